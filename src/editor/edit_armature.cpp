@@ -1,0 +1,77 @@
+#include "editor/edit_armature.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "plugin/host_slots.h"
+#include "weights/zero_alloc.h"
+
+const char edit_data_key[] = "dataID";
+
+namespace {
+const char kActionModule[] = "tamreldrag";
+char handle_name[32];
+
+int fail(WeightState* state, int32_t flags, const char* text) {
+  fxArmatureDelete(state->e_armature, 0);
+  state->e_armature = nullptr;
+  fxMessageSend(nullptr, "Error", flags, text, "Error");
+  return 1;
+}
+}  // namespace
+
+int edit_begin(H object, WeightState* state) {
+  double uipos[3] = {50.0, 50.0, 0.0};
+  uint32_t points = 0;
+
+  state->e_armature = fxArmatureCreate("TM_edit_armature", 3145728);
+  void* block = fxDataCreate(state->e_armature, edit_data_key, 0, static_cast<int32_t>(sizeof(H)));
+  if (block == nullptr) {
+    return fail(state, 1088,
+                "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!");
+  }
+  memcpy(block, &object, sizeof object);
+
+  state->radius_handle = fxHandleCreate("TM_edit_radius", state->e_armature, state->e_armature, 0);
+  state->falloff_handle = fxHandleCreate("TM_edit_falloff", state->e_armature, state->e_armature, 0);
+  fxHandlePosTypeSet(state->radius_handle, 1, 0);
+  fxHandlePosTypeSet(state->falloff_handle, 1, 0);
+  fxHandlePosSet(state->radius_handle, uipos, 0);
+  uipos[1] = 100.0;
+  fxHandlePosSet(state->falloff_handle, uipos, 0);
+  fxHandleOptionsSet(state->radius_handle, 64, 0);
+  fxHandleOptionsSet(state->falloff_handle, 64, 0);
+  fxActionCreate(state->radius_handle, 2, 1, kActionModule, 0);
+  fxActionCreate(state->falloff_handle, 2, 1, kActionModule, 0);
+
+  fxMeshNumPoints(state->mesh_object, &points, 0);
+  if (points != state->pcount) {
+    return fail(state, 1280, "Weights pointcount is different from object's pointcount");
+  }
+  state->vrtx_value = static_cast<double*>(zero_alloc(state->pcount, sizeof(double)));
+  if (state->vrtx_value == nullptr) {
+    return fail(state, 1280, "Tamrel.mp couldn't allocate state->vrtx_value");
+  }
+  state->e_handle = static_cast<H*>(zero_alloc(points, sizeof(H)));
+  if (state->e_handle == nullptr) {
+    zero_free(state->vrtx_value);
+    state->vrtx_value = nullptr;
+    return fail(state, 1280, "Tamrel.mp couldn't allocate state->e_handle");
+  }
+
+  for (uint32_t i = 0; i < points; ++i) {
+    snprintf(handle_name, sizeof handle_name, "MT_edit_handle_%d", static_cast<int>(i));
+    state->e_handle[i] = fxHandleCreate(handle_name, state->e_armature, state->e_armature, 0);
+    fxHandleIconSet(state->e_handle[i], 0, "", 0);
+    fxHandleIconActiveSet(state->e_handle[i], 0, "", 0);
+    fxHandleOptionsSet(state->e_handle[i], 8192, 0);
+  }
+  for (uint32_t i = 0; i < points; ++i) {
+    fxActionCreate(state->e_handle[i], 2, 1, kActionModule, 0);
+  }
+
+  state->editing = 1;
+  state->active_handle = nullptr;
+  fxInterfaceUpdate(REFRESH_INTERFACE, 0);
+  return 1;
+}

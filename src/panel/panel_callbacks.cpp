@@ -1,0 +1,149 @@
+#include "panel/panel_callbacks.h"
+
+#include <string.h>
+
+#include "editor/edit_armature.h"
+#include "editor/edit_teardown.h"
+#include "panel/summary_line.h"
+#include "plugin/host_slots.h"
+#include "weights/weight_file_dialog.h"
+#include "weights/weight_state.h"
+#include "weights/weight_table_reader.h"
+
+namespace {
+
+void enable_if(H control, bool enabled) {
+  if (enabled) {
+    fxConEnable(control);
+  } else {
+    fxConDisable(control);
+  }
+}
+
+void request_refresh() { fxInterfaceUpdate(REFRESH_INTERFACE, 0); }
+
+}  // namespace
+
+int32_t on_load_ascii(H control, H object, H /*unused*/, int64_t event) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 1;
+  if (event == CON_EVENT_REFRESH) {
+    enable_if(control, state->editing == 0);
+    return 0;
+  }
+  if (event != CON_EVENT_CHANGED) return 0;
+  state->filetype = FILETYPE_ASCII;
+  if (!choose_weight_file(state)) {
+    state->filetype = FILETYPE_NONE;
+    return 1;
+  }
+  if (!load_ascii_weights(state)) {
+    state->filetype = FILETYPE_NONE;
+    return 1;
+  }
+  request_refresh();
+  return 0;
+}
+
+int32_t on_load_lwo(H control, H object, H /*unused*/, int64_t event) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 1;
+  if (event == CON_EVENT_REFRESH) {
+    fxConDisable(control);
+    return 0;
+  }
+  if (event != CON_EVENT_CHANGED) return 0;
+  request_refresh();
+  return 0;
+}
+
+int32_t on_refresh_weight(H control, H object, H /*unused*/, int64_t event) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 1;
+  if (event == CON_EVENT_REFRESH) {
+    enable_if(control, state->editing == 0 && state->filetype != FILETYPE_NONE);
+    return 0;
+  }
+  if (event != CON_EVENT_CHANGED) return 0;
+  switch (state->filetype) {
+    case FILETYPE_NONE:
+      request_refresh();
+      return 1;
+    case FILETYPE_ASCII:
+      if (!load_ascii_weights(state)) {
+        state->filetype = FILETYPE_NONE;
+        return 1;
+      }
+      request_refresh();
+      return 0;
+    case FILETYPE_LWO:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int32_t on_weight_name(H control, H object, H /*unused*/, int64_t event) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 1;
+  if (event == CON_EVENT_REFRESH) fxConSetString(control, format_summary_line(state));
+  return 0;
+}
+
+int32_t on_object(H control, H object, H /*unused*/, int64_t event) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 1;
+  if (event == CON_EVENT_REFRESH) {
+    enable_if(control, state->editing == 0);
+    return 0;
+  }
+  if (event != CON_EVENT_CHANGED) return 0;
+  H previous = state->mesh_object;
+  fxConGetObj(control, &state->mesh_object);
+  if (state->mesh_object == previous) return 0;
+  edit_end(object, state);
+  request_refresh();
+  return 0;
+}
+
+int32_t on_edit_weightmap(H control, H object, H /*unused*/, int64_t event) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 1;
+  if (event == CON_EVENT_REFRESH) {
+    fxConSetInt(control, state->editing);
+    enable_if(control, state->mesh_object != nullptr && state->w_table != nullptr);
+    return 0;
+  }
+  if (event != CON_EVENT_CHANGED) return 0;
+  fxConGetInt(control, &state->editing);
+  if (state->editing != 0) {
+    edit_begin(object, state);
+  } else {
+    edit_end(object, state);
+  }
+  request_refresh();
+  return 0;
+}
+
+int32_t on_create_weightmap(H control, H object, H /*unused*/, int64_t event) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 1;
+  if (event == CON_EVENT_REFRESH) {
+    enable_if(control, state->mesh_object != nullptr && state->w_table == nullptr);
+    return 0;
+  }
+  if (event != CON_EVENT_CHANGED) return 0;
+  // Greyed while a table exists; a host that operates it anyway gets the old table released.
+  free_w_table(state);
+  fxMeshNumPoints(state->mesh_object, &state->pcount, 0);
+  if (state->pcount != 0 && alloc_w_table(state)) {
+    for (uint32_t i = 0; i < state->pcount; ++i) state->w_table[i] = 0.0f;
+    fxObjectGetName(state->mesh_object, state->weight_name, WEIGHT_NAME_SIZE, 0);
+    state->weight_name[WEIGHT_NAME_SIZE - 1] = '\0';
+    state->filename[0] = '\0';
+    state->filetype = FILETYPE_CREATED;
+    state->editing = 0;
+  }
+  request_refresh();
+  return 0;
+}

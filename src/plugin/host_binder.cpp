@@ -1,0 +1,77 @@
+#include "plugin/host_binder.h"
+
+#include <string.h>
+
+#include "plugin/host_slots.h"
+#include "plugin/plugin_entry.h"
+
+// The typed slots of the functions the plug-in calls.
+#define HOST_CALLED(group, name) name##_fn name = nullptr;
+#define HOST_UNUSED(group, name)
+#include "plugin/binding_table.inc"
+#undef HOST_CALLED
+#undef HOST_UNUSED
+
+namespace {
+// Untyped slots of the functions that are resolved but never called.
+#define HOST_CALLED(group, name)
+#define HOST_UNUSED(group, name) void* name = nullptr;
+#include "plugin/binding_table.inc"
+#undef HOST_CALLED
+#undef HOST_UNUSED
+
+// The weight tool's group is looked up on every request and never marked as bound.
+constexpr uint32_t kUnmarkedGroup = 0x200000;
+}  // namespace
+
+#define HOST_CALLED(group, name) {group, #name, &name},
+#define HOST_UNUSED(group, name) {group, #name, &name},
+const BindingRow binding_table[] = {
+#include "plugin/binding_table.inc"
+};
+#undef HOST_CALLED
+#undef HOST_UNUSED
+
+const int binding_table_rows = static_cast<int>(sizeof binding_table / sizeof binding_table[0]);
+
+uint32_t bound_groups = 0;
+uint32_t current_group = 0;
+
+static void report_missing(const char* name) {
+  static char text[96];
+  // Names in the table are short; the buffer holds the longest with room to spare.
+  strcpy(text, name);
+  strcat(text, " could not be found!");
+  fxMessageSend(nullptr, plugin_name, 0x500, text, nullptr);
+}
+
+int bind_host_api(uint32_t requested) {
+  int row = 0;
+  while (row < binding_table_rows) {
+    const uint32_t group = binding_table[row].group;
+    int end = row;
+    while (end < binding_table_rows && binding_table[end].group == group) ++end;
+
+    bool resolve = (requested & group) != 0;
+    if (resolve && group != kUnmarkedGroup) {
+      if (bound_groups & group) {
+        resolve = false;
+      } else {
+        bound_groups |= group;
+      }
+    }
+    if (resolve) {
+      current_group = group;
+      for (int i = row; i < end; ++i) {
+        void* found = host_lookup(binding_table[i].name, static_cast<int32_t>(current_group));
+        memcpy(binding_table[i].slot, &found, sizeof found);
+        if (found == nullptr) {
+          if (fxMessageSend != nullptr) report_missing(binding_table[i].name);
+          return 0;
+        }
+      }
+    }
+    row = end;
+  }
+  return 1;
+}

@@ -1,0 +1,71 @@
+#include "weights/scene_persistence.h"
+
+#include <stdio.h>
+
+#include "editor/edit_teardown.h"
+#include "plugin/host_slots.h"
+#include "weights/weight_state.h"
+
+namespace {
+const char kBlockName[] = "TamrelData";
+// "v" and the decimal digits of any 32-bit count, with the NUL.
+char vertex[16];
+
+void weight_key(uint32_t index) { snprintf(vertex, sizeof vertex, "%s%u", "v", index + 1u); }
+}  // namespace
+
+int32_t save_scene_block(H scene, H object) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 0;
+  edit_end(object, state);
+  H block = fxFormatNew(scene, kBlockName, 0);
+  fxArgSaveString(block, "weight_name", state->weight_name, 0);
+  fxArgSaveInt(block, "pcount", static_cast<int32_t>(state->pcount), 0);
+  fxArgSaveString(block, "filename", state->filename, 0);
+  fxArgSaveInt(block, "filetype", state->filetype, 0);
+  if (state->w_table != nullptr) {
+    for (uint32_t i = 0; i < state->pcount; ++i) {
+      weight_key(i);
+      fxArgSaveFloat(block, vertex, state->w_table[i], 268435456);
+    }
+  }
+  return 0;
+}
+
+int32_t load_scene_block(H scene, H object) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) return 0;
+  // A record still in edit mode gives up its armature before the fields that point to it go.
+  if (state->e_armature != nullptr || state->editing != 0) edit_end(object, state);
+  free_w_table(state);
+  H block = fxFormatGet(scene, kBlockName);
+  if (block == nullptr) return 0;
+
+  int32_t count = static_cast<int32_t>(state->pcount);
+  fxArgLoadString(block, "weight_name", state->weight_name, WEIGHT_NAME_SIZE);
+  fxArgLoadInt(block, "pcount", &count);
+  state->pcount = static_cast<uint32_t>(count);
+  fxArgLoadString(block, "filename", state->filename, FILENAME_SIZE);
+  fxArgLoadInt(block, "filetype", &state->filetype);
+  // Whatever a host copies, both texts keep their terminator.
+  state->weight_name[WEIGHT_NAME_SIZE - 1] = '\0';
+  state->filename[FILENAME_SIZE - 1] = '\0';
+
+  if (alloc_w_table(state)) {
+    for (uint32_t i = 0; i < state->pcount; ++i) {
+      weight_key(i);
+      fxArgLoadFloat(block, vertex, &state->w_table[i]);
+    }
+  }
+
+  state->editing = 0;
+  state->mesh_object = nullptr;
+  state->e_handle = nullptr;
+  state->e_armature = nullptr;
+  state->falloff = 0.5;
+  state->radius = 0.5;
+  state->vrtx_value = nullptr;
+  state->loop_index = 0;
+  state->brush_mode = 0;
+  return 0;
+}

@@ -1,0 +1,46 @@
+#include "weights/weight_file_dialog.h"
+
+#include <string.h>
+
+#include "plugin/host_slots.h"
+
+namespace {
+// Each filter is a list of NUL-terminated strings ended by one more NUL.
+const char kWeightTableFilter[] = "Weighttable\0*.wt\0All\0*.*\0";
+const char kLightWaveFilter[] = "LightWave Object\0*.lwo\0All\0*.*\0";
+const char kAllFilter[] = "All\0*.*\0";
+
+const char* filter_for(int32_t filetype) {
+  switch (filetype) {
+    case FILETYPE_ASCII:
+      return kWeightTableFilter;
+    case FILETYPE_LWO:
+      return kLightWaveFilter;
+    default:
+      return kAllFilter;
+  }
+}
+}  // namespace
+
+int choose_weight_file(WeightState* state) {
+  char szFile[FILENAME_SIZE];
+  OPENFILENAMEA ofn;
+  memset(&ofn, 0, sizeof ofn);
+  szFile[0] = '\0';
+  ofn.lStructSize = 76;
+  ofn.lpstrFilter = filter_for(state->filetype);
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = szFile;
+  ofn.nMaxFile = FILENAME_SIZE;
+  ofn.lpstrFileTitle = nullptr;
+  ofn.nMaxFileTitle = 0;
+  ofn.lpstrInitialDir = nullptr;
+  ofn.Flags = 0x1800;
+  if (GetOpenFileNameA(&ofn) != 0) {
+    memcpy(state->filename, szFile, sizeof szFile);
+    state->filename[FILENAME_SIZE - 1] = '\0';
+    return 1;
+  }
+  fxMessageSend(nullptr, "Tamrel.mp", 256, "File not found!!!", "Error");
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "weights/weight_state.h"
+
+#include "editor/edit_teardown.h"
+#include "plugin/host_slots.h"
+#include "weights/scene_persistence.h"
+#include "weights/zero_alloc.h"
+
+WeightState* get_state(H object) { return static_cast<WeightState*>(fxObjectGetTypeData(object, 0)); }
+
+namespace {
+
+int32_t create_state(H object) {
+  WeightState* state = static_cast<WeightState*>(zero_alloc(1, sizeof(WeightState)));
+  if (state == nullptr) {
+    fxMessageSend(object, "Tamrel.mp", 256, "Tamrel - Allocation Failure", nullptr);
+    return 1;
+  }
+  fxObjectSetTypeData(object, state, 0);
+  state->pcount = 0;
+  state->weight_name[0] = '\0';
+  state->filename[0] = '\0';
+  state->filetype = FILETYPE_NONE;
+  state->w_table = nullptr;
+  state->editing = 0;
+  state->mesh_object = nullptr;
+  state->e_handle = nullptr;
+  state->e_armature = nullptr;
+  state->falloff = 0.5;
+  state->radius = 0.5;
+  state->vrtx_value = nullptr;
+  state->loop_index = 0;
+  state->brush_mode = 0;
+  fxMessageSend(object, "Tamrel.mp", 64, "Tamrel initialized", nullptr);
+  return 0;
+}
+
+int32_t destroy_state(H object) {
+  WeightState* state = get_state(object);
+  if (state == nullptr) {
+    fxMessageSend(object, "Error", 256, "Tamrel state data not found!!!", "Error");
+    return 1;
+  }
+  edit_end(object, state);
+  free_w_table(state);
+  zero_free(state);
+  fxObjectSetTypeData(object, nullptr, 0);
+  fxMessageSend(object, "Tamrel.mp", 64, "Tamrel state data cleared", nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int32_t state_message(H context, H object, int64_t subcode) {
+  switch (subcode) {
+    case STATE_CREATE:
+      return create_state(object);
+    case STATE_DESTROY:
+      return destroy_state(object);
+    case STATE_LOAD:
+      return load_scene_block(context, object);
+    case STATE_SAVE:
+      return save_scene_block(context, object);
+    default:
+      return 0;
+  }
+}
+
+int alloc_w_table(WeightState* state) {
+  if (state->pcount == 0) return 0;
+  state->w_table = static_cast<float*>(zero_alloc(state->pcount, sizeof(float)));
+  if (state->w_table != nullptr) return 1;
+  fxMessageSend(nullptr, "Error", 1088, "DEBUG: couldn't allocate w_table", "Error");
+  return 0;
+}
+
+int free_w_table(WeightState* state) {
+  const int had_table = state->w_table != nullptr;
+  zero_free(state->w_table);
+  state->w_table = nullptr;
+  state->pcount = 0;
+  return had_table;
+}

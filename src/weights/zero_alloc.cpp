@@ -1,0 +1,13 @@
+#include "weights/zero_alloc.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+
+void* zero_alloc(size_t count, size_t size) {
+  const uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(size);
+  if (size != 0 && bytes / size != count) return nullptr;
+  if (bytes >= (uint64_t{1} << 31)) return nullptr;
+  return calloc(count, size);
+}
+
+void zero_free(void* block) { free(block); }

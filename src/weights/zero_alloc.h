@@ -1,0 +1,12 @@
+// Every allocation of the plug-in: zero-filled, freed with zero_free.
+#ifndef TAMREL_WEIGHTS_ZERO_ALLOC_H
+#define TAMREL_WEIGHTS_ZERO_ALLOC_H
+
+#include <stddef.h>
+
+// `count` zero-filled elements of `size` bytes, or none. Requests of 2 GiB or more fail on every
+// build: a 32-bit process can never have them.
+void* zero_alloc(size_t count, size_t size);
+void zero_free(void* block);
+
+#endif
