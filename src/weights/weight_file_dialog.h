@@ -8,8 +8,10 @@
 #include "weights/weight_state.h"
 
 #if defined(_WIN32)
-#include <commdlg.h>
+// clang-format off
 #include <windows.h>
+#include <commdlg.h>
+// clang-format on
 #else
 // Declared as Windows documents it; the process that loads the plug-in defines the function.
 extern "C" {
