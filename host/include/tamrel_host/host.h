@@ -1,0 +1,279 @@
+// The stand-in host: a strict model of everything the plug-in relies on from the animation
+// host, with a log of every host call. Tests, the command-line runner and the Windows runner
+// all drive the plug-in through this class.
+//
+// One Host exists at a time in a process: the host functions handed to the plug-in are plain C
+// functions, and they act on the current Host. The plug-in is called one call at a time and
+// never re-entered; a refresh that the plug-in asks for runs after its call has returned.
+//
+// Strictness: a handle that is dead, of the wrong kind or never given out, a call of a host
+// function the plug-in must never call, an out-of-range request, a re-entrant call: each is
+// recorded as a failure (with the last host calls) and answered harmlessly, never a crash.
+#ifndef TAMREL_HOST_HOST_H
+#define TAMREL_HOST_HOST_H
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugin/host_api.h"
+
+namespace tamrel_host {
+
+using Handle = H;
+
+struct Point {
+  double x = 0, y = 0, z = 0;
+};
+
+struct Mesh {
+  std::vector<Point> points;
+  std::vector<std::vector<int32_t>> polygons;     // point indices in order
+  std::vector<std::vector<int32_t>> point_polys;  // polygons using each point, ascending
+  void rebuild_point_polys();
+};
+
+// One host function call, as the plug-in made it.
+struct HostCall {
+  std::string function;
+  std::vector<std::string> args;  // each argument as text: numbers in decimal, strings quoted, handles as kind#id
+  std::string text() const;       // "fxName(arg, arg, ...)"
+};
+
+struct MessageBox {
+  Handle handle = nullptr;
+  std::string title;
+  int32_t flags = 0;
+  std::string text;
+  bool has_fifth = false;  // the fifth argument is a string ("Error") rather than null
+  std::string fifth;
+  std::string line() const;  // as the runner prints it
+};
+
+struct Lookup {
+  std::string name;
+  int32_t group = 0;
+  bool answered = false;
+};
+
+struct ModuleRecord {
+  int32_t type = 0;
+  std::string name;
+  std::string description;             // from the fxModuleDescription before the registration
+  std::map<int32_t, int64_t> masks;    // kind -> sub-code mask, from fxModuleAccess before it
+  module_callback_fn callback = nullptr;
+  int32_t options = 0;
+};
+
+enum class ControlKind { Button, BoolButton, String, ObjectPopup };
+
+struct ControlRecord {
+  Handle handle = nullptr;
+  Handle block = nullptr;  // the block created last before the control
+  ControlKind kind = ControlKind::Button;
+  std::string label;
+  control_callback_fn callback = nullptr;
+  std::vector<int32_t> args;  // the numeric arguments after the callback
+  bool enabled = true;
+  int32_t int_value = 0;
+  std::string string_value;
+  Handle object_value = nullptr;
+};
+
+struct BlockRecord {
+  Handle handle = nullptr;
+  std::string name;
+  std::vector<int32_t> args;
+};
+
+struct Placement {  // one fxInterfaceBlockSet
+  std::string tab, tab_again;
+  std::optional<std::string> block_name;
+  Handle block = nullptr;
+};
+
+struct HandleRecord {
+  Handle handle = nullptr;
+  Handle armature = nullptr;
+  std::string name;
+  std::array<float, 3> color{{0, 0, 0}};
+  bool color_set = false;
+  Point position;
+  bool position_set = false;
+  int32_t position_type = 0;
+  int32_t options = 0;
+  std::optional<std::string> icon, active_icon;
+  std::vector<Handle> actions;
+};
+
+struct ActionRecord {
+  Handle action = nullptr;
+  Handle handle = nullptr;
+  int32_t a = 0, b = 0;
+  std::string module;
+};
+
+struct ArmatureRecord {
+  Handle armature = nullptr;
+  std::string name;
+  int32_t flags = 0;
+  std::vector<Handle> handles;  // in creation order
+  std::map<std::string, std::vector<unsigned char>> data;  // keyed data blocks
+};
+
+// A keyed value of a scene block, kept in the order written.
+struct SceneValue {
+  enum class Type { String, Int, Float } type = Type::Int;
+  std::string key;
+  std::string text;
+  int32_t int_value = 0;
+  float float_value = 0;
+  int32_t flags = 0;  // the flag word of fxArgSaveFloat, 0 otherwise
+};
+
+struct SceneBlock {
+  std::string name;
+  std::vector<SceneValue> values;
+  const SceneValue* find(const std::string& key) const;
+};
+
+// What one weight-tool request handed over.
+struct WeightToolResult {
+  int32_t answer = 0;                               // the effect callback's result
+  std::vector<std::pair<int32_t, float>> values;    // every (index, weight), in order
+  std::vector<int32_t> ignored;                     // indices at or beyond the target's point count
+};
+
+// What the plug-in handed to GetOpenFileNameA, member by member.
+struct DialogRecord {
+  uint32_t struct_size = 0;
+  bool owner_null = true, instance_null = true;
+  std::vector<std::string> filter;  // the filter's strings, up to the empty one
+  bool custom_filter_null = true;
+  uint32_t max_cust_filter = 0, filter_index = 0;
+  std::string file_initial;  // what lpstrFile held when handed over
+  uint32_t max_file = 0;
+  bool file_title_null = true;
+  uint32_t max_file_title = 0;
+  bool initial_dir_null = true, title_null = true;
+  uint32_t flags = 0;
+  uint16_t file_offset = 0, file_extension = 0;
+  bool def_ext_null = true;
+  intptr_t cust_data = 0;
+  bool hook_null = true, template_null = true;
+  std::optional<std::string> answered;  // the path given back, or none for a cancel
+};
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // ---- the plug-in ----------------------------------------------------------------------------
+  // Loads a fresh instance of a built Tamrel.mp (a private copy, so that module state starts
+  // anew) and checks that the three exports are there. False with a reason otherwise.
+  bool load(const std::string& path, std::string* error);
+  // Uses a plug-in linked into this program (unit tests, fuzzers, benchmarks).
+  void use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit);
+  int32_t call_api();  // messiahAPI
+  // messiahEntry with the host's lookup; the name buffer is the host's own 256 bytes unless given.
+  int32_t call_entry(uint32_t word3 = 0x103000, uint32_t word4 = 2, char* name_buffer = nullptr);
+  void call_exit();
+  // messiahAPI, then messiahEntry with words that pass: the status messiahEntry gave.
+  int32_t initialise();
+  const char* name_buffer() const;  // the host's buffer after call_entry
+
+  void lack_function(const std::string& name);  // the lookup answers null for this name
+  const std::vector<Lookup>& lookups() const;
+  const std::vector<ModuleRecord>& modules() const;
+  const ModuleRecord* module(const std::string& name) const;
+
+  // Delivers a message to the effect module or the action module, as the masks allow: none when
+  // the module did not ask for this kind and sub-code (or is not registered).
+  std::optional<int32_t> send_effect(Handle context, Handle object, int32_t kind, int64_t subcode);
+  std::optional<int32_t> send_action(Handle context, Handle action, int32_t kind, int64_t subcode);
+  // Calls a control's callback directly with any event, as a host may.
+  int32_t call_control(Handle control, int64_t event, Handle object = nullptr);
+
+  // ---- scene objects --------------------------------------------------------------------------
+  Handle add_object(const std::string& name, Mesh mesh);
+  Handle add_grid_object(const std::string& name, int width, int height, double spacing);
+  // A Wavefront OBJ file, its vertex order and each face's point order kept. Null on failure.
+  Handle add_obj_object(const std::string& name, const std::string& path, std::string* error);
+  Handle find_object(const std::string& name) const;
+  std::vector<Handle> objects() const;
+  const std::string& object_name(Handle object) const;
+  const Mesh& mesh(Handle object) const;
+  void move_point(Handle object, int32_t index, Point to);
+  void resize_mesh(Handle object, size_t point_count);  // drops the polygons that use lost points
+  void* type_data(Handle object) const;
+  bool has_effect(Handle object) const;
+
+  // ---- user actions: each delivers what the real host would, then runs any refresh asked for --
+  int32_t add_effect(Handle object);     // MSG_STATE STATE_CREATE; the panel now shows object
+  int32_t remove_effect(Handle object);  // MSG_STATE STATE_DESTROY
+  void open_panel(Handle object);        // MSG_INTERFACE sub-code 1; the panel shows object
+  Handle panel_object() const;
+  // Operates the panel control with this label (of the set built last) for the panel's object.
+  // A greyed control is refused (a failure) unless `force`.
+  int32_t press(const std::string& label, bool force = false);
+  int32_t set_toggle(const std::string& label, bool on, bool force = false);
+  int32_t choose_object(const std::string& label, Handle chosen, bool force = false);
+  int32_t pick(Handle handle);                            // ACTION_SELECT on the handle's action
+  int32_t drag(Handle handle, int32_t dx, int32_t dy);    // ACTION_DRAG with these mouse offsets
+  bool save_scene(const std::string& path, std::string* error);  // STATE_SAVE for every effect
+  bool load_scene(const std::string& path, std::string* error);  // objects, STATE_CREATE, STATE_LOAD
+  WeightToolResult weight_tool(Handle object, Handle target);    // MSG_WEIGHT_TOOL sub-code 1
+  void run_pending_refresh();  // what runs after every plug-in call that asked for a refresh
+
+  // ---- the open-file dialog (native builds; Windows shows its own) ----------------------------
+  void queue_dialog_file(const std::string& path);
+  void queue_dialog_cancel();
+  const std::vector<DialogRecord>& dialogs() const;
+
+  // ---- what the host saw ----------------------------------------------------------------------
+  const std::vector<HostCall>& calls() const;
+  void clear_calls();
+  const std::vector<MessageBox>& messages() const;
+  void clear_messages();
+  const std::vector<std::string>& failures() const;  // strictness failures, each with its context
+  std::vector<int32_t> refresh_requests() const;     // the codes of every fxInterfaceUpdate
+
+  const std::vector<BlockRecord>& blocks() const;
+  const std::vector<ControlRecord>& controls() const;
+  const ControlRecord* control(const std::string& label) const;  // of the set built last
+  const std::vector<Placement>& placements() const;
+  std::string summary_line() const;  // what "Weight name" shows now
+
+  std::vector<Handle> armatures() const;  // live ones, in creation order
+  const ArmatureRecord* armature(Handle armature) const;
+  const HandleRecord* handle(Handle handle) const;
+  Handle handle_named(Handle armature, const std::string& name) const;
+  Handle edit_armature_of(Handle object) const;  // the live armature whose "dataID" holds object
+  const ActionRecord* action(Handle action) const;
+  std::map<Handle, std::vector<SceneBlock>> scene_blocks() const;  // of the last save or load
+
+  // Hooks for the runner: called with every message box and host call as they happen.
+  void on_message(std::function<void(const MessageBox&)> hook);
+  void on_call(std::function<void(const HostCall&)> hook);
+
+  struct Impl;
+  Impl& impl();
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The current Host of the process, or null.
+Host* current_host();
+
+}  // namespace tamrel_host
+
+#endif
