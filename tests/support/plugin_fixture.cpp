@@ -1,0 +1,28 @@
+#include "support/plugin_fixture.h"
+
+#include <cstdio>
+
+std::string plugin_path() { return TAMREL_TEST_PLUGIN; }
+
+std::string test_data(const std::string& name) { return std::string(TAMREL_TEST_DATA) + "/" + name; }
+
+std::string scratch_path(const std::string& name) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string stem = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
+  for (char& c : stem) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  return ::testing::TempDir() + stem + "." + name;
+}
+
+void PluginTest::SetUp() {
+  std::string error;
+  ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
+  ASSERT_EQ(host.initialise(), 0);
+  host.clear_calls();
+  host.clear_messages();
+}
+
+void PluginTest::TearDown() {
+  for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
+}

@@ -1,0 +1,27 @@
+// A stand-in host with a fresh instance of the built Tamrel.mp loaded and initialised.
+#ifndef TAMREL_TESTS_PLUGIN_FIXTURE_H
+#define TAMREL_TESTS_PLUGIN_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tamrel_host/host.h"
+
+// Path of the plug-in under test and of the tests' data files.
+std::string plugin_path();
+std::string test_data(const std::string& name);
+// A scratch file path unique to the running test.
+std::string scratch_path(const std::string& name);
+
+class PluginTest : public ::testing::Test {
+ protected:
+  // Loads the plug-in; `initialise` also runs messiahAPI and messiahEntry with passing words.
+  void SetUp() override;
+  // Fails the test on any strictness failure the host recorded.
+  void TearDown() override;
+
+  tamrel_host::Host host;
+};
+
+#endif
