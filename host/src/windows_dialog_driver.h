@@ -1,0 +1,46 @@
+// Answers the Windows open-file dialog from inside the runner. On Windows the plug-in calls the
+// system's own GetOpenFileNameA, which blocks the host's thread until the dialog is closed; a
+// helper thread finds the dialog window, types the queued path into it and presses OK, or
+// presses Cancel.
+#ifndef TAMREL_HOST_WINDOWS_DIALOG_DRIVER_H
+#define TAMREL_HOST_WINDOWS_DIALOG_DRIVER_H
+
+#ifdef _WIN32
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tamrel_host {
+
+// Whether the runner answers the dialog itself (the default) or leaves it to something outside
+// the process, such as a desktop automation script.
+void set_external_dialog(bool external);
+bool external_dialog();
+
+// While it lives, answers every open-file dialog of this process: with `path` (typed into the
+// file name box, then OK) or, when none, with Cancel. Made before a user action, destroyed after.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::optional<std::string> path);
+  ~DialogDriver();
+  DialogDriver(const DialogDriver&) = delete;
+  DialogDriver& operator=(const DialogDriver&) = delete;
+
+ private:
+  void run();
+
+  std::optional<std::string> path_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A path as the Windows dialog takes it: a Unix absolute path goes to Wine's drive Z:, and
+// forward slashes become backslashes.
+std::string windows_dialog_path(const std::string& path);
+
+}  // namespace tamrel_host
+
+#endif
+#endif

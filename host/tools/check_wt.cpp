@@ -1,0 +1,138 @@
+#include "check_wt.h"
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+
+#include "weights/decimal_text.h"
+#include "weights/table_lines.h"
+
+namespace {
+
+// The same bound as the plug-in's allocator: a table of 2 GiB or more is refused.
+constexpr uint64_t kLargestTableBytes = uint64_t{1} << 31;
+
+std::string float_text(float value) {
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
+
+std::string escaped(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the parser finds any number at the start of the line, or reads it as 0 for want of one.
+bool holds_number(const char* text, bool fraction_allowed) {
+  const char* p = text;
+  while (is_space(*p)) ++p;
+  if (*p == '+' || *p == '-') ++p;
+  if (is_digit(*p)) return true;
+  return fraction_allowed && *p == '.' && is_digit(p[1]);
+}
+
+}  // namespace
+
+int check_weight_table(const std::string& path, std::ostream& out) {
+  // The reader's buffer is large; keep it off the stack.
+  auto reader = std::make_unique<TableLineReader>();
+  if (!open_table_lines(reader.get(), path.c_str())) {
+    out << "cannot open " << path << "\n";
+    out << "the plug-in would show: \"Error! File not opened.\"\n";
+    return 2;
+  }
+  char line[TABLE_LINE_CHARS + 1] = {0};
+  int cut = 0;
+  int line_number = 0;
+  int cut_lines = 0;
+  int outside = 0;
+
+  auto note_cut = [&] {
+    if (cut) {
+      ++cut_lines;
+      out << "line " << line_number << ": cut after " << TABLE_LINE_CHARS << " characters, the rest is not read\n";
+    }
+  };
+
+  if (next_table_line(reader.get(), line, &cut)) {
+    ++line_number;
+    out << "name: \"" << escaped(line) << "\"\n";
+    note_cut();
+  } else {
+    out << "name: none, the file is empty (the map keeps the name it had)\n";
+  }
+
+  line[0] = '\0';
+  if (next_table_line(reader.get(), line, &cut)) {
+    ++line_number;
+    if (!holds_number(line, false)) out << "line " << line_number << ": no count, read as 0\n";
+    note_cut();
+  }
+  const auto declared = static_cast<uint32_t>(parse_decimal_int(line));
+  out << "declared: " << static_cast<int32_t>(declared);
+  if (static_cast<int32_t>(declared) < 0) out << " (taken as " << declared << ")";
+  out << "\n";
+
+  uint32_t found = 0;
+  bool table = declared != 0;
+  if (table && uint64_t{declared} * sizeof(float) >= kLargestTableBytes) {
+    table = false;
+    out << "the table of " << declared << " weights is too large: the plug-in would show "
+        << "\"DEBUG: couldn't allocate w_table\" and read no value\n";
+  }
+  if (table) {
+    for (uint32_t i = 0; i < declared; ++i) {
+      if (!next_table_line(reader.get(), line, &cut)) break;
+      ++line_number;
+      const auto weight = static_cast<float>(parse_decimal_double(line));
+      if (!holds_number(line, true)) {
+        out << "line " << line_number << ": point " << i << ": no number, read as 0\n";
+      } else if (!(weight >= 0.0f && weight <= 1.0f)) {
+        ++outside;
+        out << "line " << line_number << ": point " << i << ": weight " << float_text(weight) << " is outside 0 to 1\n";
+      }
+      note_cut();
+      ++found;
+    }
+  }
+  int unread = 0;
+  while (next_table_line(reader.get(), line, &cut)) ++unread;
+  close_table_lines(reader.get());
+
+  out << "found: " << found << "\n";
+  if (outside > 0) out << "outside 0 to 1: " << outside << "\n";
+  if (cut_lines > 0) out << "cut lines: " << cut_lines << "\n";
+  if (unread > 0)
+    out << "not read: " << unread << " line" << (unread == 1 ? "" : "s") << " after the declared values\n";
+  if (found == declared && found != 0) {
+    out << "the plug-in would show: \"" << found << " values loaded succesfully.\"\n";
+    return 0;
+  }
+  out << "the plug-in would warn: \"WARNING! " << static_cast<int32_t>(declared) << " values declared in file, found  "
+      << static_cast<int32_t>(found) << " values\"\n";
+  return 1;
+}

@@ -1,0 +1,14 @@
+// check-wt: what the plug-in would make of a weight table, told before the user loads it.
+#ifndef TAMREL_HOST_TOOLS_CHECK_WT_H
+#define TAMREL_HOST_TOOLS_CHECK_WT_H
+
+#include <iosfwd>
+#include <string>
+
+// Reads `path` with the plug-in's own line reader and number parser, the way "Load from ASCII"
+// does, and prints the name, the declared and found counts, every weight outside 0 to 1, every
+// line cut after 20 characters and the message the plug-in would show. Gives 0 when the plug-in
+// would report success, 1 when it would warn, 2 when the file cannot be opened.
+int check_weight_table(const std::string& path, std::ostream& out);
+
+#endif
