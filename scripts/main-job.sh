@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds both Tamrel.mp files (Linux and 32-bit Windows) and the stand-in host, then runs the
+# example painting session on the Linux plug-in and writes its picture to build/paint.png.
+# Installs what it needs first (root on a fresh machine). Idempotent.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+scripts/install-deps.sh
+
+for preset in native win32; do
+  echo "==== build $preset"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+done
+
+host=build/native/host/tamrel-host
+[ -x "$host" ] || host=$(find build/native -name tamrel-host -type f -perm -u+x | head -n1)
+[ -n "$host" ] || { echo "main-job: no tamrel-host was built" >&2; exit 1; }
+
+# The session reads and writes its files beside the script: run it on a copy under build/ so that
+# the source tree stays as it is.
+run=build/paint-session
+rm -rf "$run"
+mkdir -p "$run"
+cp -R examples/. "$run/"
+echo "==== session examples/paint.session"
+"$host" build/native/Tamrel.mp "$run/paint.session" --picture "$root/build/paint.png"
+
+echo
+echo "main-job: done."
+echo "  picture of the painted weight map: $root/build/paint.png"
+echo "  Tamrel.mp for Windows (copy into the host's plug-in folder): $root/build/win32/Tamrel.mp"
+echo "  Tamrel.mp for Linux (the test build): $root/build/native/Tamrel.mp"
+echo "  stand-in host: $root/$host"
