@@ -1,0 +1,49 @@
+#include "bench_support.h"
+
+#include <cstdlib>
+
+#include "plugin/plugin_entry.h"
+#include "weights/zero_alloc.h"
+
+namespace {
+int64_t allocation_count = 0;
+}
+
+void* zero_alloc(size_t count, size_t size) {
+  ++allocation_count;
+  const uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(size);
+  if (size != 0 && bytes / size != count) return nullptr;
+  if (bytes >= (uint64_t{1} << 31)) return nullptr;
+  return calloc(count, size);
+}
+
+void zero_free(void* block) { free(block); }
+
+namespace tamrel_bench {
+
+int64_t display_allocations = -1;
+
+int64_t plugin_allocations() { return allocation_count; }
+
+World::World() {
+  host.use_linked(messiahAPI, messiahEntry, messiahExit);
+  host.initialise();
+}
+
+WeightState* World::state(tamrel_host::Handle object) const {
+  return static_cast<WeightState*>(host.type_data(object));
+}
+
+tamrel_host::Handle World::grid_with_table(int width, int height) {
+  tamrel_host::Handle grid = host.add_grid_object("Grid", width, height, 0.01);
+  host.add_effect(grid);
+  host.choose_object("Obj", grid);
+  host.press("Create weightmap");
+  host.clear_calls();
+  host.clear_messages();
+  return grid;
+}
+
+std::string scratch_path(const std::string& name) { return std::string(TAMREL_BENCH_SCRATCH) + "/" + name; }
+
+}  // namespace tamrel_bench

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# (build/fuzz) and runs each for a bounded time, starting from its seed corpus under
+# tests/fuzz/corpus/. Fails on the first finding; the input that shows it is kept under
+# build/fuzz/findings/ (add it to the corpus once the fault is fixed).
+#   FUZZ_SECONDS  time per fuzzer (default 60)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TAMREL_FUZZ_BUILD:-$root/build/fuzz}
+seconds=${FUZZ_SECONDS:-60}
+fuzzers=(weight_table_fuzzer scene_fuzzer session_fuzzer)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
+  -DTAMREL_SANITIZE=ON -DTAMREL_FUZZ=ON -DTAMREL_TESTS=OFF >/dev/null
+cmake --build "$build" --target "${fuzzers[@]}" -j "$(nproc)"
+
+mkdir -p "$build/findings"
+for fuzzer in "${fuzzers[@]}"; do
+  # New inputs go to the build tree; the seed corpus in the sources is only read.
+  work="$build/corpus/$fuzzer"
+  mkdir -p "$work"
+  echo "==== $fuzzer: ${seconds} s"
+  # Tables and scenes may ask for up to 2 GiB, which the plug-in may allocate without touching.
+  if ! "$build/tests/fuzz/$fuzzer" "$work" "$root/tests/fuzz/corpus/$fuzzer" \
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -malloc_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$fuzzer-" 2>"$build/$fuzzer.log"; then
+    tail -n 60 "$build/$fuzzer.log"
+    echo "fuzz: $fuzzer found a fault; the input is under $build/findings/"
+    exit 1
+  fi
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$build/$fuzzer.log" || true
+done
+echo "fuzz: no findings"

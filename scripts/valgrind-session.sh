@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# A whole example session under valgrind memcheck: tamrel-host runs examples/paint.session on
+# the built Tamrel.mp (no sanitizers, build/valgrind); then the session fuzzer's corpus is
+# replayed the same way. Fails on any invalid access or any definite or indirect leak.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TAMREL_VALGRIND_BUILD:-$root/build/valgrind}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_TESTS=ON >/dev/null
+cmake --build "$build" --target Tamrel tamrel-host session_fuzzer -j "$(nproc)"
+
+memcheck=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect)
+# The session writes pictures and a scene next to itself: run it on a copy.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root"/examples/*.wt "$root"/examples/*.session "$work"/
+"${memcheck[@]}" "$build/host/tools/tamrel-host" "$build/Tamrel.mp" "$work/paint.session" >"$work/paint.out"
+echo "valgrind: paint.session clean"
+"${memcheck[@]}" "$build/tests/fuzz/session_fuzzer" "$root/tests/fuzz/corpus/session_fuzzer" 2>&1 | tail -n 1
+echo "valgrind: session corpus clean"

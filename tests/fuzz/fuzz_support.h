@@ -1,0 +1,61 @@
+// What the fuzzers share: reading the input as a series of choices, the plug-in linked into a
+// fresh stand-in host, and the checks of the records' invariants that run after every step.
+#ifndef TAMREL_FUZZ_FUZZ_SUPPORT_H
+#define TAMREL_FUZZ_FUZZ_SUPPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tamrel_host/host.h"
+#include "weights/weight_state.h"
+
+namespace tamrel_fuzz {
+
+// The input, consumed from the front; zeros once it is used up.
+class Choices {
+ public:
+  Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool empty() const { return pos_ >= size_; }
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint32_t below(uint32_t n) { return n == 0 ? 0 : byte() % n; }
+  int32_t i32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | byte();
+    return static_cast<int32_t>(v);
+  }
+  std::string rest() {
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), size_ - (pos_ < size_ ? pos_ : size_));
+    pos_ = size_;
+    return s;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Stops the run with the reason when `ok` is false: libFuzzer reports it as a crash.
+void require(bool ok, const std::string& what);
+
+// A path of this process under the temporary directory.
+std::string temp_path(const std::string& name);
+void write_file(const std::string& path, const std::string& bytes);
+
+// The stand-in host with the plug-in linked in and initialised.
+struct World {
+  World();
+  tamrel_host::Host host;
+  WeightState* state(tamrel_host::Handle object) const;
+};
+
+// For every object with a record: a weight table of pcount floats or none; the edit arrays
+// exactly while the record owns a live edit armature, each with pcount entries, every point
+// handle alive on that armature; one armature per record in edit mode; brush settings in range;
+// and no strictness failure recorded by the host.
+void check_invariants(const World& world, const char* after);
+
+}  // namespace tamrel_fuzz
+
+#endif

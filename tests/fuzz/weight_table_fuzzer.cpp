@@ -1,0 +1,169 @@
+// The weight-table reader on arbitrary bytes, through the panel as a user imports a file, then
+// once more with "Refresh weight". Every result is compared with a plain model of the format:
+// bounded line reads of 20 characters after folding CR LF, the name line kept as read, the count
+// and the values converted as decimal text.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+namespace {
+
+using tamrel_fuzz::require;
+
+struct Model {
+  bool has_name = false;
+  char name[21] = {0};
+  uint32_t pcount = 0;
+  std::vector<float> values;  // the values read, at most pcount
+};
+
+// The bytes as a text-mode read sees them: CR LF becomes LF.
+std::string fold(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+  return out;
+}
+
+// One bounded line read into 21 bytes: at most 20 characters, up to and with a line feed.
+bool read_line(const std::string& text, size_t* pos, char* line) {
+  memset(line, 0, 21);
+  if (*pos >= text.size()) return false;
+  int n = 0;
+  while (n < 20 && *pos < text.size()) {
+    const char c = text[(*pos)++];
+    line[n++] = c;
+    if (c == '\n') break;
+  }
+  return true;
+}
+
+bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+int32_t model_int(const char* p) {
+  while (space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t v = 0;
+  for (; digit(*p); ++p) v = v < (int64_t{1} << 32) ? v * 10 + (*p - '0') : v;
+  if (negative) v = -v;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The longest prefix of decimal number syntax, converted with strtod (hexadecimal and the
+// words inf and nan are not part of the format).
+double model_double(const char* text) {
+  const char* p = text;
+  while (space(*p)) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (digit(*p)) ++p;
+  bool any = p > digits;
+  if (*p == '.') {
+    ++p;
+    const char* frac = p;
+    while (digit(*p)) ++p;
+    any = any || p > frac;
+  }
+  if (!any) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (digit(*e)) {
+      while (digit(*e)) ++e;
+      p = e;
+    }
+  }
+  const std::string number(start, p);
+  return strtod(number.c_str(), nullptr);
+}
+
+Model model(const std::string& bytes) {
+  Model m;
+  const std::string text = fold(bytes);
+  size_t pos = 0;
+  char line[21];
+  if (read_line(text, &pos, line)) {
+    m.has_name = true;
+    memcpy(m.name, line, sizeof line);
+  }
+  read_line(text, &pos, line);
+  m.pcount = static_cast<uint32_t>(model_int(line));
+  // A table of 2 GiB or more cannot be allocated, and no value is read then.
+  if (m.pcount != 0 && uint64_t{m.pcount} * 4 < (uint64_t{1} << 31)) {
+    for (uint32_t i = 0; i < m.pcount && read_line(text, &pos, line); ++i) {
+      m.values.push_back(static_cast<float>(model_double(line)));
+    }
+  }
+  return m;
+}
+
+bool same_bits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+void compare(const tamrel_fuzz::World& w, tamrel_host::Handle object, const Model& m, const char* step) {
+  const std::string where = std::string(" (") + step + ")";
+  const WeightState* s = w.state(object);
+  require(s != nullptr, "record gone" + where);
+  char expected_name[21] = "Previous";
+  if (m.has_name) memcpy(expected_name, m.name, sizeof expected_name);
+  require(memcmp(s->weight_name, expected_name, sizeof expected_name) == 0, "weight_name" + where);
+  require(s->pcount == m.pcount,
+          "pcount " + std::to_string(s->pcount) + " expected " + std::to_string(m.pcount) + where);
+  const bool table = m.pcount != 0 && uint64_t{m.pcount} * 4 < (uint64_t{1} << 31);
+  require((s->w_table != nullptr) == table, "w_table presence" + where);
+  for (size_t i = 0; i < m.values.size(); ++i) {
+    require(same_bits(s->w_table[i], m.values[i]), "value " + std::to_string(i) + where);
+  }
+  // Entries that no line filled stay 0 (a few are enough to see it).
+  for (size_t i = m.values.size(); table && i < m.pcount && i < m.values.size() + 8; ++i) {
+    require(s->w_table[i] == 0.0f, "unread entry not 0" + where);
+  }
+  const std::vector<tamrel_host::MessageBox>& boxes = w.host.messages();
+  require(!boxes.empty(), "no report" + where);
+  const std::string& last = boxes.back().text;
+  const int read = static_cast<int>(m.values.size());
+  const std::string expected = read == static_cast<int>(m.pcount) && read != 0
+                                   ? std::to_string(read) + " values loaded succesfully."
+                                   : "WARNING! " + std::to_string(static_cast<int32_t>(m.pcount)) +
+                                         " values declared in file, found  " + std::to_string(read) + " values";
+  require(last == expected, "report [" + last + "] expected [" + expected + "]" + where);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = tamrel_fuzz::temp_path("table.wt");
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  tamrel_fuzz::write_file(path, bytes);
+  const Model m = model(bytes);
+
+  tamrel_fuzz::World w;
+  tamrel_host::Handle object = w.host.add_grid_object("Grid", 2, 2, 1.0);
+  w.host.add_effect(object);
+  snprintf(w.state(object)->weight_name, WEIGHT_NAME_SIZE, "Previous");
+
+  w.host.queue_dialog_file(path);
+  w.host.press("Load from ASCII");
+  compare(w, object, m, "Load from ASCII");
+  tamrel_fuzz::check_invariants(w, "Load from ASCII");
+
+  snprintf(w.state(object)->weight_name, WEIGHT_NAME_SIZE, "Previous");
+  w.host.press("Refresh weight");
+  compare(w, object, m, "Refresh weight");
+  tamrel_fuzz::check_invariants(w, "Refresh weight");
+
+  w.host.remove_effect(object);
+  tamrel_fuzz::check_invariants(w, "remove");
+  remove(path.c_str());
+  return 0;
+}
