@@ -1,0 +1,211 @@
+// The action events of the edit handles: picks, radius and falloff drags, painting.
+#include <clocale>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/plugin_fixture.h"
+#include "weights/weight_state.h"
+
+using tamrel_host::Handle;
+using tamrel_host::HostCall;
+using tamrel_host::Mesh;
+using tamrel_host::Point;
+
+namespace {
+
+std::vector<std::string> functions(const std::vector<HostCall>& calls) {
+  std::vector<std::string> names;
+  for (const HostCall& call : calls) names.push_back(call.function);
+  return names;
+}
+
+class DragTest : public PluginTest {
+ protected:
+  // Edit mode on a row of `points` points one unit apart: the brush of one pick reaches no other.
+  void start_editing(int points = 5) {
+    Mesh mesh;
+    for (int i = 0; i < points; ++i) mesh.points.push_back(Point{static_cast<double>(i), 0, 0});
+    mesh.rebuild_point_polys();
+    object = host.add_object("painted", std::move(mesh));
+    host.add_effect(object);
+    host.choose_object("Obj", object);
+    host.press("Create weightmap");
+    host.set_toggle("Edit weightmap", true);
+    state = static_cast<WeightState*>(host.type_data(object));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->e_handle, nullptr);
+    host.clear_calls();
+    host.clear_messages();
+  }
+
+  Handle action_of(Handle handle) const {
+    const tamrel_host::HandleRecord* record = host.handle(handle);
+    if (record == nullptr || record->actions.size() != 1) return nullptr;
+    return record->actions[0];
+  }
+
+  std::string name_of(Handle handle) const {
+    const tamrel_host::HandleRecord* record = host.handle(handle);
+    return record ? record->name : std::string("<no handle>");
+  }
+
+  std::vector<float> weights() const { return std::vector<float>(state->w_table, state->w_table + state->pcount); }
+  std::vector<double> influences() const {
+    return std::vector<double>(state->vrtx_value, state->vrtx_value + state->pcount);
+  }
+
+  Handle object = nullptr;
+  WeightState* state = nullptr;
+};
+
+struct BrushDragCase {
+  const char* name;
+  bool radius;  // the radius handle, else the falloff handle
+  int32_t x;
+  double expected;  // radius, or falloff
+  const char* handle_name;
+};
+
+class BrushDragTest : public DragTest, public ::testing::WithParamInterface<BrushDragCase> {};
+
+TEST_P(BrushDragTest, ChangesTheBrushAndNamesTheHandle) {
+  start_editing();
+  const BrushDragCase& c = GetParam();
+  Handle dragged = c.radius ? state->radius_handle : state->falloff_handle;
+  EXPECT_EQ(host.drag(dragged, c.x, 7), 0);
+  EXPECT_NEAR(c.radius ? state->radius : state->falloff, c.expected, 1e-12);
+  EXPECT_DOUBLE_EQ(c.radius ? state->falloff : state->radius, 0.5);
+  EXPECT_EQ(name_of(dragged), c.handle_name);
+  // The brush is recomputed around point 0 (nothing picked yet), the drag refresh requested.
+  EXPECT_EQ(state->vrtx_value[0], 1.0);
+  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{63});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, BrushDragTest,
+                         ::testing::Values(BrushDragCase{"RadiusUp", true, 10, 0.501, "Radius: 0.501000"},
+                                           BrushDragCase{"RadiusClampedAtZero", true, -10000, 0.0, "Radius: 0.000000"},
+                                           BrushDragCase{"RadiusStill", true, 0, 0.5, "Radius: 0.500000"},
+                                           BrushDragCase{"FalloffShown", false, 100, 0.49, "Falloff: 0.510000"},
+                                           BrushDragCase{"FalloffClampedAtOne", false, -6000, 1.0, "Falloff: 0.000000"},
+                                           BrushDragCase{"FalloffExactlyZero", false, 5000, 0.0, "Falloff: 1.000000"},
+                                           BrushDragCase{"FalloffStill", false, 0, 0.5, "Falloff: 0.500000"}),
+                         [](const ::testing::TestParamInfo<BrushDragCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST_F(DragTest, RadiusDragRecomputesAroundThePickedHandle) {
+  start_editing();
+  host.pick(state->e_handle[2]);
+  host.clear_calls();
+  host.drag(state->radius_handle, 10000, 0);  // radius 1.5, inner 0.75: the neighbours come in
+  const std::vector<double> expected_influence = {0, 2.0 / 3, 1, 2.0 / 3, 0};
+  for (uint32_t i = 0; i < state->pcount; ++i) EXPECT_NEAR(state->vrtx_value[i], expected_influence[i], 1e-12);
+  EXPECT_EQ(state->active_handle, state->e_handle[2]);
+
+  // Lookup, offset, rename, the brush (picked point, then every point), its colour, the refresh.
+  std::vector<std::string> expected = {"fxActionHandle",      "fxHandleArmature",    "fxDataGet",
+                                       "fxObjectGetTypeData", "fxHandleMouseOffset", "fxHandleRename"};
+  for (uint32_t i = 0; i <= state->pcount; ++i) expected.push_back("fxMeshPoint");
+  expected.push_back("fxHandleColorSet");
+  expected.push_back("fxInterfaceUpdate");
+  std::vector<std::string> got = functions(host.calls());
+  got.resize(std::min(got.size(), expected.size()));
+  EXPECT_EQ(got, expected);
+}
+
+struct PaintCase {
+  const char* name;
+  int32_t x;
+  std::vector<float> before;
+  std::vector<double> influence;
+  std::vector<float> after;
+};
+
+class PaintTest : public DragTest, public ::testing::WithParamInterface<PaintCase> {};
+
+TEST_P(PaintTest, MovesEachWeightByItsInfluence) {
+  start_editing(static_cast<int>(GetParam().before.size()));
+  for (uint32_t i = 0; i < state->pcount; ++i) {
+    state->w_table[i] = GetParam().before[i];
+    state->vrtx_value[i] = GetParam().influence[i];
+  }
+  // Any point handle paints, the picked one or not.
+  EXPECT_EQ(host.drag(state->e_handle[state->pcount - 1], GetParam().x, 0), 0);
+  const std::vector<float> got = weights();
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(got[i], GetParam().after[i]) << "point " << i;
+  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{63});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, PaintTest,
+    ::testing::Values(PaintCase{"Up", 20, {0.3f, 0.3f, 0.3f, 0.95f}, {1, 0.5, 0, 1}, {0.4f, 0.35f, 0.3f, 1.0f}},
+                      PaintCase{"Down", -20, {0.05f, 0.3f, 0.5f}, {1, 1, 0.5}, {0.0f, 0.2f, 0.45f}}),
+    [](const ::testing::TestParamInfo<PaintCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(DragTest, NoPaintBeforeAPick) {
+  start_editing();
+  for (uint32_t i = 0; i < state->pcount; ++i) state->w_table[i] = 0.5f;
+  host.drag(state->e_handle[1], 100, 0);
+  EXPECT_EQ(weights(), std::vector<float>(state->pcount, 0.5f));
+}
+
+TEST_F(DragTest, PickCentresTheBrushAndRefreshesTheInterface) {
+  start_editing();
+  EXPECT_EQ(host.pick(state->e_handle[3]), 0);
+  EXPECT_EQ(state->active_handle, state->e_handle[3]);
+  EXPECT_EQ(influences(), (std::vector<double>{0, 0, 0, 1, 0}));
+  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+}
+
+TEST_F(DragTest, PickOfRadiusOrFalloffChangesNothing) {
+  start_editing();
+  host.pick(state->e_handle[1]);
+  const std::vector<double> before = influences();
+  for (Handle control : {state->radius_handle, state->falloff_handle}) {
+    host.clear_calls();
+    EXPECT_EQ(host.pick(control), 0);
+    EXPECT_EQ(state->active_handle, state->e_handle[1]);
+    EXPECT_EQ(influences(), before);
+    EXPECT_EQ(functions(host.calls()),
+              (std::vector<std::string>{"fxActionHandle", "fxHandleArmature", "fxDataGet", "fxObjectGetTypeData"}));
+  }
+}
+
+TEST_F(DragTest, OtherEventsAreIgnoredWithoutAHostCall) {
+  start_editing();
+  host.pick(state->e_handle[1]);
+  const float before = state->w_table[1];
+  const double radius = state->radius;
+  for (Handle handle : {state->e_handle[1], state->radius_handle}) {
+    for (int64_t code :
+         {int64_t{0}, int64_t{1}, int64_t{128}, int64_t{512}, int64_t{1024}, int64_t{2048}, int64_t{8192},
+          int64_t{16384}, int64_t{256} | (int64_t{1} << 32), int64_t{4096} | (int64_t{1} << 32)}) {
+      host.clear_calls();
+      EXPECT_EQ(host.send_action(nullptr, action_of(handle), MSG_ACTION, code), std::optional<int32_t>(0))
+          << "sub-code " << code;
+      EXPECT_TRUE(host.calls().empty()) << "sub-code " << code;
+    }
+  }
+  EXPECT_EQ(state->w_table[1], before);
+  EXPECT_EQ(state->radius, radius);
+  EXPECT_EQ(name_of(state->radius_handle), "TM_edit_radius");
+}
+
+TEST_F(DragTest, HandleNamesUseAPointInAnyLocale) {
+  start_editing();
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  const char* german = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "German_Germany.1252"}) {
+    german = std::setlocale(LC_NUMERIC, name);
+    if (german != nullptr) break;
+  }
+  if (german == nullptr) GTEST_SKIP() << "no locale with a decimal comma on this system";
+  host.drag(state->radius_handle, 10, 0);
+  host.drag(state->falloff_handle, 100, 0);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  EXPECT_EQ(name_of(state->radius_handle), "Radius: 0.501000");
+  EXPECT_EQ(name_of(state->falloff_handle), "Falloff: 0.510000");
+}
+
+}  // namespace

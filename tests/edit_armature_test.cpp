@@ -1,0 +1,217 @@
+// Edit mode: the armature with its handles and actions, its refusal, and its end.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/plugin_fixture.h"
+#include "weights/weight_state.h"
+
+using tamrel_host::Handle;
+using tamrel_host::HostCall;
+using tamrel_host::Mesh;
+using tamrel_host::Point;
+
+namespace {
+
+// The text the host gives a handle in its call log: kind in the top four bits of the word.
+std::string handle_text(Handle h) {
+  if (h == nullptr) return "null";
+  static const char* const kinds[] = {"none",    "object", "armature", "handle", "action",
+                                      "control", "block",  "scene",    "format"};
+  const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+  return std::string(kinds[word >> 28]) + "#" + std::to_string(word & 0x0FFFFFFFu);
+}
+
+std::vector<std::string> texts(const std::vector<HostCall>& calls) {
+  std::vector<std::string> out;
+  for (const HostCall& call : calls) out.push_back(call.text());
+  return out;
+}
+
+std::vector<std::string> functions(const std::vector<HostCall>& calls) {
+  std::vector<std::string> names;
+  for (const HostCall& call : calls) names.push_back(call.function);
+  return names;
+}
+
+std::vector<std::string> head(std::vector<std::string> all, size_t n) {
+  if (all.size() > n) all.resize(n);
+  return all;
+}
+
+class EditArmatureTest : public PluginTest {
+ protected:
+  // The effect sits on `carrier`; the map is made for `mesh`, a row of `points` points.
+  void prepare(int points) {
+    carrier = host.add_grid_object("carrier", 2, 2, 1.0);
+    Mesh row;
+    for (int i = 0; i < points; ++i) row.points.push_back(Point{static_cast<double>(i), 0, 0});
+    row.rebuild_point_polys();
+    mesh = host.add_object("edited", std::move(row));
+    host.add_effect(carrier);
+    host.choose_object("Obj", mesh);
+    host.press("Create weightmap");
+    state = static_cast<WeightState*>(host.type_data(carrier));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->w_table, nullptr);
+    host.clear_calls();
+    host.clear_messages();
+  }
+
+  // The names of the armature's point handles, in creation order.
+  std::vector<std::string> point_handle_names() const {
+    std::vector<std::string> names;
+    const tamrel_host::ArmatureRecord* record = host.armature(state->e_armature);
+    if (record == nullptr) return names;
+    for (Handle h : record->handles) {
+      const tamrel_host::HandleRecord* handle = host.handle(h);
+      if (handle != nullptr && handle->name.rfind("MT_", 0) == 0) names.push_back(handle->name);
+    }
+    return names;
+  }
+
+  Handle carrier = nullptr;
+  Handle mesh = nullptr;
+  WeightState* state = nullptr;
+};
+
+TEST_F(EditArmatureTest, BuildsTheArmatureInItsOrder) {
+  prepare(3);
+  EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
+  ASSERT_NE(state->e_armature, nullptr);
+  ASSERT_NE(state->e_handle, nullptr);
+  const std::string arm = handle_text(state->e_armature);
+  const std::string radius = handle_text(state->radius_handle);
+  const std::string falloff = handle_text(state->falloff_handle);
+  std::vector<std::string> expected = {
+      "fxArmatureCreate(\"TM_edit_armature\", 3145728)",
+      "fxDataCreate(" + arm + ", \"dataID\", 0, " + std::to_string(sizeof(void*)) + ")",
+      "fxHandleCreate(\"TM_edit_radius\", " + arm + ", " + arm + ", 0)",
+      "fxHandleCreate(\"TM_edit_falloff\", " + arm + ", " + arm + ", 0)",
+      "fxHandlePosTypeSet(" + radius + ", 1, 0)",
+      "fxHandlePosTypeSet(" + falloff + ", 1, 0)",
+      "fxHandlePosSet(" + radius + ", (50, 50, 0), 0)",
+      "fxHandlePosSet(" + falloff + ", (50, 100, 0), 0)",
+      "fxHandleOptionsSet(" + radius + ", 64, 0)",
+      "fxHandleOptionsSet(" + falloff + ", 64, 0)",
+      "fxActionCreate(" + radius + ", 2, 1, \"tamreldrag\", 0)",
+      "fxActionCreate(" + falloff + ", 2, 1, \"tamreldrag\", 0)",
+      "fxMeshNumPoints(" + handle_text(mesh) + ", 3, 0)",
+  };
+  for (int i = 0; i < 3; ++i) {
+    const std::string h = handle_text(state->e_handle[i]);
+    expected.push_back("fxHandleCreate(\"MT_edit_handle_" + std::to_string(i) + "\", " + arm + ", " + arm + ", 0)");
+    expected.push_back("fxHandleIconSet(" + h + ", 0, \"\", 0)");
+    expected.push_back("fxHandleIconActiveSet(" + h + ", 0, \"\", 0)");
+    expected.push_back("fxHandleOptionsSet(" + h + ", 8192, 0)");
+  }
+  for (int i = 0; i < 3; ++i) {
+    expected.push_back("fxActionCreate(" + handle_text(state->e_handle[i]) + ", 2, 1, \"tamreldrag\", 0)");
+  }
+  expected.push_back("fxInterfaceUpdate(38, 0)");
+  expected.push_back("fxInterfaceUpdate(38, 0)");  // the toggle's own
+
+  std::vector<std::string> got = texts(host.calls());
+  ASSERT_GE(got.size(), 2 + expected.size());
+  EXPECT_EQ(host.calls()[0].function, "fxObjectGetTypeData");
+  EXPECT_EQ(host.calls()[1].function, "fxConGetInt");
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 2, got.begin() + 2 + static_cast<long>(expected.size())), expected);
+
+  // The back-reference holds the carrier of the effect, not the edited mesh.
+  const tamrel_host::ArmatureRecord* record = host.armature(state->e_armature);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->data.count("dataID"), 1u);
+  const std::vector<unsigned char>& block = record->data.at("dataID");
+  ASSERT_EQ(block.size(), sizeof(Handle));
+  Handle stored = nullptr;
+  std::memcpy(&stored, block.data(), sizeof stored);
+  EXPECT_EQ(stored, carrier);
+  EXPECT_EQ(host.edit_armature_of(carrier), state->e_armature);
+
+  EXPECT_EQ(state->editing, 1);
+  EXPECT_EQ(state->active_handle, nullptr);
+  EXPECT_EQ(std::vector<double>(state->vrtx_value, state->vrtx_value + 3), std::vector<double>(3, 0.0));
+  for (int i = 0; i < 3; ++i) {
+    const tamrel_host::HandleRecord* h = host.handle(state->e_handle[i]);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->actions.size(), 1u);
+    const tamrel_host::ActionRecord* action = host.action(h->actions[0]);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->module, "tamreldrag");
+  }
+}
+
+TEST_F(EditArmatureTest, PointCountMismatchIsRefusedAndUndone) {
+  prepare(4);
+  host.resize_mesh(mesh, 5);
+  EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
+  const std::vector<std::string> got = texts(host.calls());
+  ASSERT_GE(got.size(), 18u);
+  const std::vector<std::string> tail(got.begin() + 14, got.begin() + 18);
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "fxMeshNumPoints(" + handle_text(mesh) + ", 5, 0)", "fxArmatureDelete(armature#1, 0)",
+                      "fxMessageSend(null, \"Error\", 1280, \"Weights pointcount is different from object's "
+                      "pointcount\", \"Error\")",
+                      "fxInterfaceUpdate(38, 0)",  // the toggle's; the refusal asks for none
+                  }));
+  ASSERT_EQ(host.messages().size(), 1u);
+  const tamrel_host::MessageBox& box = host.messages()[0];
+  EXPECT_EQ(box.handle, nullptr);
+  EXPECT_EQ(box.title, "Error");
+  EXPECT_EQ(box.flags, 1280);
+  EXPECT_EQ(box.text, "Weights pointcount is different from object's pointcount");
+  EXPECT_TRUE(box.has_fifth);
+  EXPECT_EQ(box.fifth, "Error");
+  EXPECT_TRUE(host.armatures().empty());
+  EXPECT_EQ(state->e_armature, nullptr);
+  EXPECT_EQ(state->e_handle, nullptr);
+  EXPECT_EQ(state->vrtx_value, nullptr);
+  EXPECT_EQ(state->editing, 1);
+
+  // Switching off again only clears edit mode and asks for the refresh.
+  host.clear_calls();
+  EXPECT_EQ(host.set_toggle("Edit weightmap", false), 0);
+  EXPECT_EQ(head(functions(host.calls()), 4),
+            (std::vector<std::string>{"fxObjectGetTypeData", "fxConGetInt", "fxInterfaceUpdate", "fxInterfaceUpdate"}));
+  EXPECT_EQ(state->editing, 0);
+}
+
+TEST_F(EditArmatureTest, OffAndOnAgainBuildsAFreshArmature) {
+  prepare(3);
+  host.set_toggle("Edit weightmap", true);
+  const Handle first = state->e_armature;
+  host.pick(state->e_handle[1]);
+  host.drag(state->radius_handle, 10, 0);
+  ASSERT_NE(state->active_handle, nullptr);
+  host.set_toggle("Edit weightmap", false);
+  EXPECT_TRUE(host.armatures().empty());
+  EXPECT_EQ(host.armature(first), nullptr);
+
+  host.set_toggle("Edit weightmap", true);
+  ASSERT_NE(state->e_armature, nullptr);
+  EXPECT_NE(state->e_armature, first);
+  EXPECT_EQ(host.armatures(), std::vector<Handle>{state->e_armature});
+  EXPECT_EQ(point_handle_names(),
+            (std::vector<std::string>{"MT_edit_handle_0", "MT_edit_handle_1", "MT_edit_handle_2"}));
+  EXPECT_EQ(host.handle(state->radius_handle)->name, "TM_edit_radius");
+  EXPECT_EQ(state->active_handle, nullptr);
+  EXPECT_EQ(std::vector<double>(state->vrtx_value, state->vrtx_value + 3), std::vector<double>(3, 0.0));
+  EXPECT_NEAR(state->radius, 0.501, 1e-12);  // the brush is kept across edit sessions
+}
+
+TEST_F(EditArmatureTest, EndingTwiceDeletesOnce) {
+  prepare(2);
+  host.set_toggle("Edit weightmap", true);
+  host.set_toggle("Edit weightmap", false);
+  host.clear_calls();
+  // Another object in the popup ends edit mode again: nothing left to delete.
+  host.choose_object("Obj", carrier);
+  EXPECT_EQ(head(functions(host.calls()), 4),
+            (std::vector<std::string>{"fxObjectGetTypeData", "fxConGetObj", "fxInterfaceUpdate", "fxInterfaceUpdate"}));
+  EXPECT_EQ(state->editing, 0);
+  EXPECT_EQ(state->e_handle, nullptr);
+  EXPECT_EQ(state->vrtx_value, nullptr);
+}
+
+}  // namespace
