@@ -64,8 +64,8 @@ struct Lookup {
 struct ModuleRecord {
   int32_t type = 0;
   std::string name;
-  std::string description;             // from the fxModuleDescription before the registration
-  std::map<int32_t, int64_t> masks;    // kind -> sub-code mask, from fxModuleAccess before it
+  std::string description;           // from the fxModuleDescription before the registration
+  std::map<int32_t, int64_t> masks;  // kind -> sub-code mask, from fxModuleAccess before it
   module_callback_fn callback = nullptr;
   int32_t options = 0;
 };
@@ -122,7 +122,7 @@ struct ArmatureRecord {
   Handle armature = nullptr;
   std::string name;
   int32_t flags = 0;
-  std::vector<Handle> handles;  // in creation order
+  std::vector<Handle> handles;                             // in creation order
   std::map<std::string, std::vector<unsigned char>> data;  // keyed data blocks
 };
 
@@ -144,9 +144,9 @@ struct SceneBlock {
 
 // What one weight-tool request handed over.
 struct WeightToolResult {
-  int32_t answer = 0;                               // the effect callback's result
-  std::vector<std::pair<int32_t, float>> values;    // every (index, weight), in order
-  std::vector<int32_t> ignored;                     // indices at or beyond the target's point count
+  int32_t answer = 0;                             // the effect callback's result
+  std::vector<std::pair<int32_t, float>> values;  // every (index, weight), in order
+  std::vector<int32_t> ignored;                   // indices at or beyond the target's point count
 };
 
 // What the plug-in handed to GetOpenFileNameA, member by member.
@@ -188,10 +188,15 @@ class Host {
   void call_exit();
   // messiahAPI, then messiahEntry with words that pass: the status messiahEntry gave.
   int32_t initialise();
-  const char* name_buffer() const;  // the host's buffer after call_entry
+  // The host's buffer after call_entry: its 256 bytes are filled with '*' before each call, so the
+  // bytes the plug-in wrote show; a 257th byte always ends the text.
+  const char* name_buffer() const;
 
   void lack_function(const std::string& name);  // the lookup answers null for this name
   const std::vector<Lookup>& lookups() const;
+  // The function the lookup hands out for this name (null for a name not listed), for tests
+  // that drive the host functions directly. Does not count as a lookup.
+  void* lookup_function(const std::string& name) const;
   const std::vector<ModuleRecord>& modules() const;
   const ModuleRecord* module(const std::string& name) const;
 
@@ -226,8 +231,8 @@ class Host {
   int32_t press(const std::string& label, bool force = false);
   int32_t set_toggle(const std::string& label, bool on, bool force = false);
   int32_t choose_object(const std::string& label, Handle chosen, bool force = false);
-  int32_t pick(Handle handle);                            // ACTION_SELECT on the handle's action
-  int32_t drag(Handle handle, int32_t dx, int32_t dy);    // ACTION_DRAG with these mouse offsets
+  int32_t pick(Handle handle);                                   // ACTION_SELECT on the handle's action
+  int32_t drag(Handle handle, int32_t dx, int32_t dy);           // ACTION_DRAG with these mouse offsets
   bool save_scene(const std::string& path, std::string* error);  // STATE_SAVE for every effect
   bool load_scene(const std::string& path, std::string* error);  // objects, STATE_CREATE, STATE_LOAD
   WeightToolResult weight_tool(Handle object, Handle target);    // MSG_WEIGHT_TOOL sub-code 1
@@ -241,10 +246,17 @@ class Host {
   // ---- what the host saw ----------------------------------------------------------------------
   const std::vector<HostCall>& calls() const;
   void clear_calls();
+  // Whether calls() keeps every host call (on by default). Off, the host still checks every
+  // call and keeps the last ones for the context of failures: for benchmarks on large meshes.
+  void record_calls(bool on);
   const std::vector<MessageBox>& messages() const;
   void clear_messages();
   const std::vector<std::string>& failures() const;  // strictness failures, each with its context
-  std::vector<int32_t> refresh_requests() const;     // the codes of every fxInterfaceUpdate
+  void clear_failures();                             // for tests that provoke a failure on purpose
+  // Out-of-range requests answered without touching the caller's memory, and the like: what a
+  // real host would answer quietly, kept for tests to look at. Not failures.
+  const std::vector<std::string>& notes() const;
+  std::vector<int32_t> refresh_requests() const;  // the codes of every fxInterfaceUpdate
 
   const std::vector<BlockRecord>& blocks() const;
   const std::vector<ControlRecord>& controls() const;

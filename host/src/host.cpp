@@ -1,0 +1,798 @@
+#include "tamrel_host/host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host_functions.h"
+#include "host_impl.h"
+#include "mesh_files.h"
+#include "scene_file.h"
+
+namespace tamrel_host {
+
+namespace {
+Host* the_host = nullptr;
+
+// Rounds of refresh after one plug-in call before the host gives up on a plug-in that keeps
+// asking for more.
+constexpr int kRefreshRounds = 8;
+
+const std::string kNoName;
+const Mesh kNoMesh;
+}  // namespace
+
+Host* current_host() { return the_host; }
+Host::Impl* current_impl() { return the_host ? &the_host->impl() : nullptr; }
+
+// ---- plain records ----------------------------------------------------------------------------
+
+void Mesh::rebuild_point_polys() {
+  point_polys.assign(points.size(), {});
+  for (size_t poly = 0; poly < polygons.size(); ++poly) {
+    for (int32_t point : polygons[poly]) {
+      if (point < 0 || static_cast<size_t>(point) >= points.size()) continue;
+      auto& list = point_polys[static_cast<size_t>(point)];
+      if (list.empty() || list.back() != static_cast<int32_t>(poly)) list.push_back(static_cast<int32_t>(poly));
+    }
+  }
+}
+
+std::string HostCall::text() const {
+  std::string out = function + "(";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += args[i];
+  }
+  return out + ")";
+}
+
+std::string MessageBox::line() const {
+  return "message(" + handle_text(handle) + ", " + quoted(title.c_str()) + ", " + int_text(flags) + ", " +
+         quoted(text.c_str()) + ", " + (has_fifth ? quoted(fifth.c_str()) : std::string("null")) + ")";
+}
+
+const SceneValue* SceneBlock::find(const std::string& key) const {
+  for (const SceneValue& value : values) {
+    if (value.key == key) return &value;
+  }
+  return nullptr;
+}
+
+const SceneValue* FormatEntry::find(const std::string& key) {
+  for (; indexed < block.values.size(); ++indexed) index.emplace(block.values[indexed].key, indexed);
+  auto found = index.find(key);
+  return found == index.end() ? nullptr : &block.values[found->second];
+}
+
+// ---- recording ----------------------------------------------------------------------------------
+
+CallRecorder::CallRecorder(Host::Impl* impl, const char* function)
+    : impl_(impl), on_(impl != nullptr && impl->recording()) {
+  call_.function = function;
+}
+
+CallRecorder& CallRecorder::text(std::string arg) {
+  if (on_) call_.args.push_back(std::move(arg));
+  return *this;
+}
+
+CallRecorder::~CallRecorder() {
+  if (impl_ == nullptr) return;
+  if (on_) {
+    impl_->remember(call_);
+    if (impl_->call_hook) impl_->call_hook(call_);
+    if (impl_->record_calls) impl_->calls.push_back(std::move(call_));
+  } else if (!failures_.empty()) {
+    impl_->remember(call_);
+  }
+  for (const std::string& failure : failures_) impl_->fail(failure);
+}
+
+void Host::Impl::remember(const HostCall& call) {
+  recent[recent_count % recent.size()] = call.args.empty() && !recording() ? call.function + "(...)" : call.text();
+  ++recent_count;
+}
+
+void Host::Impl::fail(const std::string& what) {
+  std::string text = what;
+  const size_t n = std::min(recent_count, recent.size());
+  if (n != 0) {
+    text += "\n  last host calls:";
+    for (size_t i = recent_count - n; i < recent_count; ++i) text += "\n    " + recent[i % recent.size()];
+  }
+  failures.push_back(std::move(text));
+}
+
+void Host::Impl::note(const std::string& what) { notes.push_back(what); }
+
+std::string Host::Impl::pointer_text(const void* p) {
+  if (p == nullptr) return "null";
+  auto inserted = pointer_ids.emplace(p, static_cast<int>(pointer_ids.size()) + 1);
+  return "ptr#" + std::to_string(inserted.first->second);
+}
+
+std::string Host::Impl::function_text(const void* p) {
+  if (p == nullptr) return "null";
+  auto inserted = function_ids.emplace(p, static_cast<int>(function_ids.size()) + 1);
+  return "fn#" + std::to_string(inserted.first->second);
+}
+
+// ---- handles ------------------------------------------------------------------------------------
+
+namespace {
+// The entry of `h` in `entries`, or null after a failure with the call: a null handle, one of
+// another kind, one never given out, or (with `alive`) a deleted one.
+template <class Entry, class Alive>
+Entry* checked(std::vector<Entry>& entries, Handle h, Kind kind, CallRecorder& call, Alive alive) {
+  const std::string what = std::string(call.function()) + ": ";
+  if (h == nullptr) {
+    call.fail(what + "null handle where " + kind_name(kind) + " was expected");
+    return nullptr;
+  }
+  const Kind actual = handle_kind(h);
+  if (actual == Kind::None) {
+    call.fail(what + handle_text(h) + " was never given out by the host (" + kind_name(kind) + " expected)");
+    return nullptr;
+  }
+  if (actual != kind) {
+    call.fail(what + handle_text(h) + " is of the wrong kind (" + kind_name(kind) + " expected)");
+    return nullptr;
+  }
+  const uint32_t id = handle_id(h);
+  if (id == 0 || id > entries.size()) {
+    call.fail(what + handle_text(h) + " was never given out by the host");
+    return nullptr;
+  }
+  Entry& entry = entries[id - 1];
+  if (!alive(entry)) {
+    call.fail(what + handle_text(h) + " is dead (deleted)");
+    return nullptr;
+  }
+  return &entry;
+}
+
+template <class Entry>
+bool is_alive(const Entry& entry) {
+  return entry.alive;
+}
+template <class Entry>
+bool always(const Entry&) {
+  return true;
+}
+
+template <class Entry>
+Entry* quiet(std::vector<Entry>& entries, Handle h, Kind kind) {
+  if (h == nullptr || handle_kind(h) != kind) return nullptr;
+  const uint32_t id = handle_id(h);
+  if (id == 0 || id > entries.size()) return nullptr;
+  return &entries[id - 1];
+}
+}  // namespace
+
+ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
+  return checked(objects, h, Kind::Object, call, always<ObjectEntry>);
+}
+ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
+  return checked(armatures, h, Kind::Armature, call, is_alive<ArmatureEntry>);
+}
+HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
+  return checked(handles, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
+}
+ActionEntry* Host::Impl::action(Handle h, CallRecorder& call) {
+  return checked(actions, h, Kind::Action, call, is_alive<ActionEntry>);
+}
+ControlRecord* Host::Impl::control(Handle h, CallRecorder& call) {
+  return checked(controls, h, Kind::Control, call, always<ControlRecord>);
+}
+SceneEntry* Host::Impl::scene(Handle h, CallRecorder& call) {
+  return checked(scenes, h, Kind::Scene, call, is_alive<SceneEntry>);
+}
+FormatEntry* Host::Impl::format(Handle h, CallRecorder& call) {
+  return checked(formats, h, Kind::Format, call, is_alive<FormatEntry>);
+}
+
+ObjectEntry* Host::Impl::find_object(Handle h) { return quiet(objects, h, Kind::Object); }
+ArmatureEntry* Host::Impl::find_armature(Handle h) {
+  ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+  return entry && entry->alive ? entry : nullptr;
+}
+
+void Host::Impl::delete_armature(ArmatureEntry& entry) {
+  entry.alive = false;
+  for (Handle h : entry.record.handles) {
+    HandleEntry& handle_entry = handles[handle_id(h) - 1];
+    handle_entry.alive = false;
+    for (Handle a : handle_entry.record.actions) actions[handle_id(a) - 1].alive = false;
+  }
+  entry.record.data.clear();
+}
+
+const ModuleRecord* Host::Impl::module_of_type(int32_t type) const {
+  for (const ModuleRecord& m : modules) {
+    if (m.type == type) return &m;
+  }
+  return nullptr;
+}
+
+const ModuleRecord* Host::Impl::module_named(const std::string& name) const {
+  for (const ModuleRecord& m : modules) {
+    if (m.name == name) return &m;
+  }
+  return nullptr;
+}
+
+// ---- calling the plug-in ------------------------------------------------------------------------
+
+std::optional<int32_t> Host::Impl::call_plugin(const char* what, const std::function<int32_t()>& call) {
+  if (in_plugin) {
+    fail(std::string("re-entrant call of the plug-in (") + what + ") while it is running");
+    return std::nullopt;
+  }
+  in_plugin = true;
+  ++plugin_calls;
+  const int32_t result = call();
+  in_plugin = false;
+  return result;
+}
+
+std::optional<int32_t> Host::Impl::deliver(const ModuleRecord* module, Handle context, Handle target, int32_t kind,
+                                           int64_t subcode) {
+  if (module == nullptr || module->callback == nullptr) return std::nullopt;
+  auto mask = module->masks.find(kind);
+  if (mask == module->masks.end() || subcode == 0 || (mask->second & subcode) != subcode) return std::nullopt;
+  module_callback_fn callback = module->callback;
+  return call_plugin("module callback", [&] { return callback(context, target, kind, subcode); });
+}
+
+std::optional<int32_t> Host::Impl::deliver_effect(Handle context, Handle object, int32_t kind, int64_t subcode) {
+  return deliver(module_of_type(MODULE_TYPE_EFFECT), context, object, kind, subcode);
+}
+
+void Host::Impl::refresh() {
+  if (in_plugin) {
+    fail("a refresh was asked for while the plug-in is running");
+    return;
+  }
+  int rounds = 0;
+  while (refresh_pending) {
+    if (rounds++ == kRefreshRounds) {
+      fail("the plug-in keeps asking for refreshes; gave up after " + std::to_string(kRefreshRounds) + " rounds");
+      refresh_pending = false;
+      return;
+    }
+    refresh_pending = false;
+    if (panel_object != nullptr) {
+      const size_t end = controls.size();
+      for (size_t i = set_controls_begin; i < end; ++i) {
+        control_callback_fn callback = controls[i].callback;
+        Handle control_handle = controls[i].handle;
+        Handle shown = panel_object;
+        if (callback == nullptr) continue;
+        call_plugin("control refresh", [&] { return callback(control_handle, shown, nullptr, CON_EVENT_REFRESH); });
+      }
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+      if (objects[i].has_effect) deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_UPDATE, UPDATE_DISPLAY);
+    }
+  }
+}
+
+ControlRecord* Host::Impl::panel_control(const std::string& label, bool force, const char* action_name) {
+  for (size_t i = set_controls_begin; i < controls.size(); ++i) {
+    ControlRecord& c = controls[i];
+    if (c.label != label) continue;
+    if (!c.enabled && !force) {
+      fail(std::string(action_name) + " \"" + label + "\": the control is greyed");
+      return nullptr;
+    }
+    return &c;
+  }
+  fail(std::string(action_name) + " \"" + label + "\": the panel built last has no such control");
+  return nullptr;
+}
+
+// ---- Host -------------------------------------------------------------------------------------
+
+Host::Host() : impl_(std::make_unique<Impl>()) {
+  impl_->owner = this;
+  the_host = this;
+}
+
+Host::~Host() {
+  impl_->library.close();
+  if (the_host == this) the_host = nullptr;
+}
+
+Host::Impl& Host::impl() { return *impl_; }
+
+bool Host::load(const std::string& path, std::string* error) {
+  Impl& m = *impl_;
+  m.api_fn = nullptr;
+  m.entry_fn = nullptr;
+  m.exit_fn = nullptr;
+  if (!m.library.open(path, error)) return false;
+  void* api = m.library.symbol("messiahAPI");
+  void* entry = m.library.symbol("messiahEntry");
+  void* exit = m.library.symbol("messiahExit");
+  if (api == nullptr || entry == nullptr || exit == nullptr) {
+    if (error) {
+      *error = path + " lacks the export";
+      if (!api) *error += " messiahAPI";
+      if (!entry) *error += " messiahEntry";
+      if (!exit) *error += " messiahExit";
+    }
+    m.library.close();
+    return false;
+  }
+  m.api_fn = reinterpret_cast<messiah_api_fn>(api);
+  m.entry_fn = reinterpret_cast<messiah_entry_fn>(entry);
+  m.exit_fn = reinterpret_cast<messiah_exit_fn>(exit);
+  return true;
+}
+
+void Host::use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit) {
+  impl_->library.close();
+  impl_->api_fn = api;
+  impl_->entry_fn = entry;
+  impl_->exit_fn = exit;
+}
+
+int32_t Host::call_api() {
+  if (impl_->api_fn == nullptr) {
+    impl_->fail("messiahAPI called with no plug-in loaded");
+    return -1;
+  }
+  messiah_api_fn api = impl_->api_fn;
+  return impl_->call_plugin("messiahAPI", [&] { return api(); }).value_or(-1);
+}
+
+int32_t Host::call_entry(uint32_t word3, uint32_t word4, char* name_buffer) {
+  if (impl_->entry_fn == nullptr) {
+    impl_->fail("messiahEntry called with no plug-in loaded");
+    return -1;
+  }
+  char* buffer = name_buffer;
+  if (buffer == nullptr) {
+    // A pattern that shows which bytes the plug-in wrote; the 257th byte always ends the text.
+    std::memset(impl_->name_buffer.data(), '*', 256);
+    impl_->name_buffer[256] = '\0';
+    buffer = impl_->name_buffer.data();
+  }
+  messiah_entry_fn entry = impl_->entry_fn;
+  return impl_->call_plugin("messiahEntry", [&] { return entry(buffer, &tamrel_host_lookup, word3, word4); })
+      .value_or(-1);
+}
+
+void Host::call_exit() {
+  if (impl_->exit_fn == nullptr) {
+    impl_->fail("messiahExit called with no plug-in loaded");
+    return;
+  }
+  messiah_exit_fn exit = impl_->exit_fn;
+  impl_->call_plugin("messiahExit", [&] {
+    exit();
+    return 0;
+  });
+}
+
+int32_t Host::initialise() {
+  call_api();
+  return call_entry();
+}
+
+const char* Host::name_buffer() const { return impl_->name_buffer.data(); }
+
+void Host::lack_function(const std::string& name) { impl_->lacking.insert(name); }
+const std::vector<Lookup>& Host::lookups() const { return impl_->lookups; }
+const std::vector<ModuleRecord>& Host::modules() const { return impl_->modules; }
+const ModuleRecord* Host::module(const std::string& name) const { return impl_->module_named(name); }
+void* Host::lookup_function(const std::string& name) const { return host_function(name); }
+
+std::optional<int32_t> Host::send_effect(Handle context, Handle object, int32_t kind, int64_t subcode) {
+  std::optional<int32_t> result = impl_->deliver_effect(context, object, kind, subcode);
+  impl_->refresh();
+  return result;
+}
+
+std::optional<int32_t> Host::send_action(Handle context, Handle action, int32_t kind, int64_t subcode) {
+  const ModuleRecord* module = nullptr;
+  if (ActionEntry* entry = quiet(impl_->actions, action, Kind::Action))
+    module = impl_->module_named(entry->record.module);
+  if (module == nullptr) module = impl_->module_of_type(MODULE_TYPE_ACTION);
+  std::optional<int32_t> result = impl_->deliver(module, context, action, kind, subcode);
+  impl_->refresh();
+  return result;
+}
+
+int32_t Host::call_control(Handle control, int64_t event, Handle object) {
+  ControlRecord* record = quiet(impl_->controls, control, Kind::Control);
+  if (record == nullptr || record->callback == nullptr) {
+    impl_->fail("call_control: " + handle_text(control) + " is not a control with a callback");
+    return -1;
+  }
+  control_callback_fn callback = record->callback;
+  std::optional<int32_t> result =
+      impl_->call_plugin("control callback", [&] { return callback(control, object, nullptr, event); });
+  impl_->refresh();
+  return result.value_or(-1);
+}
+
+// ---- scene objects ------------------------------------------------------------------------------
+
+Handle Host::add_object(const std::string& name, Mesh mesh) {
+  mesh.rebuild_point_polys();
+  ObjectEntry entry;
+  entry.name = name;
+  entry.mesh = std::move(mesh);
+  impl_->objects.push_back(std::move(entry));
+  return make_handle(Kind::Object, impl_->objects.size() - 1);
+}
+
+Handle Host::add_grid_object(const std::string& name, int width, int height, double spacing) {
+  return add_object(name, grid_mesh(width, height, spacing));
+}
+
+Handle Host::add_obj_object(const std::string& name, const std::string& path, std::string* error) {
+  Mesh mesh;
+  if (!read_obj_mesh(path, &mesh, error)) return nullptr;
+  return add_object(name, std::move(mesh));
+}
+
+Handle Host::find_object(const std::string& name) const {
+  for (size_t i = 0; i < impl_->objects.size(); ++i) {
+    if (impl_->objects[i].name == name) return make_handle(Kind::Object, i);
+  }
+  return nullptr;
+}
+
+std::vector<Handle> Host::objects() const {
+  std::vector<Handle> out;
+  for (size_t i = 0; i < impl_->objects.size(); ++i) out.push_back(make_handle(Kind::Object, i));
+  return out;
+}
+
+const std::string& Host::object_name(Handle object) const {
+  ObjectEntry* entry = impl_->find_object(object);
+  return entry ? entry->name : kNoName;
+}
+
+const Mesh& Host::mesh(Handle object) const {
+  ObjectEntry* entry = impl_->find_object(object);
+  return entry ? entry->mesh : kNoMesh;
+}
+
+void Host::move_point(Handle object, int32_t index, Point to) {
+  ObjectEntry* entry = impl_->find_object(object);
+  if (entry == nullptr || index < 0 || static_cast<size_t>(index) >= entry->mesh.points.size()) {
+    impl_->fail("move_point: no point " + int_text(index) + " on " + handle_text(object));
+    return;
+  }
+  entry->mesh.points[static_cast<size_t>(index)] = to;
+}
+
+void Host::resize_mesh(Handle object, size_t point_count) {
+  ObjectEntry* entry = impl_->find_object(object);
+  if (entry == nullptr) {
+    impl_->fail("resize_mesh: " + handle_text(object) + " is not an object");
+    return;
+  }
+  Mesh& mesh = entry->mesh;
+  mesh.points.resize(point_count);
+  auto lost = [&](const std::vector<int32_t>& polygon) {
+    return std::any_of(polygon.begin(), polygon.end(),
+                       [&](int32_t p) { return p < 0 || static_cast<size_t>(p) >= point_count; });
+  };
+  mesh.polygons.erase(std::remove_if(mesh.polygons.begin(), mesh.polygons.end(), lost), mesh.polygons.end());
+  mesh.rebuild_point_polys();
+}
+
+void* Host::type_data(Handle object) const {
+  ObjectEntry* entry = impl_->find_object(object);
+  return entry ? entry->type_data : nullptr;
+}
+
+bool Host::has_effect(Handle object) const {
+  ObjectEntry* entry = impl_->find_object(object);
+  return entry && entry->has_effect;
+}
+
+// ---- user actions -------------------------------------------------------------------------------
+
+int32_t Host::add_effect(Handle object) {
+  ObjectEntry* entry = impl_->find_object(object);
+  if (entry == nullptr) {
+    impl_->fail("add_effect: " + handle_text(object) + " is not an object");
+    return -1;
+  }
+  entry->has_effect = true;
+  impl_->panel_object = object;
+  std::optional<int32_t> result = impl_->deliver_effect(nullptr, object, MSG_STATE, STATE_CREATE);
+  impl_->refresh();
+  return result.value_or(-1);
+}
+
+int32_t Host::remove_effect(Handle object) {
+  ObjectEntry* entry = impl_->find_object(object);
+  if (entry == nullptr) {
+    impl_->fail("remove_effect: " + handle_text(object) + " is not an object");
+    return -1;
+  }
+  std::optional<int32_t> result = impl_->deliver_effect(nullptr, object, MSG_STATE, STATE_DESTROY);
+  impl_->objects[handle_id(object) - 1].has_effect = false;
+  impl_->refresh();
+  return result.value_or(-1);
+}
+
+void Host::open_panel(Handle object) {
+  if (impl_->find_object(object) == nullptr) {
+    impl_->fail("open_panel: " + handle_text(object) + " is not an object");
+    return;
+  }
+  impl_->panel_object = object;
+  impl_->deliver_effect(nullptr, object, MSG_INTERFACE, INTERFACE_BUILD);
+  impl_->refresh();
+}
+
+Handle Host::panel_object() const { return impl_->panel_object; }
+
+namespace {
+int32_t operate(Host::Impl& m, ControlRecord* control) {
+  if (control == nullptr) return -1;
+  control_callback_fn callback = control->callback;
+  Handle handle = control->handle;
+  Handle shown = m.panel_object;
+  std::optional<int32_t> result =
+      m.call_plugin("control callback", [&] { return callback(handle, shown, nullptr, CON_EVENT_CHANGED); });
+  m.refresh();
+  return result.value_or(-1);
+}
+}  // namespace
+
+int32_t Host::press(const std::string& label, bool force) {
+  return operate(*impl_, impl_->panel_control(label, force, "press"));
+}
+
+int32_t Host::set_toggle(const std::string& label, bool on, bool force) {
+  ControlRecord* control = impl_->panel_control(label, force, "set_toggle");
+  if (control != nullptr && control->kind != ControlKind::BoolButton) {
+    impl_->fail("set_toggle \"" + label + "\": not an on/off button");
+    return -1;
+  }
+  if (control != nullptr) control->int_value = on ? 1 : 0;
+  return operate(*impl_, control);
+}
+
+int32_t Host::choose_object(const std::string& label, Handle chosen, bool force) {
+  ControlRecord* control = impl_->panel_control(label, force, "choose_object");
+  if (control != nullptr && control->kind != ControlKind::ObjectPopup) {
+    impl_->fail("choose_object \"" + label + "\": not an object popup");
+    return -1;
+  }
+  if (control != nullptr) control->object_value = chosen;
+  return operate(*impl_, control);
+}
+
+namespace {
+// The first action of a live handle, or null after a failure.
+ActionEntry* action_of(Host::Impl& m, Handle handle, const char* what) {
+  HandleEntry* entry = quiet(m.handles, handle, Kind::ArmatureHandle);
+  if (entry == nullptr || !entry->alive) {
+    m.fail(std::string(what) + ": " + handle_text(handle) + " is not a live handle");
+    return nullptr;
+  }
+  for (Handle a : entry->record.actions) {
+    ActionEntry& action = m.actions[handle_id(a) - 1];
+    if (action.alive) return &action;
+  }
+  m.fail(std::string(what) + ": " + handle_text(handle) + " has no action");
+  return nullptr;
+}
+}  // namespace
+
+int32_t Host::pick(Handle handle) {
+  ActionEntry* action = action_of(*impl_, handle, "pick");
+  if (action == nullptr) return -1;
+  std::optional<int32_t> result = impl_->deliver(impl_->module_named(action->record.module), nullptr,
+                                                 action->record.action, MSG_ACTION, ACTION_SELECT);
+  impl_->refresh();
+  return result.value_or(-1);
+}
+
+int32_t Host::drag(Handle handle, int32_t dx, int32_t dy) {
+  ActionEntry* action = action_of(*impl_, handle, "drag");
+  if (action == nullptr) return -1;
+  impl_->dragging = true;
+  impl_->drag_dx = dx;
+  impl_->drag_dy = dy;
+  std::optional<int32_t> result = impl_->deliver(impl_->module_named(action->record.module), nullptr,
+                                                 action->record.action, MSG_ACTION, ACTION_DRAG);
+  impl_->dragging = false;
+  impl_->refresh();
+  return result.value_or(-1);
+}
+
+namespace {
+void retire_scenes(Host::Impl& m) {
+  for (SceneEntry& scene : m.scenes) {
+    if (!scene.alive) continue;
+    scene.alive = false;
+    for (uint32_t id : scene.blocks) {
+      m.formats[id - 1].alive = false;
+      // The values stay readable through scene_blocks() only while the scene is the last one.
+      m.formats[id - 1].block.values.clear();
+      m.formats[id - 1].block.values.shrink_to_fit();
+      m.formats[id - 1].index.clear();
+    }
+  }
+}
+
+Handle new_scene(Host::Impl& m, Handle object) {
+  SceneEntry scene;
+  scene.object = object;
+  m.scenes.push_back(std::move(scene));
+  return make_handle(Kind::Scene, m.scenes.size() - 1);
+}
+}  // namespace
+
+bool Host::save_scene(const std::string& path, std::string* error) {
+  Impl& m = *impl_;
+  retire_scenes(m);
+  std::vector<Handle> scene_of(m.objects.size(), nullptr);
+  for (size_t i = 0; i < m.objects.size(); ++i) {
+    if (!m.objects[i].has_effect) continue;
+    scene_of[i] = new_scene(m, make_handle(Kind::Object, i));
+    m.deliver_effect(scene_of[i], make_handle(Kind::Object, i), MSG_STATE, STATE_SAVE);
+    m.refresh();
+  }
+  std::vector<SceneObjectView> views;
+  for (size_t i = 0; i < m.objects.size(); ++i) {
+    SceneObjectView view;
+    view.name = &m.objects[i].name;
+    view.mesh = &m.objects[i].mesh;
+    view.effect = m.objects[i].has_effect;
+    if (scene_of[i] != nullptr) {
+      for (uint32_t id : m.scenes[handle_id(scene_of[i]) - 1].blocks) view.blocks.push_back(&m.formats[id - 1].block);
+    }
+    views.push_back(std::move(view));
+  }
+  return write_scene_file(path, views, error);
+}
+
+bool Host::load_scene(const std::string& path, std::string* error) {
+  Impl& m = *impl_;
+  std::vector<SceneObjectData> records;
+  if (!read_scene_file(path, &records, error)) return false;
+  retire_scenes(m);
+  for (SceneObjectData& record : records) {
+    Handle object = find_object(record.name);
+    if (object == nullptr) object = add_object(record.name, std::move(record.mesh));
+    if (!record.effect) continue;
+    ObjectEntry& entry = m.objects[handle_id(object) - 1];
+    entry.has_effect = true;
+    if (entry.type_data == nullptr) {
+      m.panel_object = object;
+      m.deliver_effect(nullptr, object, MSG_STATE, STATE_CREATE);
+      m.refresh();
+    }
+    Handle scene = new_scene(m, object);
+    for (SceneBlock& block : record.blocks) {
+      FormatEntry format;
+      format.block = std::move(block);
+      m.formats.push_back(std::move(format));
+      m.scenes[handle_id(scene) - 1].blocks.push_back(static_cast<uint32_t>(m.formats.size()));
+    }
+    m.deliver_effect(scene, object, MSG_STATE, STATE_LOAD);
+    m.refresh();
+  }
+  return true;
+}
+
+WeightToolResult Host::weight_tool(Handle object, Handle target) {
+  Impl& m = *impl_;
+  WeightToolResult result;
+  ObjectEntry* target_entry = m.find_object(target);
+  m.tool = &result;
+  m.tool_target = target;
+  m.tool_points = target_entry ? static_cast<uint32_t>(target_entry->mesh.points.size()) : 0;
+  result.answer = m.deliver_effect(nullptr, object, MSG_WEIGHT_TOOL, WEIGHT_TOOL_FILL).value_or(-1);
+  m.tool = nullptr;
+  m.tool_target = nullptr;
+  m.refresh();
+  return result;
+}
+
+void Host::run_pending_refresh() { impl_->refresh(); }
+
+// ---- dialog -------------------------------------------------------------------------------------
+
+void Host::queue_dialog_file(const std::string& path) { impl_->dialog_queue.emplace_back(path); }
+void Host::queue_dialog_cancel() { impl_->dialog_queue.emplace_back(std::nullopt); }
+const std::vector<DialogRecord>& Host::dialogs() const { return impl_->dialogs; }
+
+// ---- what the host saw --------------------------------------------------------------------------
+
+const std::vector<HostCall>& Host::calls() const { return impl_->calls; }
+void Host::clear_calls() { impl_->calls.clear(); }
+void Host::record_calls(bool on) { impl_->record_calls = on; }
+const std::vector<MessageBox>& Host::messages() const { return impl_->messages; }
+void Host::clear_messages() { impl_->messages.clear(); }
+const std::vector<std::string>& Host::failures() const { return impl_->failures; }
+void Host::clear_failures() { impl_->failures.clear(); }
+const std::vector<std::string>& Host::notes() const { return impl_->notes; }
+std::vector<int32_t> Host::refresh_requests() const { return impl_->refresh_requests; }
+
+const std::vector<BlockRecord>& Host::blocks() const { return impl_->blocks; }
+const std::vector<ControlRecord>& Host::controls() const { return impl_->controls; }
+
+const ControlRecord* Host::control(const std::string& label) const {
+  for (size_t i = impl_->set_controls_begin; i < impl_->controls.size(); ++i) {
+    if (impl_->controls[i].label == label) return &impl_->controls[i];
+  }
+  return nullptr;
+}
+
+const std::vector<Placement>& Host::placements() const { return impl_->placements; }
+
+std::string Host::summary_line() const {
+  const ControlRecord* c = control("Weight name");
+  return c ? c->string_value : std::string();
+}
+
+std::vector<Handle> Host::armatures() const {
+  std::vector<Handle> out;
+  for (const ArmatureEntry& entry : impl_->armatures) {
+    if (entry.alive) out.push_back(entry.record.armature);
+  }
+  return out;
+}
+
+const ArmatureRecord* Host::armature(Handle armature) const {
+  ArmatureEntry* entry = impl_->find_armature(armature);
+  return entry ? &entry->record : nullptr;
+}
+
+const HandleRecord* Host::handle(Handle handle) const {
+  HandleEntry* entry = quiet(impl_->handles, handle, Kind::ArmatureHandle);
+  return entry && entry->alive ? &entry->record : nullptr;
+}
+
+Handle Host::handle_named(Handle armature, const std::string& name) const {
+  ArmatureEntry* entry = impl_->find_armature(armature);
+  if (entry == nullptr) return nullptr;
+  for (Handle h : entry->record.handles) {
+    if (impl_->handles[handle_id(h) - 1].record.name == name) return h;
+  }
+  return nullptr;
+}
+
+Handle Host::edit_armature_of(Handle object) const {
+  for (const ArmatureEntry& entry : impl_->armatures) {
+    if (!entry.alive) continue;
+    auto found = entry.record.data.find("dataID");
+    if (found == entry.record.data.end() || found->second.size() < sizeof(Handle)) continue;
+    Handle stored = nullptr;
+    std::memcpy(&stored, found->second.data(), sizeof stored);
+    if (stored == object) return entry.record.armature;
+  }
+  return nullptr;
+}
+
+const ActionRecord* Host::action(Handle action) const {
+  ActionEntry* entry = quiet(impl_->actions, action, Kind::Action);
+  return entry && entry->alive ? &entry->record : nullptr;
+}
+
+std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {
+  std::map<Handle, std::vector<SceneBlock>> out;
+  for (const SceneEntry& scene : impl_->scenes) {
+    if (!scene.alive) continue;
+    auto& list = out[scene.object];
+    for (uint32_t id : scene.blocks) list.push_back(impl_->formats[id - 1].block);
+  }
+  return out;
+}
+
+void Host::on_message(std::function<void(const MessageBox&)> hook) { impl_->message_hook = std::move(hook); }
+void Host::on_call(std::function<void(const HostCall&)> hook) { impl_->call_hook = std::move(hook); }
+
+}  // namespace tamrel_host

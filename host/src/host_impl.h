@@ -1,0 +1,190 @@
+// The inside of the stand-in host: the scene model, the logs and the plug-in it has loaded.
+// Shared by the host functions (host_functions.cpp) and the Host class (host.cpp).
+#ifndef TAMREL_HOST_HOST_IMPL_H
+#define TAMREL_HOST_HOST_IMPL_H
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "host_text.h"
+#include "plugin_library.h"
+#include "tamrel_host/host.h"
+
+namespace tamrel_host {
+
+struct ObjectEntry {
+  std::string name;
+  Mesh mesh;
+  void* type_data = nullptr;
+  bool has_effect = false;
+};
+
+struct ArmatureEntry {
+  ArmatureRecord record;
+  bool alive = true;
+};
+
+struct HandleEntry {
+  HandleRecord record;
+  bool alive = true;
+};
+
+struct ActionEntry {
+  ActionRecord record;
+  bool alive = true;
+};
+
+// The format handle an object's STATE_SAVE or STATE_LOAD message carries, with its blocks.
+struct SceneEntry {
+  Handle object = nullptr;
+  std::vector<uint32_t> blocks;  // ids of format blocks
+  bool alive = true;
+};
+
+// One block of a scene (fxFormatNew), with an index of its keys built on first load.
+struct FormatEntry {
+  SceneBlock block;
+  std::unordered_map<std::string, size_t> index;  // key -> first value with it
+  size_t indexed = 0;                             // values already in the index
+  bool alive = true;
+  const SceneValue* find(const std::string& key);
+};
+
+class CallRecorder;
+
+struct Host::Impl {
+  Host* owner = nullptr;
+
+  // ---- the plug-in
+  PluginLibrary library;
+  messiah_api_fn api_fn = nullptr;
+  messiah_entry_fn entry_fn = nullptr;
+  messiah_exit_fn exit_fn = nullptr;
+  std::array<char, 257> name_buffer{};
+  bool in_plugin = false;
+  uint64_t plugin_calls = 0;  // serial of the current or last plug-in call
+
+  // ---- lookup and modules
+  std::unordered_set<std::string> lacking;
+  std::vector<Lookup> lookups;
+  std::vector<ModuleRecord> modules;
+  std::optional<std::string> pending_description;
+  std::map<int32_t, int64_t> pending_masks;
+
+  // ---- scene model; a handle's id is its index + 1 in the vector of its kind
+  std::vector<ObjectEntry> objects;
+  std::vector<ArmatureEntry> armatures;
+  std::vector<HandleEntry> handles;
+  std::vector<ActionEntry> actions;
+  std::vector<SceneEntry> scenes;
+  std::vector<FormatEntry> formats;
+
+  // ---- interface
+  std::vector<BlockRecord> blocks;
+  std::vector<ControlRecord> controls;
+  std::vector<Placement> placements;
+  size_t set_blocks_begin = 0, set_controls_begin = 0;  // the set built last
+  uint64_t set_serial = 0;                              // the plug-in call that built it
+  Handle panel_object = nullptr;
+  std::vector<int32_t> refresh_requests;
+  bool refresh_pending = false;
+
+  // ---- what is being delivered
+  bool dragging = false;
+  int32_t drag_dx = 0, drag_dy = 0;
+  WeightToolResult* tool = nullptr;
+  Handle tool_target = nullptr;
+  uint32_t tool_points = 0;
+
+  // ---- dialog
+  std::deque<std::optional<std::string>> dialog_queue;
+  std::vector<DialogRecord> dialogs;
+
+  // ---- logs
+  bool record_calls = true;
+  std::vector<HostCall> calls;
+  std::array<std::string, 20> recent;  // the last host calls as text, a ring
+  size_t recent_count = 0;
+  std::vector<MessageBox> messages;
+  std::vector<std::string> failures;
+  std::vector<std::string> notes;
+  std::function<void(const MessageBox&)> message_hook;
+  std::function<void(const HostCall&)> call_hook;
+  std::unordered_map<const void*, int> pointer_ids;
+  std::unordered_map<const void*, int> function_ids;
+
+  // ---- helpers
+  void fail(const std::string& what);  // a strictness failure with the last host calls
+  void note(const std::string& what);
+  bool recording() const { return record_calls || static_cast<bool>(call_hook); }
+  std::string pointer_text(const void* p);
+  std::string function_text(const void* p);
+  void remember(const HostCall& call);
+
+  // Entries by handle: null when the handle is null, of another kind, never given out or
+  // dead, after recording a failure with the call.
+  ObjectEntry* object(Handle h, CallRecorder& call);
+  ArmatureEntry* armature(Handle h, CallRecorder& call);
+  HandleEntry* handle(Handle h, CallRecorder& call);
+  ActionEntry* action(Handle h, CallRecorder& call);
+  ControlRecord* control(Handle h, CallRecorder& call);
+  SceneEntry* scene(Handle h, CallRecorder& call);
+  FormatEntry* format(Handle h, CallRecorder& call);
+
+  // Quiet look-ups for the Host's own accessors.
+  ObjectEntry* find_object(Handle h);
+  ArmatureEntry* find_armature(Handle h);
+
+  const ModuleRecord* module_of_type(int32_t type) const;
+  const ModuleRecord* module_named(const std::string& name) const;
+
+  // Calls into the plug-in, one at a time: none (and a failure) when it is already running.
+  std::optional<int32_t> call_plugin(const char* what, const std::function<int32_t()>& call);
+  std::optional<int32_t> deliver(const ModuleRecord* module, Handle context, Handle target, int32_t kind,
+                                 int64_t subcode);
+  std::optional<int32_t> deliver_effect(Handle context, Handle object, int32_t kind, int64_t subcode);
+  void refresh();
+  void delete_armature(ArmatureEntry& armature);
+  ControlRecord* panel_control(const std::string& label, bool force, const char* action);
+  void note_control(ControlRecord& control);
+};
+
+Host::Impl* current_impl();
+
+// One host function call being recorded: arguments are added in order; the call goes into the
+// log when the recorder ends, followed by the failures found during the call.
+class CallRecorder {
+ public:
+  CallRecorder(Host::Impl* impl, const char* function);
+  ~CallRecorder();
+  CallRecorder(const CallRecorder&) = delete;
+  CallRecorder& operator=(const CallRecorder&) = delete;
+
+  bool on() const { return on_; }
+  CallRecorder& text(std::string arg);
+  CallRecorder& i(int64_t value) { return on_ ? text(int_text(value)) : *this; }
+  CallRecorder& u(uint64_t value) { return on_ ? text(uint_text(value)) : *this; }
+  CallRecorder& f(float value) { return on_ ? text(float_text(value)) : *this; }
+  CallRecorder& s(const char* value) { return on_ ? text(quoted(value)) : *this; }
+  CallRecorder& h(Handle value) { return on_ ? text(handle_text(value)) : *this; }
+  CallRecorder& untouched() { return on_ ? text("untouched") : *this; }
+  void fail(std::string what) { failures_.push_back(std::move(what)); }
+  const char* function() const { return call_.function.c_str(); }
+
+ private:
+  Host::Impl* impl_;
+  bool on_;
+  HostCall call_;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace tamrel_host
+
+#endif

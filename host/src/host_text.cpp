@@ -1,0 +1,128 @@
+#include "host_text.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace tamrel_host {
+
+Handle make_handle(Kind kind, size_t index) {
+  const uintptr_t word = (static_cast<uintptr_t>(kind) << kKindShift) | static_cast<uintptr_t>(index + 1);
+  return reinterpret_cast<Handle>(word);
+}
+
+Kind handle_kind(Handle h) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+  if (word > 0xFFFFFFFFu) return Kind::None;
+  const auto kind = static_cast<uint32_t>(word >> kKindShift);
+  if (kind == 0 || kind > static_cast<uint32_t>(Kind::Format)) return Kind::None;
+  return static_cast<Kind>(kind);
+}
+
+uint32_t handle_id(Handle h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h) & kMaxId); }
+
+const char* kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::Object:
+      return "object";
+    case Kind::Armature:
+      return "armature";
+    case Kind::ArmatureHandle:
+      return "handle";
+    case Kind::Action:
+      return "action";
+    case Kind::Control:
+      return "control";
+    case Kind::Block:
+      return "block";
+    case Kind::Scene:
+      return "scene";
+    case Kind::Format:
+      return "format";
+    case Kind::None:
+      break;
+  }
+  return "none";
+}
+
+std::string int_text(int64_t value) { return std::to_string(value); }
+std::string uint_text(uint64_t value) { return std::to_string(value); }
+
+std::string float_text(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string double_text(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string quoted(const char* text) {
+  if (text == nullptr) return "null";
+  std::string out = "\"";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02X", c);
+          out += escape;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string handle_text(Handle h) {
+  if (h == nullptr) return "null";
+  const Kind kind = handle_kind(h);
+  if (kind == Kind::None) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
+    return buffer;
+  }
+  return std::string(kind_name(kind)) + "#" + std::to_string(handle_id(h));
+}
+
+namespace {
+template <class T, class F>
+std::string list_text(const T* values, size_t n, F each) {
+  if (values == nullptr) return "null";
+  std::string out = "(";
+  for (size_t i = 0; i < n; ++i) {
+    if (i != 0) out += ", ";
+    out += each(values[i]);
+  }
+  out += ")";
+  return out;
+}
+}  // namespace
+
+std::string doubles_text(const double* values, size_t n) { return list_text(values, n, double_text); }
+std::string floats_text(const float* values, size_t n) { return list_text(values, n, float_text); }
+std::string ints_text(const int32_t* values, size_t n) {
+  return list_text(values, n, [](int32_t v) { return int_text(v); });
+}
+
+}  // namespace tamrel_host

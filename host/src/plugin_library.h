@@ -1,0 +1,30 @@
+// A private copy of a plug-in file, loaded as a shared library.
+#ifndef TAMREL_HOST_PLUGIN_LIBRARY_H
+#define TAMREL_HOST_PLUGIN_LIBRARY_H
+
+#include <string>
+
+namespace tamrel_host {
+
+class PluginLibrary {
+ public:
+  PluginLibrary() = default;
+  ~PluginLibrary() { close(); }
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  // Copies `path` to a temporary file of its own and loads that: every open is a fresh
+  // instance with fresh static state. False with a reason otherwise.
+  bool open(const std::string& path, std::string* error);
+  void close();  // unloads and removes the copy
+  bool is_open() const { return module_ != nullptr; }
+  void* symbol(const char* name) const;  // null when missing
+
+ private:
+  void* module_ = nullptr;
+  std::string copy_;
+};
+
+}  // namespace tamrel_host
+
+#endif
