@@ -1,0 +1,174 @@
+// The per-object record: created and destroyed by the host's state messages, with the reports
+// of both; edit mode ends before the record goes.
+#include "weights/weight_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/plugin_fixture.h"
+#include "tamrel_host/host.h"
+
+using tamrel_host::Handle;
+using tamrel_host::HostCall;
+using tamrel_host::MessageBox;
+
+namespace {
+
+class WeightStateTest : public PluginTest {
+ protected:
+  WeightState* state(Handle object) { return static_cast<WeightState*>(host.type_data(object)); }
+
+  // The carrier with its record in edit mode on a 3 x 3 grid.
+  Handle carrier_in_edit_mode() {
+    const Handle carrier = host.add_grid_object("Carrier", 3, 3, 1.0);
+    const Handle mesh = host.add_grid_object("Mesh", 3, 3, 1.0);
+    EXPECT_EQ(host.add_effect(carrier), 0);
+    host.choose_object("Obj", mesh);
+    host.press("Create weightmap");
+    host.set_toggle("Edit weightmap", true);
+    EXPECT_EQ(state(carrier)->editing, 1);
+    EXPECT_NE(state(carrier)->e_armature, nullptr);
+    EXPECT_EQ(host.armatures().size(), 1u);
+    return carrier;
+  }
+
+  int index_of(const std::string& function, size_t from = 0) const {
+    const std::vector<HostCall>& calls = host.calls();
+    for (size_t i = from; i < calls.size(); ++i) {
+      if (calls[i].function == function) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+void expect_message(const MessageBox& box, Handle handle, const char* title, int32_t flags, const char* text,
+                    const char* fifth) {
+  EXPECT_EQ(box.handle, handle);
+  EXPECT_EQ(box.title, title);
+  EXPECT_EQ(box.flags, flags);
+  EXPECT_EQ(box.text, text);
+  if (fifth == nullptr) {
+    EXPECT_FALSE(box.has_fifth);
+  } else {
+    EXPECT_TRUE(box.has_fifth);
+    EXPECT_EQ(box.fifth, fifth);
+  }
+}
+
+}  // namespace
+
+TEST_F(WeightStateTest, CreateGivesANewRecordWithTheBrushAtItsDefaults) {
+  const Handle object = host.add_grid_object("Grid", 2, 2, 1.0);
+  EXPECT_EQ(host.add_effect(object), 0);
+  ASSERT_EQ(host.messages().size(), 1u);
+  expect_message(host.messages()[0], object, "Tamrel.mp", 64, "Tamrel initialized", nullptr);
+
+  const WeightState* s = state(object);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w_table, nullptr);
+  for (char c : s->weight_name) EXPECT_EQ(c, '\0');
+  for (char c : s->filename) EXPECT_EQ(c, '\0');
+  EXPECT_EQ(s->filetype, 0);
+  EXPECT_EQ(s->pcount, 0u);
+  EXPECT_EQ(s->mesh_object, nullptr);
+  EXPECT_EQ(s->editing, 0);
+  EXPECT_EQ(s->e_armature, nullptr);
+  EXPECT_EQ(s->e_handle, nullptr);
+  EXPECT_EQ(s->vrtx_value, nullptr);
+  EXPECT_EQ(s->radius, 0.5);
+  EXPECT_EQ(s->falloff, 0.5);
+  EXPECT_EQ(s->brush_mode, 0);
+  EXPECT_EQ(s->loop_index, 0);
+  EXPECT_EQ(s->radius_handle, nullptr);
+  EXPECT_EQ(s->falloff_handle, nullptr);
+  EXPECT_EQ(s->active_handle, nullptr);
+}
+
+TEST_F(WeightStateTest, DestroyClearsTheRecordAndReportsIt) {
+  const Handle object = host.add_grid_object("Grid", 2, 2, 1.0);
+  ASSERT_EQ(host.add_effect(object), 0);
+  host.clear_messages();
+  host.clear_calls();
+
+  EXPECT_EQ(host.remove_effect(object), 0);
+  EXPECT_EQ(host.type_data(object), nullptr);
+  ASSERT_EQ(host.messages().size(), 1u);
+  expect_message(host.messages()[0], object, "Tamrel.mp", 64, "Tamrel state data cleared", nullptr);
+
+  // Not in edit mode: nothing to delete, but the refresh is still asked for before the record goes.
+  EXPECT_EQ(index_of("fxArmatureDelete"), -1);
+  const int refresh = index_of("fxInterfaceUpdate");
+  const int cleared = index_of("fxObjectSetTypeData");
+  ASSERT_GE(refresh, 0);
+  ASSERT_GE(cleared, 0);
+  EXPECT_LT(refresh, cleared);
+  EXPECT_EQ(host.calls()[static_cast<size_t>(cleared)].args.size(), 3u);
+}
+
+TEST_F(WeightStateTest, DestroyOfARecordWithATableFreesIt) {
+  // The table goes with the record; the sanitizer build catches a leak or a double free.
+  const Handle carrier = host.add_grid_object("Carrier", 3, 3, 1.0);
+  const Handle mesh = host.add_grid_object("Mesh", 3, 3, 1.0);
+  ASSERT_EQ(host.add_effect(carrier), 0);
+  host.choose_object("Obj", mesh);
+  host.press("Create weightmap");
+  ASSERT_NE(state(carrier)->w_table, nullptr);
+  EXPECT_EQ(host.remove_effect(carrier), 0);
+  EXPECT_EQ(host.type_data(carrier), nullptr);
+}
+
+TEST_F(WeightStateTest, DestroyWithoutARecordReportsAnError) {
+  const Handle object = host.add_grid_object("Bare", 2, 2, 1.0);
+  const tamrel_host::ModuleRecord* effect = host.module("Tamrel");
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->callback(nullptr, object, MSG_STATE, STATE_DESTROY), 0);
+  ASSERT_EQ(host.messages().size(), 1u);
+  expect_message(host.messages()[0], object, "Error", 256, "Tamrel state data not found!!!", "Error");
+  EXPECT_EQ(index_of("fxObjectSetTypeData"), -1);
+  EXPECT_EQ(host.type_data(object), nullptr);
+}
+
+TEST_F(WeightStateTest, DestroyInEditModeDeletesTheArmatureBeforeTheRecordGoes) {
+  const Handle carrier = carrier_in_edit_mode();
+  host.clear_calls();
+  host.clear_messages();
+
+  EXPECT_EQ(host.remove_effect(carrier), 0);
+  const int deleted = index_of("fxArmatureDelete");
+  const int cleared = index_of("fxObjectSetTypeData");
+  ASSERT_GE(deleted, 0);
+  ASSERT_GE(cleared, 0);
+  EXPECT_LT(deleted, cleared);
+  EXPECT_EQ(index_of("fxArmatureDelete", static_cast<size_t>(deleted) + 1), -1) << "deleted once";
+  EXPECT_TRUE(host.armatures().empty());
+  EXPECT_EQ(host.type_data(carrier), nullptr);
+  ASSERT_EQ(host.messages().size(), 1u);
+  EXPECT_EQ(host.messages()[0].text, "Tamrel state data cleared");
+}
+
+TEST_F(WeightStateTest, OtherStateSubCodesChangeNothing) {
+  const Handle carrier = carrier_in_edit_mode();
+  const Handle bare = host.add_grid_object("Bare", 2, 2, 1.0);
+  unsigned char before[sizeof(WeightState)];
+  std::memcpy(before, state(carrier), sizeof before);
+  const tamrel_host::ModuleRecord* effect = host.module("Tamrel");
+  ASSERT_NE(effect, nullptr);
+
+  for (int64_t subcode : {int64_t{2}, int64_t{8}, int64_t{1} | (int64_t{1} << 32), int64_t{4} | (int64_t{1} << 32),
+                          int64_t{0x800} | (int64_t{1} << 40), int64_t{0x1000} | (int64_t{1} << 63)}) {
+    SCOPED_TRACE(subcode);
+    host.clear_calls();
+    host.clear_messages();
+    EXPECT_EQ(effect->callback(nullptr, carrier, MSG_STATE, subcode), 0);
+    EXPECT_EQ(effect->callback(nullptr, bare, MSG_STATE, subcode), 0);
+    EXPECT_EQ(std::memcmp(state(carrier), before, sizeof before), 0);
+    EXPECT_EQ(host.type_data(bare), nullptr);
+    EXPECT_TRUE(host.messages().empty());
+    for (const HostCall& call : host.calls()) EXPECT_EQ(call.function, "fxObjectGetTypeData") << call.text();
+  }
+  EXPECT_EQ(host.armatures().size(), 1u);
+}

@@ -1,0 +1,464 @@
+// The ASCII weight table, read through the panel: "Refresh weight" on a stored path (every
+// build), and "Load from ASCII" with the open-file dialog (not on Windows, where the system's
+// dialog would open).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/plugin_fixture.h"
+#include "support/windows_skip.h"
+#include "tamrel_host/host.h"
+#include "weights/weight_state.h"
+
+using tamrel_host::DialogRecord;
+using tamrel_host::Handle;
+using tamrel_host::MessageBox;
+
+namespace {
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+void set_text(char* field, size_t size, const std::string& text) {
+  ASSERT_LT(text.size(), size);
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), text.size());
+}
+
+// The three kinds of report a read ends with, and the allocation failure before one.
+void expect_report(const MessageBox& box, const std::string& text) {
+  EXPECT_EQ(box.handle, nullptr) << box.text;
+  EXPECT_EQ(box.text, text);
+  const bool success = text.find("values loaded succesfully.") != std::string::npos;
+  EXPECT_EQ(box.title, success ? "Tamrel.mp" : "Error") << box.text;
+  EXPECT_EQ(box.flags, success ? 64 : 1088) << box.text;
+  EXPECT_EQ(box.has_fifth, !success) << box.text;
+  if (!success) {
+    EXPECT_EQ(box.fifth, "Error") << box.text;
+  }
+}
+
+class ReaderTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    object = host.add_grid_object("Carrier", 2, 2, 1.0);
+    ASSERT_EQ(host.add_effect(object), 0);
+    host.clear_calls();
+    host.clear_messages();
+  }
+
+  WeightState* state() { return static_cast<WeightState*>(host.type_data(object)); }
+
+  // Writes `content` to a scratch file and reads it with "Refresh weight": the answer of the
+  // control callback.
+  int32_t refresh_from(const std::string& content, const std::string& file = "table.wt") {
+    const std::string path = scratch_path(file);
+    write_file(path, content);
+    set_text(state()->filename, sizeof state()->filename, path);
+    state()->filetype = FILETYPE_ASCII;
+    mark();
+    // The control still shows the look of the last refresh, when there was nothing to read.
+    return host.press("Refresh weight", /*force=*/true);
+  }
+
+  // Forgets the calls and messages so far; new_refreshes() gives the refresh codes from here on.
+  void mark() {
+    host.clear_calls();
+    host.clear_messages();
+    refresh_mark = host.refresh_requests().size();
+  }
+  std::vector<int32_t> new_refreshes() const {
+    const std::vector<int32_t> all = host.refresh_requests();
+    return std::vector<int32_t>(all.begin() + static_cast<std::ptrdiff_t>(std::min(refresh_mark, all.size())),
+                                all.end());
+  }
+
+  std::vector<float> weights() {
+    const WeightState* s = state();
+    if (s->w_table == nullptr) return {};
+    return std::vector<float>(s->w_table, s->w_table + s->pcount);
+  }
+
+  Handle object = nullptr;
+  size_t refresh_mark = 0;
+};
+
+struct TableCase {
+  const char* what;
+  std::string content;
+  std::string weight_name;  // expected afterwards; the record holds "Old" before the read
+  uint32_t pcount;
+  bool has_table;
+  std::vector<double> weights;       // when has_table
+  std::vector<std::string> reports;  // every message, in order
+};
+
+const std::string k19 = "ABCDEFGHIJKLMNOPQRS";
+const std::string k20 = "ABCDEFGHIJKLMNOPQRST";
+const std::string k25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+
+const TableCase kTables[] = {
+    {"the five-line example",
+     "Arm\n3\n0.1\n0.5\n1\n",
+     "Arm\n",
+     3,
+     true,
+     {0.1, 0.5, 1.0},
+     {"3 values loaded succesfully."}},
+    {"CRLF line ends",
+     "Arm\r\n3\r\n0.1\r\n0.5\r\n1\r\n",
+     "Arm\n",
+     3,
+     true,
+     {0.1, 0.5, 1.0},
+     {"3 values loaded succesfully."}},
+    {"no line feed after the last value",
+     "Arm\n3\n0.1\n0.5\n1",
+     "Arm\n",
+     3,
+     true,
+     {0.1, 0.5, 1.0},
+     {"3 values loaded succesfully."}},
+    {"shorter than declared",
+     "Arm\n3\n0.1\n0.5\n",
+     "Arm\n",
+     3,
+     true,
+     {0.1, 0.5, 0.0},
+     {"WARNING! 3 values declared in file, found  2 values"}},
+    {"lines after the declared values are not read",
+     "Arm\n1\n0.5\n0.7\n",
+     "Arm\n",
+     1,
+     true,
+     {0.5},
+     {"1 values loaded succesfully."}},
+    {"empty file keeps the previous name",
+     "",
+     "Old",
+     0,
+     false,
+     {},
+     {"WARNING! 0 values declared in file, found  0 values"}},
+    {"name only", "Solo", "Solo", 0, false, {}, {"WARNING! 0 values declared in file, found  0 values"}},
+    {"count 0", "Arm\n0\n0.1\n", "Arm\n", 0, false, {}, {"WARNING! 0 values declared in file, found  0 values"}},
+    {"count of letters",
+     "Arm\nabc\n0.1\n",
+     "Arm\n",
+     0,
+     false,
+     {},
+     {"WARNING! 0 values declared in file, found  0 values"}},
+    {"count with blanks before and letters after",
+     "Arm\n  2xyz\n0.25\n0.75\n",
+     "Arm\n",
+     2,
+     true,
+     {0.25, 0.75},
+     {"2 values loaded succesfully."}},
+    {"count with a plus sign", "Arm\n+1\n0.25\n", "Arm\n", 1, true, {0.25}, {"1 values loaded succesfully."}},
+    {"negative count",
+     "Arm\n-3\n0.1\n",
+     "Arm\n",
+     0xFFFFFFFDu,
+     false,
+     {},
+     {"DEBUG: couldn't allocate w_table", "WARNING! -3 values declared in file, found  0 values"}},
+    {"count beyond 32 bits is held at the largest",
+     "Arm\n99999999999\n0.1\n",
+     "Arm\n",
+     2147483647u,
+     false,
+     {},
+     {"DEBUG: couldn't allocate w_table", "WARNING! 2147483647 values declared in file, found  0 values"}},
+    {"a value line of letters gives 0 and counts",
+     "Arm\n2\nabc\n0.5\n",
+     "Arm\n",
+     2,
+     true,
+     {0.0, 0.5},
+     {"2 values loaded succesfully."}},
+    {"an empty value line gives 0 and counts",
+     "Arm\n2\n\n0.5\n",
+     "Arm\n",
+     2,
+     true,
+     {0.0, 0.5},
+     {"2 values loaded succesfully."}},
+    {"name of 19 characters keeps its line feed",
+     k19 + "\n1\n0.5\n",
+     k19 + "\n",
+     1,
+     true,
+     {0.5},
+     {"1 values loaded succesfully."}},
+    {"name of 20 characters: the count comes from line 2",
+     k20 + "\n2\n0.25\n0.75\n",
+     k20,
+     2,
+     true,
+     {0.25, 0.75},
+     {"2 values loaded succesfully."}},
+    {"name of 25 characters is cut and the rest skipped",
+     k25 + "\n2\n0.25\n0.75\n",
+     k20,
+     2,
+     true,
+     {0.25, 0.75},
+     {"2 values loaded succesfully."}},
+    {"long name with CRLF", k25 + "\r\n1\r\n0.5\r\n", k20, 1, true, {0.5}, {"1 values loaded succesfully."}},
+    {"value line of 25 characters gives one value",
+     "Arm\n2\n0.25" + std::string(17, ' ') + "9999\n0.5\n",
+     "Arm\n",
+     2,
+     true,
+     {0.25, 0.5},
+     {"2 values loaded succesfully."}},
+    {"a long value line of digits is read by its first 20",
+     "Arm\n2\n0.1250000000000000009999\n0.5\n",
+     "Arm\n",
+     2,
+     true,
+     {0.125, 0.5},
+     {"2 values loaded succesfully."}},
+    {"long last value line without a line feed",
+     "Arm\n1\n0.75" + std::string(30, '0') + "1",
+     "Arm\n",
+     1,
+     true,
+     {0.75},
+     {"1 values loaded succesfully."}},
+    {"count line longer than 20 characters",
+     "Arm\n" + std::string(22, ' ') + "3\n0.5\n",
+     "Arm\n",
+     0,
+     false,
+     {},
+     {"WARNING! 0 values declared in file, found  0 values"}},
+    {"hexadecimal, nan and inf are not numbers",
+     "Arm\n4\n0x10\nnan\ninf\n-infinity\n",
+     "Arm\n",
+     4,
+     true,
+     {0.0, 0.0, 0.0, 0.0},
+     {"4 values loaded succesfully."}},
+    {"signs, blanks, exponents and bare points",
+     "Arm\n7\n  -0.25\n+2\n1e-1\n2.5E+1\n.5\n5.\n1e\n",
+     "Arm\n",
+     7,
+     true,
+     {-0.25, 2.0, 0.1, 25.0, 0.5, 5.0, 1.0},
+     {"7 values loaded succesfully."}},
+    {"a comma ends the number", "Arm\n1\n1,5\n", "Arm\n", 1, true, {1.0}, {"1 values loaded succesfully."}},
+    {"values beyond 0 and 1 are kept",
+     "Arm\n2\n-3.5\n250\n",
+     "Arm\n",
+     2,
+     true,
+     {-3.5, 250.0},
+     {"2 values loaded succesfully."}},
+};
+
+void expect_table(const WeightState* s, const std::vector<MessageBox>& messages, const TableCase& c) {
+  EXPECT_EQ(std::string(s->weight_name), c.weight_name);
+  EXPECT_EQ(s->pcount, c.pcount);
+  EXPECT_EQ(s->w_table != nullptr, c.has_table);
+  if (c.has_table && s->w_table != nullptr) {
+    ASSERT_EQ(s->pcount, c.weights.size());
+    for (size_t i = 0; i < c.weights.size(); ++i) {
+      EXPECT_EQ(s->w_table[i], static_cast<float>(c.weights[i])) << "weight " << i;
+    }
+  }
+  ASSERT_EQ(messages.size(), c.reports.size());
+  for (size_t i = 0; i < c.reports.size(); ++i) expect_report(messages[i], c.reports[i]);
+}
+
+}  // namespace
+
+TEST_F(ReaderTest, TablesAreReadLineByLine) {
+  for (const TableCase& c : kTables) {
+    SCOPED_TRACE(c.what);
+    set_text(state()->weight_name, sizeof state()->weight_name, "Old");
+    EXPECT_EQ(refresh_from(c.content), 0);
+    expect_table(state(), host.messages(), c);
+    EXPECT_EQ(state()->filetype, FILETYPE_ASCII);
+    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{38});
+  }
+}
+
+TEST_F(ReaderTest, NumbersUseAPointInEveryLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE") == nullptr) {
+    GTEST_SKIP() << "no German locale installed";
+  }
+  const TableCase c = {
+      "point and comma under a comma locale", "Arm\n3\n0.5\n1,5\n2.25e1\n", "Arm\n", 3, true, {0.5, 1.0, 22.5},
+      {"3 values loaded succesfully."}};
+  const int32_t answer = refresh_from(c.content);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(answer, 0);
+  expect_table(state(), host.messages(), c);
+}
+
+TEST_F(ReaderTest, LinesAcrossTheReadBufferAreReadWhole) {
+  // Line breaks, CRLF pairs and cut lines land on every offset of a 64 KiB read.
+  struct Shape {
+    std::string line;
+    float value;
+    uint32_t count;
+  };
+  const Shape shapes[] = {
+      {"0.25\r\n", 0.25f, 12000},
+      {"0.75" + std::string(20, ' ') + "9\r\n", 0.75f, 2600},
+      {"0.5\n", 0.5f, 17000},
+  };
+  for (const Shape& shape : shapes) {
+    for (size_t offset = 0; offset < shape.line.size(); ++offset) {
+      SCOPED_TRACE(testing::Message() << shape.line.size() << "-byte lines, header offset " << offset);
+      // Name of 1 to 19 characters, then blanks before the count.
+      const size_t name_length = 1 + std::min<size_t>(offset, 18);
+      const size_t blanks = offset + 1 - name_length;
+      std::string content =
+          std::string(name_length, 'N') + "\n" + std::string(blanks, ' ') + std::to_string(shape.count) + "\n";
+      for (uint32_t i = 0; i < shape.count; ++i) content += shape.line;
+      ASSERT_EQ(refresh_from(content), 0);
+      ASSERT_EQ(state()->pcount, shape.count);
+      ASSERT_NE(state()->w_table, nullptr);
+      for (uint32_t i = 0; i < shape.count; ++i) ASSERT_EQ(state()->w_table[i], shape.value) << "weight " << i;
+      ASSERT_EQ(host.messages().size(), 1u);
+      EXPECT_EQ(host.messages()[0].text, std::to_string(shape.count) + " values loaded succesfully.");
+    }
+  }
+}
+
+TEST_F(ReaderTest, RefreshOfAFileThatIsGoneDropsTheTable) {
+  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
+  ASSERT_NE(state()->w_table, nullptr);
+  const std::string missing = scratch_path("gone.wt");
+  std::remove(missing.c_str());
+  set_text(state()->filename, sizeof state()->filename, missing);
+  mark();
+
+  EXPECT_EQ(host.press("Refresh weight"), 1);
+  ASSERT_EQ(host.messages().size(), 1u);
+  expect_report(host.messages()[0], "Error! File not opened.");
+  EXPECT_EQ(state()->w_table, nullptr);
+  EXPECT_EQ(state()->pcount, 0u);
+  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
+  EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
+  EXPECT_EQ(std::string(state()->filename), missing);
+  EXPECT_TRUE(new_refreshes().empty());
+}
+
+// ---- the open-file dialog ----------------------------------------------------------------------
+
+namespace {
+
+class DialogTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    TAMREL_SKIP_ON_WINDOWS_DIALOG();
+    ReaderTest::SetUp();
+  }
+};
+
+}  // namespace
+
+TEST_F(DialogTest, DialogIsFilledForWeightTablesWhateverTheSourceWas) {
+  const std::string path = scratch_path("arm.wt");
+  write_file(path, "Arm\n3\n0.1\n0.5\n1\n");
+  for (int32_t previous : {FILETYPE_NONE, FILETYPE_ASCII, FILETYPE_LWO, FILETYPE_CREATED}) {
+    SCOPED_TRACE(previous);
+    state()->filetype = previous;
+    const size_t before = host.dialogs().size();
+    mark();
+    host.queue_dialog_file(path);
+
+    EXPECT_EQ(host.press("Load from ASCII"), 0);
+
+    ASSERT_EQ(host.dialogs().size(), before + 1);
+    const DialogRecord& d = host.dialogs().back();
+    EXPECT_EQ(d.struct_size, 76u);
+    EXPECT_TRUE(d.owner_null);
+    EXPECT_TRUE(d.instance_null);
+    EXPECT_EQ(d.filter, (std::vector<std::string>{"Weighttable", "*.wt", "All", "*.*"}));
+    EXPECT_TRUE(d.custom_filter_null);
+    EXPECT_EQ(d.max_cust_filter, 0u);
+    EXPECT_EQ(d.filter_index, 1u);
+    EXPECT_EQ(d.file_initial, "");
+    EXPECT_EQ(d.max_file, 260u);
+    EXPECT_TRUE(d.file_title_null);
+    EXPECT_EQ(d.max_file_title, 0u);
+    EXPECT_TRUE(d.initial_dir_null);
+    EXPECT_TRUE(d.title_null);
+    EXPECT_EQ(d.flags, 0x1800u);
+    EXPECT_EQ(d.file_offset, 0);
+    EXPECT_EQ(d.file_extension, 0);
+    EXPECT_TRUE(d.def_ext_null);
+    EXPECT_EQ(d.cust_data, 0);
+    EXPECT_TRUE(d.hook_null);
+    EXPECT_TRUE(d.template_null);
+    ASSERT_TRUE(d.answered.has_value());
+    EXPECT_EQ(*d.answered, path);
+
+    EXPECT_EQ(std::string(state()->filename), path);
+    EXPECT_EQ(state()->filetype, FILETYPE_ASCII);
+    EXPECT_EQ(weights(), (std::vector<float>{0.1f, 0.5f, 1.0f}));
+    ASSERT_EQ(host.messages().size(), 1u);
+    expect_report(host.messages()[0], "3 values loaded succesfully.");
+    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{38});
+  }
+}
+
+TEST_F(DialogTest, CancelledDialogKeepsTheFileAndTheTable) {
+  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n", "kept.wt"), 0);
+  const std::string kept = state()->filename;
+  mark();
+  host.queue_dialog_cancel();
+
+  EXPECT_EQ(host.press("Load from ASCII"), 1);
+
+  ASSERT_EQ(host.messages().size(), 1u);
+  const MessageBox& box = host.messages()[0];
+  EXPECT_EQ(box.handle, nullptr);
+  EXPECT_EQ(box.title, "Tamrel.mp");
+  EXPECT_EQ(box.flags, 256);
+  EXPECT_EQ(box.text, "File not found!!!");
+  EXPECT_TRUE(box.has_fifth);
+  EXPECT_EQ(box.fifth, "Error");
+  ASSERT_FALSE(host.dialogs().empty());
+  EXPECT_FALSE(host.dialogs().back().answered.has_value());
+  EXPECT_EQ(std::string(state()->filename), kept);
+  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
+  EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
+  EXPECT_TRUE(new_refreshes().empty());
+}
+
+TEST_F(DialogTest, ChosenFileThatCannotBeOpenedLeavesNoTable) {
+  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
+  const std::string missing = scratch_path("missing.wt");
+  std::remove(missing.c_str());
+  mark();
+  host.queue_dialog_file(missing);
+
+  EXPECT_EQ(host.press("Load from ASCII"), 1);
+
+  ASSERT_EQ(host.messages().size(), 1u);
+  expect_report(host.messages()[0], "Error! File not opened.");
+  EXPECT_EQ(std::string(state()->filename), missing);
+  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
+  EXPECT_EQ(state()->w_table, nullptr);
+  EXPECT_EQ(state()->pcount, 0u);
+  EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
+  EXPECT_TRUE(new_refreshes().empty());
+}
