@@ -48,6 +48,15 @@ void expect_calls_begin(const std::vector<HostCall>& calls, const std::vector<Ex
   }
 }
 
+// The codes of the refreshes asked for in the calls logged.
+std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
+  std::vector<int32_t> codes;
+  for (const HostCall& call : calls) {
+    if (call.function == "fxInterfaceUpdate" && !call.args.empty()) codes.push_back(std::stoi(call.args[0]));
+  }
+  return codes;
+}
+
 std::vector<std::string> functions(const std::vector<HostCall>& calls) {
   std::vector<std::string> names;
   for (const HostCall& call : calls) names.push_back(call.function);
@@ -258,7 +267,7 @@ TEST_F(PanelTest, SummaryLineShowsNameCountAndKind) {
     host.clear_calls();
     EXPECT_EQ(host.call_control(control("Weight name"), CON_EVENT_REFRESH, carrier), 0);
     EXPECT_EQ(host.summary_line(), c.line);
-    EXPECT_EQ(host.refresh_requests().size(), 0u);
+    EXPECT_EQ(refreshes(host.calls()).size(), 0u);
   }
   state->pcount = 0;
   state->filetype = 0;
@@ -271,7 +280,7 @@ TEST_F(PanelTest, LoadFromLwoOnlyRequestsAnUpdate) {
   const WeightState before = *state;
   EXPECT_EQ(host.press("Load from LWO", true), 0);
   EXPECT_EQ(functions(event_calls()), (std::vector<std::string>{"fxObjectGetTypeData", "fxInterfaceUpdate"}));
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
   EXPECT_EQ(std::memcmp(&before, state, sizeof before), 0);
   EXPECT_FALSE(host.control("Load from LWO")->enabled);  // and greyed again at the refresh
 }
@@ -294,7 +303,7 @@ TEST_F(PanelTest, RefreshWeightByKind) {
     std::vector<std::string> want = {"fxObjectGetTypeData"};
     if (c.update) want.push_back("fxInterfaceUpdate");
     EXPECT_EQ(functions(event_calls()), want) << c.filetype;
-    EXPECT_EQ(host.refresh_requests(), c.update ? std::vector<int32_t>{38} : std::vector<int32_t>{}) << c.filetype;
+    EXPECT_EQ(refreshes(host.calls()), c.update ? std::vector<int32_t>{38} : std::vector<int32_t>{}) << c.filetype;
     EXPECT_EQ(std::memcmp(&before, state, sizeof before), 0) << c.filetype;
     EXPECT_TRUE(host.messages().empty());
   }
@@ -309,7 +318,7 @@ TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
   EXPECT_EQ(state->pcount, 3u);
   EXPECT_FLOAT_EQ(state->w_table[1], 0.5f);
   EXPECT_EQ(state->filetype, FILETYPE_ASCII);
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
   EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 3 FILE: ASCII");
 
   std::remove(path.c_str());
@@ -317,7 +326,7 @@ TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
   EXPECT_EQ(host.press("Refresh weight"), 1);
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
   EXPECT_EQ(state->w_table, nullptr);
-  EXPECT_TRUE(host.refresh_requests().empty());
+  EXPECT_TRUE(refreshes(host.calls()).empty());
 }
 
 TEST_F(PanelTest, WeightNameChangeDoesNothing) {
@@ -332,7 +341,7 @@ TEST_F(PanelTest, ChoosingTheSameObjectAgainDoesNothing) {
   create_map();
   EXPECT_EQ(host.choose_object("Obj", mesh), 0);
   EXPECT_EQ(functions(host.calls()), (std::vector<std::string>{"fxObjectGetTypeData", "fxConGetObj"}));
-  EXPECT_TRUE(host.refresh_requests().empty());
+  EXPECT_TRUE(refreshes(host.calls()).empty());
 }
 
 TEST_F(PanelTest, ChoosingAnotherObjectEndsEditModeAndKeepsTheTable) {
@@ -352,7 +361,7 @@ TEST_F(PanelTest, ChoosingAnotherObjectEndsEditModeAndKeepsTheTable) {
   own.resize(std::min<size_t>(own.size(), 5));
   EXPECT_EQ(own, (std::vector<std::string>{"fxObjectGetTypeData", "fxConGetObj", "fxArmatureDelete",
                                            "fxInterfaceUpdate", "fxInterfaceUpdate"}));
-  EXPECT_EQ(host.refresh_requests(), (std::vector<int32_t>{38, 38}));
+  EXPECT_EQ(refreshes(host.calls()), (std::vector<int32_t>{38, 38}));
   EXPECT_TRUE(host.control("Edit weightmap")->enabled);
 }
 
@@ -361,7 +370,7 @@ TEST_F(PanelTest, EditToggleStartsAndEndsEditMode) {
   EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
   EXPECT_EQ(state->editing, 1);
   EXPECT_NE(state->e_armature, nullptr);
-  EXPECT_EQ(host.refresh_requests(), (std::vector<int32_t>{38, 38}));  // edit_begin's, then the toggle's
+  EXPECT_EQ(refreshes(host.calls()), (std::vector<int32_t>{38, 38}));  // edit_begin's, then the toggle's
   for (const char* label : {"Load from ASCII", "Load from LWO", "Refresh weight", "Obj", "Create weightmap"}) {
     EXPECT_FALSE(host.control(label)->enabled) << label;
   }
@@ -373,7 +382,7 @@ TEST_F(PanelTest, EditToggleStartsAndEndsEditMode) {
   EXPECT_EQ(state->editing, 0);
   EXPECT_EQ(state->e_armature, nullptr);
   EXPECT_TRUE(host.armatures().empty());
-  EXPECT_EQ(host.refresh_requests(), (std::vector<int32_t>{38, 38}));  // edit_end's, then the toggle's
+  EXPECT_EQ(refreshes(host.calls()), (std::vector<int32_t>{38, 38}));  // edit_end's, then the toggle's
   EXPECT_TRUE(host.control("Obj")->enabled);
 }
 
@@ -412,7 +421,7 @@ TEST_F(PanelTest, CreatedMapIsEmptyAndNamedAfterTheObject) {
   EXPECT_STREQ(state->filename, "");
   EXPECT_EQ(state->filetype, FILETYPE_CREATED);
   EXPECT_EQ(state->editing, 0);
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
   const std::vector<HostCall> own = event_calls();
   ASSERT_FALSE(own.empty());
   EXPECT_EQ(own.back().text(), "fxInterfaceUpdate(38, 0)");
@@ -441,7 +450,7 @@ TEST_F(PanelTest, CreateOnAMeshWithoutPointsMakesNoTable) {
   EXPECT_EQ(state->w_table, nullptr);
   EXPECT_STREQ(state->weight_name, "kept");
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
 }
 
 // Greyed while a table exists; a host that operates it anyway gets the old table released (the
@@ -493,7 +502,7 @@ TEST_F(PanelTest, LoadFromAsciiReadsTheChosenFile) {
   EXPECT_STREQ(state->filename, path.c_str());
   ASSERT_EQ(state->pcount, 2u);
   EXPECT_FLOAT_EQ(state->w_table[1], 0.75f);
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
   EXPECT_EQ(host.summary_line(), "WEIGHT: Leg\n POINTS: 2 FILE: ASCII");
   std::remove(path.c_str());
 }
@@ -510,7 +519,7 @@ TEST_F(PanelTest, LoadFromAsciiCancelledKeepsTheMap) {
   EXPECT_EQ(state->w_table, table);
   EXPECT_STREQ(state->filename, "/earlier.wt");
   EXPECT_STREQ(state->weight_name, "mesh");
-  EXPECT_TRUE(host.refresh_requests().empty());
+  EXPECT_TRUE(refreshes(host.calls()).empty());
 }
 
 TEST_F(PanelTest, LoadFromAsciiOfAMissingFile) {
@@ -520,7 +529,7 @@ TEST_F(PanelTest, LoadFromAsciiOfAMissingFile) {
   EXPECT_EQ(host.press("Load from ASCII"), 1);
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
   EXPECT_EQ(state->w_table, nullptr);
-  EXPECT_TRUE(host.refresh_requests().empty());
+  EXPECT_TRUE(refreshes(host.calls()).empty());
 }
 
 }  // namespace

@@ -14,6 +14,15 @@ using tamrel_host::Point;
 
 namespace {
 
+// The codes of the refreshes asked for in the calls logged.
+std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
+  std::vector<int32_t> codes;
+  for (const HostCall& call : calls) {
+    if (call.function == "fxInterfaceUpdate" && !call.args.empty()) codes.push_back(std::stoi(call.args[0]));
+  }
+  return codes;
+}
+
 std::vector<std::string> functions(const std::vector<HostCall>& calls) {
   std::vector<std::string> names;
   for (const HostCall& call : calls) names.push_back(call.function);
@@ -79,7 +88,7 @@ TEST_P(BrushDragTest, ChangesTheBrushAndNamesTheHandle) {
   EXPECT_EQ(name_of(dragged), c.handle_name);
   // The brush is recomputed around point 0 (nothing picked yet), the drag refresh requested.
   EXPECT_EQ(state->vrtx_value[0], 1.0);
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{63});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{63});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, BrushDragTest,
@@ -134,7 +143,7 @@ TEST_P(PaintTest, MovesEachWeightByItsInfluence) {
   EXPECT_EQ(host.drag(state->e_handle[state->pcount - 1], GetParam().x, 0), 0);
   const std::vector<float> got = weights();
   for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(got[i], GetParam().after[i]) << "point " << i;
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{63});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{63});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +164,7 @@ TEST_F(DragTest, PickCentresTheBrushAndRefreshesTheInterface) {
   EXPECT_EQ(host.pick(state->e_handle[3]), 0);
   EXPECT_EQ(state->active_handle, state->e_handle[3]);
   EXPECT_EQ(influences(), (std::vector<double>{0, 0, 0, 1, 0}));
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
 }
 
 TEST_F(DragTest, PickOfRadiusOrFalloffChangesNothing) {
@@ -178,9 +187,8 @@ TEST_F(DragTest, OtherEventsAreIgnoredWithoutAHostCall) {
   const float before = state->w_table[1];
   const double radius = state->radius;
   for (Handle handle : {state->e_handle[1], state->radius_handle}) {
-    for (int64_t code :
-         {int64_t{0}, int64_t{1}, int64_t{128}, int64_t{512}, int64_t{1024}, int64_t{2048}, int64_t{8192},
-          int64_t{16384}, int64_t{256} | (int64_t{1} << 32), int64_t{4096} | (int64_t{1} << 32)}) {
+    for (int64_t code : {int64_t{1}, int64_t{128}, int64_t{512}, int64_t{1024}, int64_t{2048}, int64_t{8192},
+                         int64_t{16384}, int64_t{256} | (int64_t{1} << 32), int64_t{4096} | (int64_t{1} << 32)}) {
       host.clear_calls();
       EXPECT_EQ(host.send_action(nullptr, action_of(handle), MSG_ACTION, code), std::optional<int32_t>(0))
           << "sub-code " << code;

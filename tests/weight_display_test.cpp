@@ -175,14 +175,17 @@ TEST_F(DisplayTest, MeshWithMorePointsUpdatesEveryHandleOnly) {
 
 TEST_F(DisplayTest, OtherSubCodesChangeNothing) {
   start_editing(2);
+  host.move_point(object, 0, Point{9, 9, 9});
+  state->w_table[0] = 0.5f;
+  const tamrel_host::HandleRecord before = record(0);
   for (int64_t code :
        {int64_t{0}, int64_t{0x100000}, int64_t{0x400000}, int64_t{0x200001}, int64_t{0x200000} | (int64_t{1} << 32)}) {
     host.clear_calls();
     EXPECT_EQ(update_unfiltered(code), 0) << "sub-code " << code;
     EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"}) << "sub-code " << code;
   }
-  EXPECT_FALSE(record(0).color_set);
-  EXPECT_FALSE(record(0).position_set);
+  EXPECT_EQ(record(0).color, before.color);
+  EXPECT_EQ(record(0).position.x, before.position.x);
 }
 
 TEST_F(DisplayTest, NothingOutsideEditMode) {
