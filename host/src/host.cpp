@@ -712,7 +712,10 @@ const std::vector<DialogRecord>& Host::dialogs() const { return impl_->dialogs; 
 // ---- what the host saw --------------------------------------------------------------------------
 
 const std::vector<HostCall>& Host::calls() const { return impl_->calls; }
-void Host::clear_calls() { impl_->calls.clear(); }
+void Host::clear_calls() {
+  impl_->calls.clear();
+  impl_->refresh_requests.clear();
+}
 void Host::record_calls(bool on) { impl_->record_calls = on; }
 const std::vector<MessageBox>& Host::messages() const { return impl_->messages; }
 void Host::clear_messages() { impl_->messages.clear(); }

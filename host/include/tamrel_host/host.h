@@ -245,7 +245,7 @@ class Host {
 
   // ---- what the host saw ----------------------------------------------------------------------
   const std::vector<HostCall>& calls() const;
-  void clear_calls();
+  void clear_calls();  // also forgets the refresh requests
   // Whether calls() keeps every host call (on by default). Off, the host still checks every
   // call and keeps the last ones for the context of failures: for benchmarks on large meshes.
   void record_calls(bool on);
