@@ -74,7 +74,8 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   auto note_cut = [&] {
     if (cut) {
       ++cut_lines;
-      out << "line " << line_number << ": cut after " << TABLE_LINE_CHARS << " characters, the rest is not read\n";
+      out << "line " << line_number << ": cut after " << TABLE_LINE_CHARS
+          << " characters (its line feed and anything after them are not read)\n";
     }
   };
 
@@ -126,8 +127,7 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   out << "found: " << found << "\n";
   if (outside > 0) out << "outside 0 to 1: " << outside << "\n";
   if (cut_lines > 0) out << "cut lines: " << cut_lines << "\n";
-  if (unread > 0)
-    out << "not read: " << unread << " line" << (unread == 1 ? "" : "s") << " after the declared values\n";
+  if (unread > 0) out << "lines not read: " << unread << "\n";
   if (found == declared && found != 0) {
     out << "the plug-in would show: \"" << found << " values loaded succesfully.\"\n";
     return 0;
