@@ -16,6 +16,14 @@ namespace {
 
 class BrushTest : public PluginTest {
  protected:
+  // The effect leaves every object, as when the scene closes: records and tables are freed.
+  void TearDown() override {
+    for (Handle carried : host.objects()) {
+      if (host.has_effect(carried)) host.remove_effect(carried);
+    }
+    PluginTest::TearDown();
+  }
+
   // Puts `mesh` into edit mode: the object carries the effect and is its own edited mesh.
   void start_editing(Mesh mesh) {
     mesh.rebuild_point_polys();

@@ -31,6 +31,14 @@ std::vector<std::string> functions(const std::vector<HostCall>& calls) {
 
 class DragTest : public PluginTest {
  protected:
+  // The effect leaves every object, as when the scene closes: records and tables are freed.
+  void TearDown() override {
+    for (Handle carried : host.objects()) {
+      if (host.has_effect(carried)) host.remove_effect(carried);
+    }
+    PluginTest::TearDown();
+  }
+
   // Edit mode on a row of `points` points one unit apart: the brush of one pick reaches no other.
   void start_editing(int points = 5) {
     Mesh mesh;

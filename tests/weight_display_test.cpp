@@ -37,6 +37,14 @@ std::vector<std::string> functions(const std::vector<HostCall>& calls) {
 
 class DisplayTest : public PluginTest {
  protected:
+  // The effect leaves every object, as when the scene closes: records and tables are freed.
+  void TearDown() override {
+    for (Handle carried : host.objects()) {
+      if (host.has_effect(carried)) host.remove_effect(carried);
+    }
+    PluginTest::TearDown();
+  }
+
   void start_editing(int points) {
     Mesh mesh;
     for (int i = 0; i < points; ++i) mesh.points.push_back(Point{static_cast<double>(i), 2.0 * i, -1.0});
