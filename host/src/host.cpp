@@ -249,10 +249,9 @@ std::optional<int32_t> Host::Impl::deliver_effect(Handle context, Handle object,
 }
 
 void Host::Impl::refresh() {
-  if (in_plugin) {
-    fail("a refresh was asked for while the plug-in is running");
-    return;
-  }
+  // Inside a plug-in call the refresh waits for the call to return; the re-entrant delivery
+  // that led here has been reported already.
+  if (in_plugin) return;
   int rounds = 0;
   while (refresh_pending) {
     if (rounds++ == kRefreshRounds) {
@@ -295,12 +294,15 @@ ControlRecord* Host::Impl::panel_control(const std::string& label, bool force, c
 
 Host::Host() : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
+  impl_->previous = the_host;
   the_host = this;
 }
 
 Host::~Host() {
   impl_->library.close();
-  if (the_host == this) the_host = nullptr;
+  // A host made while another lived (a test loading a saved scene into a second host) hands
+  // the process back to the one before it.
+  if (the_host == this) the_host = impl_->previous;
 }
 
 Host::Impl& Host::impl() { return *impl_; }
@@ -701,7 +703,13 @@ WeightToolResult Host::weight_tool(Handle object, Handle target) {
   return result;
 }
 
-void Host::run_pending_refresh() { impl_->refresh(); }
+void Host::run_pending_refresh() {
+  if (impl_->in_plugin) {
+    impl_->fail("run_pending_refresh while the plug-in is running: the refresh waits for its call to return");
+    return;
+  }
+  impl_->refresh();
+}
 
 // ---- dialog -------------------------------------------------------------------------------------
 

@@ -61,6 +61,7 @@ class CallRecorder;
 
 struct Host::Impl {
   Host* owner = nullptr;
+  Host* previous = nullptr;  // the current host when this one was made
 
   // ---- the plug-in
   PluginLibrary library;

@@ -1,0 +1,561 @@
+// The stand-in host itself: its strictness, its message routing, its refresh, its scene files
+// and meshes. Most cases drive a small plug-in of the test's own, linked in, so that each
+// checks one promise of the host without depending on what Tamrel.mp does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/plugin_fixture.h"
+#include "tamrel_host/host.h"
+
+using tamrel_host::Handle;
+using tamrel_host::Host;
+using tamrel_host::Mesh;
+using tamrel_host::Point;
+using tamrel_host::SceneBlock;
+using tamrel_host::SceneValue;
+
+namespace {
+
+// ---- a plug-in of the test's own --------------------------------------------------------------
+
+struct FakePlugin {
+  host_lookup_fn lookup = nullptr;
+  std::vector<std::string> events;  // what the host delivered, in order
+  std::function<int32_t(H, H, int32_t, int64_t)> on_effect;
+  std::function<int32_t(H, H, int64_t)> on_control;
+};
+FakePlugin fake;
+
+int32_t TAMREL_CDECL fake_api() { return HOST_API_VERSION; }
+int32_t TAMREL_CDECL fake_entry(char*, host_lookup_fn lookup, uint32_t, uint32_t) {
+  fake.lookup = lookup;
+  return 0;
+}
+void TAMREL_CDECL fake_exit() {}
+
+int32_t TAMREL_CDECL fake_effect(H context, H target, int32_t kind, int64_t subcode) {
+  fake.events.push_back("effect " + std::to_string(kind) + " " + std::to_string(subcode));
+  return fake.on_effect ? fake.on_effect(context, target, kind, subcode) : 0;
+}
+
+int32_t TAMREL_CDECL fake_control(H control, H object, H, int64_t event) {
+  fake.events.push_back("control " + std::to_string(event));
+  return fake.on_control ? fake.on_control(control, object, event) : 0;
+}
+
+class HostModelTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fake = FakePlugin{};
+    host.use_linked(fake_api, fake_entry, fake_exit);
+    ASSERT_EQ(host.initialise(), 0);
+    ASSERT_NE(fake.lookup, nullptr);
+  }
+
+  // The host function of that name, as the lookup hands it out.
+  template <class F>
+  F fn(const char* name) {
+    void* found = host.lookup_function(name);
+    EXPECT_NE(found, nullptr) << name;
+    return reinterpret_cast<F>(found);
+  }
+
+  // Registers the test's effect module with these (kind, mask) pairs.
+  void register_effect(std::vector<std::pair<int32_t, int64_t>> masks) {
+    fn<fxModuleDescription_fn>("fxModuleDescription")("fake", 0);
+    for (const auto& m : masks) fn<fxModuleAccess_fn>("fxModuleAccess")(m.first, m.second, 0);
+    fn<fxModuleRegister_fn>("fxModuleRegister")(MODULE_TYPE_EFFECT, "fake", fake_effect, 0);
+  }
+
+  // One failure was recorded, and it says `fragment`; forgets it.
+  void expect_one_failure(const std::string& fragment) {
+    ASSERT_EQ(host.failures().size(), 1u) << fragment;
+    EXPECT_NE(host.failures()[0].find(fragment), std::string::npos) << host.failures()[0];
+    host.clear_failures();
+  }
+
+  void TearDown() override {
+    for (const std::string& failure : host.failures()) ADD_FAILURE() << "unexpected host failure: " << failure;
+  }
+
+  Host host;
+};
+
+// ---- message routing --------------------------------------------------------------------------
+
+struct MaskCase {
+  const char* name;
+  int64_t mask;
+  int32_t sent_kind;
+  int64_t subcode;
+  bool delivered;
+};
+
+TEST_F(HostModelTest, MessagesReachAModuleOnlyAsItsMasksAllow) {
+  register_effect({{MSG_STATE, 0x1805}, {MSG_ACTION, -1}});
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  const MaskCase cases[] = {
+      {"one bit of the mask", 0x1805, MSG_STATE, 0x800, true},
+      {"every bit of the mask", 0x1805, MSG_STATE, 0x1805, true},
+      {"a bit outside the mask", 0x1805, MSG_STATE, 2, false},
+      {"some bits outside the mask", 0x1805, MSG_STATE, 0x801, true},
+      {"mixed in and out", 0x1805, MSG_STATE, 0x802, false},
+      {"sub-code 0", 0x1805, MSG_STATE, 0, false},
+      {"a kind never declared", 0x1805, MSG_UPDATE, 1, false},
+      {"upper half with an all-bits mask", -1, MSG_ACTION, int64_t{1} << 40, true},
+      {"upper half outside the mask", 0x1805, MSG_STATE, 1 | (int64_t{1} << 32), false},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.events.clear();
+    const std::optional<int32_t> answer = host.send_effect(nullptr, object, c.sent_kind, c.subcode);
+    EXPECT_EQ(answer.has_value(), c.delivered);
+    EXPECT_EQ(fake.events.size(), c.delivered ? 1u : 0u);
+  }
+}
+
+TEST_F(HostModelTest, DescriptionAndMasksGoToTheModuleRegisteredNext) {
+  register_effect({{MSG_INTERFACE, 1}});
+  fn<fxModuleRegister_fn>("fxModuleRegister")(MODULE_TYPE_ACTION, "bare", fake_effect, 0);
+  ASSERT_EQ(host.modules().size(), 2u);
+  EXPECT_EQ(host.module("fake")->description, "fake");
+  EXPECT_EQ(host.module("fake")->masks, (std::map<int32_t, int64_t>{{MSG_INTERFACE, 1}}));
+  EXPECT_EQ(host.module("bare")->description, "");
+  EXPECT_TRUE(host.module("bare")->masks.empty());
+  EXPECT_EQ(host.send_action(nullptr, nullptr, MSG_ACTION, 1), std::nullopt);
+}
+
+// ---- refresh ----------------------------------------------------------------------------------
+
+// A panel of one button whose callback the host calls on refresh.
+void build_panel(Host& host) {
+  auto block = reinterpret_cast<fxCC_Block_fn>(host.lookup_function("fxCC_Block"));
+  auto button = reinterpret_cast<fxCC_Button_fn>(host.lookup_function("fxCC_Button"));
+  block("B", 0, 0, 0, 32);
+  button("Go", fake_control, 1, 0, 150);
+}
+
+TEST_F(HostModelTest, RefreshRunsAfterThePluginCallReturns) {
+  register_effect({{MSG_INTERFACE, 1}, {MSG_UPDATE, UPDATE_DISPLAY}});
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  auto update = fn<fxInterfaceUpdate_fn>("fxInterfaceUpdate");
+  fake.on_effect = [&](H, H, int32_t kind, int64_t) {
+    if (kind == MSG_INTERFACE) {
+      build_panel(host);
+      update(38, 0);
+      fake.events.push_back("returning");
+    }
+    return 0;
+  };
+  host.add_effect(object);  // no STATE message declared: only marks the object
+  fake.events.clear();
+  host.open_panel(object);
+  EXPECT_EQ(fake.events, (std::vector<std::string>{"effect 29 1", "returning", "control 1", "effect 10 2097152"}));
+  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+}
+
+TEST_F(HostModelTest, RefreshThatKeepsAskingIsCutOff) {
+  register_effect({{MSG_INTERFACE, 1}});
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  auto update = fn<fxInterfaceUpdate_fn>("fxInterfaceUpdate");
+  fake.on_effect = [&](H, H, int32_t, int64_t) {
+    build_panel(host);
+    return 0;
+  };
+  host.open_panel(object);
+  fake.on_control = [&](H, H, int64_t) { return update(38, 0); };
+  fake.events.clear();
+  EXPECT_EQ(host.press("Go"), 1);
+  EXPECT_GT(fake.events.size(), 2u);
+  EXPECT_LT(fake.events.size(), 20u);
+  expect_one_failure("keeps asking for refreshes");
+}
+
+TEST_F(HostModelTest, PluginIsNeverReEntered) {
+  register_effect({{MSG_INTERFACE, 1}});
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  fake.on_effect = [&](H, H, int32_t, int64_t) {
+    build_panel(host);
+    return 0;
+  };
+  host.open_panel(object);
+  fake.on_control = [&](H, H, int64_t) {
+    EXPECT_EQ(host.send_effect(nullptr, object, MSG_INTERFACE, 1), std::nullopt);
+    return 0;
+  };
+  fake.events.clear();
+  host.press("Go");
+  EXPECT_EQ(fake.events, std::vector<std::string>{"control 0"});
+  expect_one_failure("re-entrant call of the plug-in");
+}
+
+TEST_F(HostModelTest, GreyedControlIsRefusedUnlessForced) {
+  register_effect({{MSG_INTERFACE, 1}});
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  fake.on_effect = [&](H, H, int32_t, int64_t) {
+    build_panel(host);
+    return 0;
+  };
+  host.open_panel(object);
+  fn<fxConDisable_fn>("fxConDisable")(host.control("Go")->handle);
+  fake.events.clear();
+  EXPECT_EQ(host.press("Go"), -1);
+  expect_one_failure("greyed");
+  EXPECT_EQ(host.press("Go", true), 0);
+  EXPECT_EQ(fake.events, std::vector<std::string>{"control 0"});
+}
+
+// ---- handle checks ----------------------------------------------------------------------------
+
+struct HandleCase {
+  const char* name;
+  std::function<void(HostModelTest&)> call;
+  const char* failure;
+};
+
+TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
+  const H handle = fn<fxHandleCreate_fn>("fxHandleCreate")("h", armature, armature, 0);
+  const H action = fn<fxActionCreate_fn>("fxActionCreate")(handle, 2, 1, "none", 0);
+  host.clear_failures();  // no module of that name: not what this test is about
+  fn<fxDataCreate_fn>("fxDataCreate")(armature, "dataID", 0, 4);
+  fn<fxArmatureDelete_fn>("fxArmatureDelete")(armature, 0);
+  int local = 0;
+  const H stranger = &local;
+  const H never = reinterpret_cast<H>(uintptr_t{0x3000FFFF});  // a handle id never given out
+
+  const HandleCase cases[] = {
+      {"deleted handle", [&](HostModelTest& t) { t.fn<fxHandleRename_fn>("fxHandleRename")(handle, "x", 0); },
+       "handle#1 is dead"},
+      {"action of a deleted handle",
+       [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxActionHandle_fn>("fxActionHandle")(action, 0), nullptr); },
+       "action#1 is dead"},
+      {"data of a deleted armature",
+       [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxDataGet_fn>("fxDataGet")(armature, "dataID", 0), nullptr); },
+       "armature#1 is dead"},
+      {"object where a handle belongs",
+       [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxHandleArmature_fn>("fxHandleArmature")(object, 0), nullptr); },
+       "object#1 is of the wrong kind"},
+      {"handle where an object belongs",
+       [&](HostModelTest& t) {
+         uint32_t count = 77;
+         t.fn<fxMeshNumPoints_fn>("fxMeshNumPoints")(handle, &count, 0);
+         EXPECT_EQ(count, 77u);
+       },
+       "wrong kind"},
+      {"an id never given out",
+       [&](HostModelTest& t) { t.fn<fxHandleOptionsSet_fn>("fxHandleOptionsSet")(never, 1, 0); },
+       "handle#65535 was never given out"},
+      {"an address of the plug-in's",
+       [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxObjectGetTypeData_fn>("fxObjectGetTypeData")(stranger, 0), nullptr); },
+       "was never given out"},
+      {"null object",
+       [&](HostModelTest& t) {
+         double xyz[3] = {7, 7, 7};
+         t.fn<fxMeshPoint_fn>("fxMeshPoint")(nullptr, 0, xyz, 1);
+         EXPECT_EQ(xyz[0], 7);
+       },
+       "null handle"},
+  };
+  for (const HandleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear_calls();
+    c.call(*this);
+    ASSERT_EQ(host.failures().size(), 1u);
+    const std::string& failure = host.failures()[0];
+    EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
+    EXPECT_NE(failure.find("last host calls:"), std::string::npos) << failure;
+    ASSERT_EQ(host.calls().size(), 1u);
+    EXPECT_NE(failure.find(host.calls()[0].text()), std::string::npos) << failure;
+    host.clear_failures();
+  }
+  EXPECT_EQ(host.armatures(), std::vector<Handle>{});
+  EXPECT_EQ(host.handle(handle), nullptr);
+}
+
+// ---- functions the plug-in must never call ---------------------------------------------------
+
+TEST_F(HostModelTest, EveryListedNameIsAnsweredAndEachNeverFunctionFailsUnderItsOwnName) {
+  std::ifstream list(std::string(TAMREL_SOURCE_DIR) + "/host/data/host_functions.tsv");
+  ASSERT_TRUE(list);
+  std::string line;
+  std::vector<std::string> never;
+  size_t listed = 0;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string group, name, use;
+    fields >> group >> name >> use;
+    ++listed;
+    const auto flag = static_cast<int32_t>(std::stol(group, nullptr, 16));
+    EXPECT_NE(fake.lookup(name.c_str(), flag), nullptr) << name;
+    if (use == "never") never.push_back(name);
+  }
+  EXPECT_EQ(listed, 669u);
+  ASSERT_EQ(never.size(), 618u);
+  for (const std::string& name : never) {
+    // cdecl: the caller cleans the stack, so calling with no arguments is safe.
+    reinterpret_cast<void (*)()>(host.lookup_function(name))();
+  }
+  ASSERT_EQ(host.failures().size(), never.size());
+  for (size_t i = 0; i < never.size(); ++i) {
+    EXPECT_EQ(host.failures()[i].rfind("plug-in called " + never[i] + ", which it must never call", 0), 0u)
+        << host.failures()[i];
+  }
+  host.clear_failures();
+}
+
+TEST_F(HostModelTest, LookupWithTheWrongGroupOrAnUnknownNameIsAnsweredNull) {
+  host.lack_function("fxMeshPoint");
+  EXPECT_EQ(fake.lookup("fxMeshPoint", GROUP_MESHES), nullptr);
+  EXPECT_TRUE(host.failures().empty());
+  EXPECT_EQ(fake.lookup("fxMeshPoly", GROUP_OBJECTS), nullptr);
+  expect_one_failure("its group is 2");
+  EXPECT_EQ(fake.lookup("fxNoSuchThing", GROUP_MESHES), nullptr);
+  expect_one_failure("does not know");
+  ASSERT_EQ(host.lookups().size(), 3u);
+  EXPECT_FALSE(host.lookups()[1].answered);
+  EXPECT_EQ(host.lookups()[1].group, GROUP_OBJECTS);
+}
+
+// ---- meshes -----------------------------------------------------------------------------------
+
+struct CapacityCase {
+  int32_t capacity;
+  std::vector<int32_t> written;
+};
+
+TEST_F(HostModelTest, PointPolysAndPolyWriteAtMostTheirCapacityAndGiveTheTrueCount) {
+  const Handle grid = host.add_grid_object("g", 3, 3, 1.0);  // point 4 is in all four quads
+  auto point_polys = fn<fxMeshPointPolys_fn>("fxMeshPointPolys");
+  auto poly = fn<fxMeshPoly_fn>("fxMeshPoly");
+  const CapacityCase cases[] = {{4, {0, 1, 2, 3}}, {6, {0, 1, 2, 3}}, {2, {0, 1}}, {0, {}}};
+  for (const CapacityCase& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    std::vector<int32_t> out(8, -9);
+    int32_t count = -9;
+    point_polys(grid, 4, out.data(), c.capacity, &count, 0);
+    EXPECT_EQ(count, 4);
+    std::vector<int32_t> expected = c.written;
+    expected.resize(8, -9);
+    EXPECT_EQ(out, expected);
+  }
+  std::vector<int32_t> points(8, -9);
+  int32_t count = -9;
+  poly(grid, 3, points.data(), 3, &count, 0, 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(points, (std::vector<int32_t>{4, 5, 8, -9, -9, -9, -9, -9}));
+  EXPECT_EQ(host.calls().back().text(), "fxMeshPoly(object#1, 3, (4, 5, 8), 3, 4, 0, 0)");
+}
+
+TEST_F(HostModelTest, OutOfRangeMeshRequestsLeaveTheCallersMemoryAlone) {
+  const Handle grid = host.add_grid_object("g", 2, 2, 1.0);
+  int32_t out[4] = {-9, -9, -9, -9};
+  int32_t count = -9;
+  double xyz[3] = {-9, -9, -9};
+  fn<fxMeshPointPolys_fn>("fxMeshPointPolys")(grid, 4, out, 4, &count, 0);
+  fn<fxMeshPoly_fn>("fxMeshPoly")(grid, 1, out, 4, &count, 0, 0);
+  fn<fxMeshPoint_fn>("fxMeshPoint")(grid, -1, xyz, 1);
+  EXPECT_EQ(out[0], -9);
+  EXPECT_EQ(count, -9);
+  EXPECT_EQ(xyz[0], -9);
+  EXPECT_EQ(host.notes().size(), 3u);
+  EXPECT_EQ(host.calls()[0].text(), "fxMeshPointPolys(object#1, 4, untouched, 4, untouched, 0)");
+}
+
+struct NameCase {
+  int32_t size;
+  const char* written;
+};
+
+TEST_F(HostModelTest, ObjectNameIsWrittenWithinTheSizeAndTerminated) {
+  const Handle object = host.add_grid_object("LongObjectName", 1, 1, 1.0);
+  const NameCase cases[] = {
+      {21, "LongObjectName"}, {15, "LongObjectName"}, {14, "LongObjectNam"}, {5, "Long"}, {1, ""}};
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.size);
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    fn<fxObjectGetName_fn>("fxObjectGetName")(object, buffer, c.size, 0);
+    EXPECT_STREQ(buffer, c.written);
+    for (size_t i = std::strlen(c.written) + 1; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], '#') << i;
+  }
+}
+
+TEST_F(HostModelTest, ObjFileKeepsItsVertexAndFaceOrder) {
+  const std::string path = scratch_path("order.obj");
+  {
+    std::ofstream obj(path);
+    obj << "# five points, faces in the file's own point order\n"
+           "v 0 0 0\nv 1 0 0\nv 1 1 0.5\nv 0 1 0\nv 2 0 -1\n"
+           "vt 0 0\nvn 0 0 1\n"
+           "f 3 1 2\n"
+           "f 4/1 3/1 2/1 1/1\n"
+           "f 2//1 5//1 3//1\n";
+  }
+  std::string error;
+  const Handle object = host.add_obj_object("obj", path, &error);
+  ASSERT_NE(object, nullptr) << error;
+  const Mesh& mesh = host.mesh(object);
+  ASSERT_EQ(mesh.points.size(), 5u);
+  EXPECT_EQ(mesh.points[2].y, 1.0);
+  EXPECT_EQ(mesh.points[2].z, 0.5);
+  EXPECT_EQ(mesh.points[4].x, 2.0);
+  EXPECT_EQ(mesh.polygons, (std::vector<std::vector<int32_t>>{{2, 0, 1}, {3, 2, 1, 0}, {1, 4, 2}}));
+  EXPECT_EQ(mesh.point_polys, (std::vector<std::vector<int32_t>>{{0, 1}, {0, 1, 2}, {0, 1, 2}, {1}, {2}}));
+  EXPECT_EQ(host.add_obj_object("missing", path + ".none", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+// ---- scene files ------------------------------------------------------------------------------
+
+// The blocks the test's plug-in saves: every value type, in an order that is not by type.
+void save_blocks(Host& host, H scene) {
+  auto format_new = reinterpret_cast<fxFormatNew_fn>(host.lookup_function("fxFormatNew"));
+  auto save_string = reinterpret_cast<fxArgSaveString_fn>(host.lookup_function("fxArgSaveString"));
+  auto save_int = reinterpret_cast<fxArgSaveInt_fn>(host.lookup_function("fxArgSaveInt"));
+  auto save_float = reinterpret_cast<fxArgSaveFloat_fn>(host.lookup_function("fxArgSaveFloat"));
+  H block = format_new(scene, "Saved", 0);
+  save_float(block, "f", 0.1f, 0x10000000);
+  save_string(block, "s", "say \"hi\"\n", 0);
+  save_int(block, "i", -2147483647 - 1, 0);
+  save_string(block, "empty", "", 0);
+  save_float(block, "tiny", 1e-45f, 0);
+  save_int(block, "j", 7, 0);
+  H other = format_new(scene, "Other", 0);
+  save_float(other, "f", 3.4e38f, 5);
+}
+
+TEST_F(HostModelTest, SceneFileRoundTripsEveryValueTypeInOrder) {
+  register_effect({{MSG_STATE, STATE_CREATE | STATE_LOAD | STATE_SAVE}});
+  Mesh mesh;
+  mesh.points = {{0.1, 0.2, 0.3}, {1e300, -0.0, 5}, {1, 1, 1}};
+  mesh.polygons = {{2, 0, 1}};
+  const Handle carrier = host.add_object("carrier", mesh);
+  host.add_object("plain", Mesh{});
+  host.add_effect(carrier);
+  fake.on_effect = [&](H context, H, int32_t kind, int64_t subcode) {
+    if (kind == MSG_STATE && subcode == STATE_SAVE) save_blocks(host, context);
+    return 0;
+  };
+  const std::string path = scratch_path("scene.json");
+  std::string error;
+  ASSERT_TRUE(host.save_scene(path, &error)) << error;
+  const std::vector<SceneBlock> saved = host.scene_blocks().at(carrier);
+  ASSERT_EQ(saved.size(), 2u);
+
+  Host loaded;  // a second host in the same process, as after a restart
+  fake.events.clear();
+  loaded.use_linked(fake_api, fake_entry, fake_exit);
+  ASSERT_EQ(loaded.initialise(), 0);
+  auto reg = reinterpret_cast<fxModuleRegister_fn>(loaded.lookup_function("fxModuleRegister"));
+  reinterpret_cast<fxModuleAccess_fn>(loaded.lookup_function("fxModuleAccess"))(MSG_STATE, 0x1805, 0);
+  reg(MODULE_TYPE_EFFECT, "fake", fake_effect, 0);
+  std::string text = "unchanged", name;
+  int32_t number = 99;
+  float real = 99, missing = 99;
+  fake.on_effect = [&](H context, H, int32_t, int64_t subcode) {
+    if (subcode != STATE_LOAD) return 0;
+    auto get = reinterpret_cast<fxFormatGet_fn>(loaded.lookup_function("fxFormatGet"));
+    EXPECT_EQ(get(context, "Nothing"), nullptr);
+    H block = get(context, "Saved");
+    char buffer[6];
+    reinterpret_cast<fxArgLoadString_fn>(loaded.lookup_function("fxArgLoadString"))(block, "s", buffer, 6);
+    text = buffer;
+    reinterpret_cast<fxArgLoadInt_fn>(loaded.lookup_function("fxArgLoadInt"))(block, "i", &number);
+    auto load_float = reinterpret_cast<fxArgLoadFloat_fn>(loaded.lookup_function("fxArgLoadFloat"));
+    load_float(block, "f", &real);
+    load_float(block, "absent", &missing);
+    return 0;
+  };
+  ASSERT_TRUE(loaded.load_scene(path, &error)) << error;
+  EXPECT_EQ(fake.events, (std::vector<std::string>{"effect 11 1", "effect 11 2048"}));
+  EXPECT_EQ(text, "say \"");
+  EXPECT_EQ(number, -2147483647 - 1);
+  EXPECT_EQ(real, 0.1f);
+  EXPECT_EQ(missing, 99.0f);
+
+  const Handle again = loaded.find_object("carrier");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(loaded.has_effect(again));
+  EXPECT_FALSE(loaded.has_effect(loaded.find_object("plain")));
+  const Mesh& back = loaded.mesh(again);
+  ASSERT_EQ(back.points.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::memcmp(&back.points[i], &mesh.points[i], sizeof(Point)), 0) << i;
+  }
+  EXPECT_EQ(back.polygons, mesh.polygons);
+
+  const std::vector<SceneBlock> read = loaded.scene_blocks().at(again);
+  ASSERT_EQ(read.size(), saved.size());
+  for (size_t b = 0; b < saved.size(); ++b) {
+    EXPECT_EQ(read[b].name, saved[b].name);
+    ASSERT_EQ(read[b].values.size(), saved[b].values.size());
+    for (size_t v = 0; v < saved[b].values.size(); ++v) {
+      const SceneValue& x = saved[b].values[v];
+      const SceneValue& y = read[b].values[v];
+      SCOPED_TRACE(x.key);
+      EXPECT_EQ(y.key, x.key);
+      EXPECT_EQ(y.type, x.type);
+      EXPECT_EQ(y.text, x.text);
+      EXPECT_EQ(y.int_value, x.int_value);
+      EXPECT_EQ(std::memcmp(&y.float_value, &x.float_value, sizeof(float)), 0);
+      EXPECT_EQ(y.flags, x.flags);
+    }
+  }
+  for (const std::string& failure : loaded.failures()) ADD_FAILURE() << failure;
+}
+
+TEST_F(HostModelTest, LoadingAValueOfAnotherTypeIsAFailure) {
+  register_effect({{MSG_STATE, STATE_LOAD | STATE_SAVE}});
+  const Handle carrier = host.add_grid_object("carrier", 1, 1, 1.0);
+  host.add_effect(carrier);
+  fake.on_effect = [&](H context, H, int32_t, int64_t subcode) {
+    if (subcode == STATE_SAVE) save_blocks(host, context);
+    if (subcode == STATE_LOAD) {
+      H block = fn<fxFormatGet_fn>("fxFormatGet")(context, "Saved");
+      int32_t number = 5;
+      fn<fxArgLoadInt_fn>("fxArgLoadInt")(block, "s", &number);
+      EXPECT_EQ(number, 5);
+    }
+    return 0;
+  };
+  const std::string path = scratch_path("scene.json");
+  std::string error;
+  ASSERT_TRUE(host.save_scene(path, &error)) << error;
+  ASSERT_TRUE(host.load_scene(path, &error)) << error;
+  expect_one_failure("of another type");
+}
+
+// ---- the call log ---------------------------------------------------------------------------
+
+TEST_F(HostModelTest, CallLogShowsArgumentsAsPassedAndOutParamsAsWritten) {
+  const Handle object = host.add_grid_object("o", 2, 2, 0.1);
+  double xyz[3];
+  fn<fxMeshPoint_fn>("fxMeshPoint")(object, 3, xyz, 1);
+  const float rgb[3] = {2.0f, 0.1f, -0.0f};
+  const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("a\tb", 3145728);
+  const H handle = fn<fxHandleCreate_fn>("fxHandleCreate")("h", armature, armature, 0);
+  fn<fxHandleColorSet_fn>("fxHandleColorSet")(handle, rgb, 0);
+  fn<fxMessageSend_fn>("fxMessageSend")(nullptr, "T", 64, "x", "Error");
+  std::vector<std::string> texts;
+  for (const auto& call : host.calls()) texts.push_back(call.text());
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "fxMeshPoint(object#1, 3, (0.1, 0.1, 0), 1)",
+                       "fxArmatureCreate(\"a\\tb\", 3145728)",
+                       "fxHandleCreate(\"h\", armature#1, armature#1, 0)",
+                       "fxHandleColorSet(handle#1, (2, 0.1, -0), 0)",
+                       "fxMessageSend(null, \"T\", 64, \"x\", \"Error\")",
+                   }));
+  EXPECT_EQ(host.messages().at(0).line(), "message(null, \"T\", 64, \"x\", \"Error\")");
+}
+
+}  // namespace
