@@ -159,6 +159,7 @@ TEST_F(ScenePersistenceTest, SaveWritesNameCountPathKindThenEveryWeight) {
   const int refresh = index_of(host.calls(), "fxInterfaceUpdate");
   ASSERT_GE(refresh, 0);
   EXPECT_LT(refresh, format_new);
+  EXPECT_EQ(count_of(host.calls(), "fxCC_Block"), 0) << "only the state handler acts on a save";
 }
 
 TEST_F(ScenePersistenceTest, SaveWithoutATableWritesOnlyTheFourLeadingKeys) {
@@ -363,4 +364,79 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
     state_of(host, object)->pcount = 0;
     expect_no_failures(host);
   }
+}
+
+// ---- loading onto a record that is already there ------------------------------------------------
+
+TEST_F(ScenePersistenceTest, LoadOfASceneWithoutTheBlockDropsOnlyTheTable) {
+  const Handle object = carrier("Carrier", 3);
+  const Handle mesh = host.add_object("Mesh", points_mesh(3));
+  read_table(host, object, scratch_path("arm.wt"), "Arm\n3\n0.1\n0.5\n1\n");
+  host.choose_object("Obj", mesh);
+  state(object)->radius = 0.9;
+  const std::string scene = scratch_path("scene.json");
+  {
+    std::ofstream out(scene, std::ios::binary | std::ios::trunc);
+    out << R"({"objects": [{"name": "Carrier", "effect": true, "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0]],)"
+        << R"( "polygons": [], "blocks": [{"name": "OtherData", "values": [["pcount", "int", 5, 0]]}]}]})" << '\n';
+  }
+  host.clear_calls();
+  host.clear_messages();
+  const size_t refreshes = host.refresh_requests().size();
+
+  std::string error;
+  ASSERT_TRUE(host.load_scene(scene, &error)) << error;
+
+  const WeightState* s = state(object);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w_table, nullptr);
+  EXPECT_EQ(s->pcount, 0u);
+  EXPECT_EQ(std::string(s->weight_name), "Arm\n");
+  EXPECT_EQ(s->filetype, FILETYPE_ASCII);
+  EXPECT_EQ(s->mesh_object, mesh);
+  EXPECT_EQ(s->radius, 0.9);
+  EXPECT_TRUE(host.messages().empty());
+  EXPECT_EQ(host.refresh_requests().size(), refreshes);
+  EXPECT_EQ(count_of(host.calls(), "fxFormatGet"), 1);
+  EXPECT_EQ(count_of(host.calls(), "fxArgLoadString") + count_of(host.calls(), "fxArgLoadInt"), 0);
+  EXPECT_EQ(count_of(host.calls(), "fxCC_Block"), 0) << "only the state handler acts on a load";
+}
+
+TEST_F(ScenePersistenceTest, LoadOntoARecordInEditModeEndsEditModeFirst) {
+  const Handle object = carrier("Carrier", 9);
+  const Handle mesh = host.add_grid_object("Mesh", 3, 3, 1.0);
+  host.choose_object("Obj", mesh);
+  host.press("Create weightmap");
+  ASSERT_NE(state(object)->w_table, nullptr);
+  const uint32_t points = state(object)->pcount;
+  state(object)->w_table[1] = 0.75f;
+  ASSERT_TRUE(save("scene.json"));
+  host.set_toggle("Edit weightmap", true);
+  ASSERT_EQ(state(object)->editing, 1);
+  ASSERT_EQ(host.armatures().size(), 1u);
+  state(object)->w_table[1] = 0.0f;
+  host.clear_calls();
+
+  std::string error;
+  ASSERT_TRUE(host.load_scene(scratch_path("scene.json"), &error)) << error;
+
+  EXPECT_EQ(count_of(host.calls(), "fxArmatureDelete"), 1);
+  const int deleted = index_of(host.calls(), "fxArmatureDelete");
+  const int found = index_of(host.calls(), "fxFormatGet");
+  ASSERT_GE(found, 0);
+  EXPECT_LT(deleted, found);
+  EXPECT_TRUE(host.armatures().empty());
+  const WeightState* s = state(object);
+  EXPECT_EQ(s->editing, 0);
+  EXPECT_EQ(s->e_armature, nullptr);
+  EXPECT_EQ(s->e_handle, nullptr);
+  EXPECT_EQ(s->vrtx_value, nullptr);
+  EXPECT_EQ(s->mesh_object, nullptr);
+  ASSERT_EQ(s->pcount, points);
+  ASSERT_NE(s->w_table, nullptr);
+  EXPECT_EQ(s->w_table[1], 0.75f);
+  EXPECT_EQ(s->filetype, FILETYPE_CREATED);
+  const tamrel_host::ControlRecord* toggle = host.control("Edit weightmap");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->int_value, 0);
 }

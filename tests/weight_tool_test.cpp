@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -46,7 +47,7 @@ class WeightToolTest : public PluginTest {
       for (uint32_t i = 0; i < n; ++i) out << 0.125 * (i + 1) << "\n";
     }
     WeightState* s = state(carrier);
-    snprintf(s->filename, sizeof s->filename, "%s", path.c_str());
+    std::snprintf(s->filename, sizeof s->filename, "%s", path.c_str());
     s->filetype = FILETYPE_ASCII;
     host.press("Refresh weight", /*force=*/true);
     EXPECT_EQ(s->pcount, n);
