@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and tests everything: the Linux build, the sanitizer build and the Windows build (its
-# tests under Wine), then the further checks below. Installs what it needs first (root on a
+# tests under Wine), then a whole user session of the Windows DLL under Wine on a virtual display
+# compared with the Linux build, then the further checks below. Installs what it needs first (root on a
 # fresh machine). Idempotent. Ends with one line: "test-all: PASSED" or "test-all: FAILED: ...".
 #
 # Each step is one line in the list at the end; a failed step fails the run, and the steps
@@ -54,6 +55,7 @@ step "install dependencies" scripts/install-deps.sh
 preset native
 preset sanitize
 preset win32
+step "user session: Windows DLL under Wine against the Linux build" scripts/wine-session.sh
 
 # ---- result ----
 echo
