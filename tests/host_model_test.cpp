@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -432,6 +433,7 @@ void save_blocks(Host& host, H scene) {
   save_int(block, "j", 7, 0);
   H other = format_new(scene, "Other", 0);
   save_float(other, "f", 3.4e38f, 5);
+  save_float(other, "inf", -std::numeric_limits<float>::infinity(), 0);
 }
 
 TEST_F(HostModelTest, SceneFileRoundTripsEveryValueTypeInOrder) {

@@ -1,6 +1,8 @@
 #include "scene_file.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace tamrel_host {
@@ -43,7 +45,12 @@ bool write_scene_file(const std::string& path, const std::vector<SceneObjectView
             entry.push_back(value.int_value);
             break;
           case SceneValue::Type::Float:
-            entry.push_back(static_cast<double>(value.float_value));
+            // JSON has no NaN or infinity: those are written as text.
+            if (std::isfinite(value.float_value)) {
+              entry.push_back(static_cast<double>(value.float_value));
+            } else {
+              entry.push_back(std::isnan(value.float_value) ? "nan" : value.float_value > 0 ? "inf" : "-inf");
+            }
             break;
         }
         entry.push_back(value.flags);
@@ -116,7 +123,15 @@ bool read_scene_file(const std::string& path, std::vector<SceneObjectData>* obje
             value.int_value = entry.at(2).get<int32_t>();
           } else if (type == "float") {
             value.type = SceneValue::Type::Float;
-            value.float_value = static_cast<float>(entry.at(2).get<double>());
+            const json& number = entry.at(2);
+            if (number.is_string()) {
+              const std::string word = number.get<std::string>();
+              value.float_value = word == "nan"   ? std::numeric_limits<float>::quiet_NaN()
+                                  : word == "inf" ? std::numeric_limits<float>::infinity()
+                                                  : -std::numeric_limits<float>::infinity();
+            } else {
+              value.float_value = static_cast<float>(number.get<double>());
+            }
           } else {
             if (error) *error = "scene file " + path + ": unknown value type " + type;
             return false;
