@@ -67,7 +67,11 @@ class DragTest : public PluginTest {
     return record ? record->name : std::string("<no handle>");
   }
 
-  std::vector<float> weights() const { return std::vector<float>(state->w_table, state->w_table + state->pcount); }
+  std::vector<float> weights() const {
+    std::vector<float> out(state->pcount);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = state->w_table[i];
+    return out;
+  }
   std::vector<double> influences() const {
     return std::vector<double>(state->vrtx_value, state->vrtx_value + state->pcount);
   }

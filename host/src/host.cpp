@@ -299,6 +299,13 @@ Host::Host() : impl_(std::make_unique<Impl>()) {
 }
 
 Host::~Host() {
+  // Closing the scene removes the effect from every object that still carries it, as the
+  // application does when a scene is closed, so that the plug-in frees its records.
+  for (size_t i = 0; i < impl_->objects.size(); ++i) {
+    if (!impl_->objects[i].has_effect) continue;
+    impl_->objects[i].has_effect = false;
+    impl_->deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_STATE, STATE_DESTROY);
+  }
   impl_->library.close();
   // A host made while another lived (a test loading a saved scene into a second host) hands
   // the process back to the one before it.
