@@ -26,7 +26,14 @@ rm -rf "$run"
 mkdir -p "$run"
 cp -R examples/. "$run/"
 echo "==== session examples/paint.session"
-"$host" build/native/Tamrel.mp "$run/paint.session" --picture "$root/build/paint.png"
+"$host" build/native/Tamrel.mp "$run/paint.session" --picture "$run/end.png"
+# The picture: the edit view just after the stroke, if the session draws one; else the view at
+# its end.
+if [ -f "$run/paint-after.png" ]; then
+  cp "$run/paint-after.png" build/paint.png
+else
+  cp "$run/end.png" build/paint.png
+fi
 
 echo
 echo "main-job: done."
