@@ -302,7 +302,8 @@ Host::~Host() {
   // Closing the scene removes the effect from every object that still carries it, as the
   // application does when a scene is closed, so that the plug-in frees its records.
   for (size_t i = 0; i < impl_->objects.size(); ++i) {
-    if (!impl_->objects[i].has_effect) continue;
+    // A test may have delivered STATE_CREATE itself: a record in the type data counts too.
+    if (!impl_->objects[i].has_effect && impl_->objects[i].type_data == nullptr) continue;
     impl_->objects[i].has_effect = false;
     impl_->deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_STATE, STATE_DESTROY);
   }
