@@ -11,12 +11,17 @@
 
 namespace {
 
-// Keeps the real time per iteration of every benchmark while printing as usual.
+// Keeps the minimum real time per iteration of every benchmark while printing as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // The minimum of the repetitions, under the benchmark's name without its settings:
+      // "edit_session/100000/min_time:2.000/repeats:5/real_time" is kept as "edit_session/100000".
+      if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "min") continue;
+      std::string name = run.run_name.str();
+      times[name.substr(0, name.find("/min_time"))] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

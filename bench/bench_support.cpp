@@ -1,6 +1,8 @@
 #include "bench_support.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "plugin/plugin_entry.h"
 #include "weights/zero_alloc.h"
@@ -28,6 +30,7 @@ int64_t plugin_allocations() { return allocation_count; }
 World::World() {
   host.use_linked(messiahAPI, messiahEntry, messiahExit);
   host.initialise();
+  host.record_calls(false);  // a million points make many millions of calls
 }
 
 WeightState* World::state(tamrel_host::Handle object) const {
@@ -42,6 +45,15 @@ tamrel_host::Handle World::grid_with_table(int width, int height) {
   host.clear_calls();
   host.clear_messages();
   return grid;
+}
+
+benchmark::internal::Benchmark* ratio_timing(benchmark::internal::Benchmark* b, double min_time) {
+  return b->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(min_time)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 std::string scratch_path(const std::string& name) { return std::string(TAMREL_BENCH_SCRATCH) + "/" + name; }

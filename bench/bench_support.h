@@ -3,6 +3,8 @@
 #ifndef TAMREL_BENCH_BENCH_SUPPORT_H
 #define TAMREL_BENCH_BENCH_SUPPORT_H
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +27,10 @@ struct World {
 };
 
 std::string scratch_path(const std::string& name);
+
+// Every timing behind a ratio: real time, five repetitions, and their minimum as the figure, the
+// one least disturbed by whatever else the machine runs.
+benchmark::internal::Benchmark* ratio_timing(benchmark::internal::Benchmark* b, double min_time);
 
 // The allocations counted in the display update, as the display benchmark saw them (-1: not run).
 extern int64_t display_allocations;

@@ -88,6 +88,12 @@ void BM_ImportLineEnds(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_ImportReader)->Name("import/reader")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ImportPlainLoop)->Name("import/fgets_strtod")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ImportLineEnds)->Name("import/memchr")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ImportReader)->Name("import/reader")->Apply([](benchmark::internal::Benchmark* b) {
+  tamrel_bench::ratio_timing(b, 1.0);
+});
+BENCHMARK(BM_ImportPlainLoop)->Name("import/fgets_strtod")->Apply([](benchmark::internal::Benchmark* b) {
+  tamrel_bench::ratio_timing(b, 1.0);
+});
+BENCHMARK(BM_ImportLineEnds)->Name("import/memchr")->Apply([](benchmark::internal::Benchmark* b) {
+  tamrel_bench::ratio_timing(b, 1.0);
+});

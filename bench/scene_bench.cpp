@@ -40,17 +40,9 @@ void BM_SceneLoad(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_SceneSave)
-    ->Name("scene/save")
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
-BENCHMARK(BM_SceneLoad)
-    ->Name("scene/load")
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+BENCHMARK(BM_SceneSave)->Name("scene/save")->Arg(100000)->Arg(1000000)->Apply([](benchmark::internal::Benchmark* b) {
+  tamrel_bench::ratio_timing(b, 1.0);
+});
+BENCHMARK(BM_SceneLoad)->Name("scene/load")->Arg(100000)->Arg(1000000)->Apply([](benchmark::internal::Benchmark* b) {
+  tamrel_bench::ratio_timing(b, 1.0);
+});

@@ -56,6 +56,9 @@ preset native
 preset sanitize
 preset win32
 step "user session: Windows DLL under Wine against the Linux build" scripts/wine-session.sh
+step "fuzz (libFuzzer, 60 s per fuzzer)" env FUZZ_SECONDS="${FUZZ_SECONDS:-60}" scripts/fuzz.sh
+step "valgrind: example session" scripts/valgrind-session.sh
+step "benchmarks (ratios)" scripts/bench.sh
 
 # ---- result ----
 echo

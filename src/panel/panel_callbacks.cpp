@@ -116,8 +116,10 @@ int32_t on_edit_weightmap(H control, H object, H /*unused*/, int64_t event) {
   }
   if (event != CON_EVENT_CHANGED) return 0;
   fxConGetInt(control, &state->editing);
-  if (state->editing != 0) {
-    edit_begin(object, state);
+  // The toggle may be operated while its look is out of date (a scene load resets the mesh
+  // without a refresh): edit mode starts only with a mesh and a table, and never twice.
+  if (state->editing != 0 && state->mesh_object != nullptr && state->w_table != nullptr) {
+    if (state->e_armature == nullptr) edit_begin(object, state);
   } else {
     edit_end(object, state);
   }

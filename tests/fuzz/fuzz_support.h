@@ -24,11 +24,6 @@ class Choices {
     for (int i = 0; i < 4; ++i) v = v << 8 | byte();
     return static_cast<int32_t>(v);
   }
-  std::string rest() {
-    std::string s(reinterpret_cast<const char*>(data_ + pos_), size_ - (pos_ < size_ ? pos_ : size_));
-    pos_ = size_;
-    return s;
-  }
 
  private:
   const uint8_t* data_;

@@ -3,6 +3,7 @@
 // weight tool, points moved and meshes shrunk. The records' invariants are checked after every
 // step, and the host must never see a dead or foreign handle.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,13 @@ struct Session {
     return all[pick % all.size()];
   }
 
+  // Whether the user can operate the control now: the host brings its look up to date first,
+  // as it does whenever it shows the panel.
   bool usable(const char* label) {
     const tamrel_host::ControlRecord* c = world.host.control(label);
+    if (c == nullptr || world.host.panel_object() == nullptr) return false;
+    world.host.call_control(c->handle, CON_EVENT_REFRESH, world.host.panel_object());
+    c = world.host.control(label);
     return c != nullptr && c->enabled;
   }
 
@@ -170,8 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   s.files.push_back(tamrel_fuzz::temp_path("missing.wt"));
 
+  // TAMREL_FUZZ_TRACE=1 prints the steps, for reading a finding.
+  static const bool trace = getenv("TAMREL_FUZZ_TRACE") != nullptr;
   for (int steps = 0; steps < 64 && !in.empty(); ++steps) {
     const char* what = s.step(in);
+    if (trace)
+      fprintf(stderr, "step %d: %s (panel on %s)\n", steps, what, s.world.host.panel_object() ? "an object" : "none");
     tamrel_fuzz::check_invariants(s.world, what);
   }
   for (Handle o : s.world.host.objects()) {

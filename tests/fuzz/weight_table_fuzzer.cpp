@@ -1,7 +1,7 @@
 // The weight-table reader on arbitrary bytes, through the panel as a user imports a file, then
 // once more with "Refresh weight". Every result is compared with a plain model of the format:
-// bounded line reads of 20 characters after folding CR LF, the name line kept as read, the count
-// and the values converted as decimal text.
+// lines after folding CR LF, each cut to its first 20 characters, the name line kept as read,
+// the count and the values converted as decimal text.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,16 +31,16 @@ std::string fold(const std::string& bytes) {
   return out;
 }
 
-// One bounded line read into 21 bytes: at most 20 characters, up to and with a line feed.
+// One table line into 21 bytes: the whole line with its line feed when that is at most 20
+// characters, else its first 20 characters, and the rest of that line is not read.
 bool read_line(const std::string& text, size_t* pos, char* line) {
   memset(line, 0, 21);
   if (*pos >= text.size()) return false;
-  int n = 0;
-  while (n < 20 && *pos < text.size()) {
-    const char c = text[(*pos)++];
-    line[n++] = c;
-    if (c == '\n') break;
-  }
+  const size_t lf = text.find('\n', *pos);
+  const size_t end = lf == std::string::npos ? text.size() : lf + 1;  // after the line feed
+  const size_t length = end - *pos;
+  memcpy(line, text.data() + *pos, length <= 20 ? length : 20);
+  *pos = end;
   return true;
 }
 
