@@ -51,6 +51,7 @@ preset() {
 }
 
 # ---- the steps ----
+# (The benchmarks are not tests: scripts/bench.sh runs them and prints their ratios.)
 step "install dependencies" scripts/install-deps.sh
 preset native
 preset sanitize
@@ -58,7 +59,6 @@ preset win32
 step "user session: Windows DLL under Wine against the Linux build" scripts/wine-session.sh
 step "fuzz (libFuzzer, 60 s per fuzzer)" env FUZZ_SECONDS="${FUZZ_SECONDS:-60}" scripts/fuzz.sh
 step "valgrind: example session" scripts/valgrind-session.sh
-step "benchmarks (ratios)" scripts/bench.sh
 
 # ---- result ----
 echo

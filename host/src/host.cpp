@@ -59,6 +59,7 @@ const SceneValue* SceneBlock::find(const std::string& key) const {
 }
 
 const SceneValue* FormatEntry::find(const std::string& key) {
+  if (indexed == 0) index.reserve(block.values.size());
   for (; indexed < block.values.size(); ++indexed) index.emplace(block.values[indexed].key, indexed);
   auto found = index.find(key);
   return found == index.end() ? nullptr : &block.values[found->second];
