@@ -112,7 +112,7 @@ answer_dialog() {
   local w
   w=$(wait_for_dialog) || die "the open-file dialog did not open (see $out/wine/save.out)"
   sleep 0.5 # let the dialog fill its file list
-  xdotool windowfocus --sync "$w"
+  timeout 10 xdotool windowfocus --sync "$w" || true
   if [ "$1" = cancel ]; then
     say "dialog: Escape"
     xdotool key Escape
@@ -124,7 +124,7 @@ answer_dialog() {
       xwd -root -silent | convert xwd:- "png:$2"
       say "screenshot of the dialog: $2"
     fi
-    xdotool windowfocus --sync "$w"
+    timeout 10 xdotool windowfocus --sync "$w" || true
     xdotool key Return
   fi
   wait_for_dialog_gone
