@@ -4,6 +4,14 @@
 // and leave the plug-in working normally.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <process.h>
+static int process_id() { return _getpid(); }
+#else
+#include <unistd.h>
+static int process_id() { return static_cast<int>(getpid()); }
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -41,7 +49,10 @@ namespace {
 using tamrel_host::Handle;
 using tamrel_host::Host;
 
-std::string scratch(const std::string& name) { return std::string(TAMREL_ALLOC_SCRATCH) + "/" + name; }
+// CTest runs the cases as parallel processes: each process names its files after itself.
+std::string scratch(const std::string& name) {
+  return std::string(TAMREL_ALLOC_SCRATCH) + "/" + std::to_string(process_id()) + "." + name;
+}
 
 void write_file(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "wb");
