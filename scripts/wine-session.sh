@@ -99,35 +99,47 @@ wait_for_dialog() {
   return 1
 }
 
-wait_for_dialog_gone() {
-  for _ in $(seq 300); do
-    [ -n "$(dialog_window || true)" ] || return 0
+# dialog_closed WINDOW [TENTHS]: whether that dialog window goes within TENTHS tenths of a second
+# (another dialog may open at once in its place).
+dialog_closed() {
+  local now
+  for _ in $(seq "${2:-30}"); do
+    now=$(dialog_window || true)
+    [ "$now" = "$1" ] || return 0
     sleep 0.1
   done
-  die "the open-file dialog did not close"
+  return 1
 }
 
-# answer_dialog PATH|cancel [SCREENSHOT]
+# answer_dialog PATH|cancel [SCREENSHOT]: types the path and Return, or presses Escape. The dialog
+# may still be reading its folder and miss the key: then, as a person would, the path is typed
+# again over the old text and the key pressed again.
 answer_dialog() {
-  local w
+  local w try
   w=$(wait_for_dialog) || die "the open-file dialog did not open (see $out/wine/save.out)"
-  sleep 0.5 # let the dialog fill its file list
-  timeout 10 xdotool windowfocus --sync "$w" || true
-  if [ "$1" = cancel ]; then
-    say "dialog: Escape"
-    xdotool key Escape
-  else
-    say "dialog: typing $1"
-    xdotool type --delay 15 "$1"
-    sleep 0.2
-    if [ -n "${2:-}" ]; then
-      xwd -root -silent | convert xwd:- "png:$2"
-      say "screenshot of the dialog: $2"
-    fi
+  sleep 1 # let the dialog fill its file list
+  for try in 1 2 3 4 5; do
     timeout 10 xdotool windowfocus --sync "$w" || true
-    xdotool key Return
-  fi
-  wait_for_dialog_gone
+    if [ "$1" = cancel ]; then
+      say "dialog: Escape"
+      xdotool key Escape
+    else
+      say "dialog: typing $1"
+      [ "$try" -eq 1 ] || xdotool key Home shift+End BackSpace
+      xdotool type --delay 15 "$1"
+      sleep 0.2
+      if [ "$try" -eq 1 ] && [ -n "${2:-}" ]; then
+        xwd -root -silent | convert xwd:- "png:$2"
+        say "screenshot of the dialog: $2"
+        timeout 10 xdotool windowfocus --sync "$w" || true
+      fi
+      xdotool key Return
+    fi
+    dialog_closed "$w" 30 && return 0
+    say "dialog: still open, once more"
+  done
+  xwd -root -silent | convert xwd:- "png:$out/stuck-dialog.png" || true
+  die "the open-file dialog did not close (see $out/stuck-dialog.png)"
 }
 
 # finish_wine NAME: waits for the host, at most two minutes; fails unless it exits with 0.
