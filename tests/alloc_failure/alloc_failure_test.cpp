@@ -237,6 +237,12 @@ class AllocationFailure : public ::testing::TestWithParam<Case> {
 
 TEST_P(AllocationFailure, IsReportedUndoneAndRecoveredFrom) {
   const Case& c = GetParam();
+#if defined(_WIN32)
+  // These read a table chosen in the open-file dialog, which is the system's own on Windows.
+  if (std::string(c.name) == "TableOnImport" || std::string(c.name) == "SceneLoad") {
+    GTEST_SKIP() << "needs the stand-in's open-file dialog";
+  }
+#endif
 
   // How many allocations the step makes when none fails.
   int count = 0;
