@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/call_text.h"
 #include "support/plugin_fixture.h"
 #include "support/windows_skip.h"
 #include "weights/weight_state.h"
@@ -55,21 +56,6 @@ std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
     if (call.function == "fxInterfaceUpdate" && !call.args.empty()) codes.push_back(std::stoi(call.args[0]));
   }
   return codes;
-}
-
-std::vector<std::string> functions(const std::vector<HostCall>& calls) {
-  std::vector<std::string> names;
-  for (const HostCall& call : calls) names.push_back(call.function);
-  return names;
-}
-
-// The text the host gives a handle in its call log: kind in the top four bits of the word.
-std::string handle_text(Handle h) {
-  if (h == nullptr) return "null";
-  static const char* const kinds[] = {"none",    "object", "armature", "handle", "action",
-                                      "control", "block",  "scene",    "format"};
-  const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
-  return std::string(kinds[word >> 28]) + "#" + std::to_string(word & 0x0FFFFFFFu);
 }
 
 const char* const kLabels[] = {"Load from ASCII", "Load from LWO",   "Refresh weight", "Weight name", "Obj",

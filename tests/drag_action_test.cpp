@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/call_text.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"
 
@@ -21,12 +22,6 @@ std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
     if (call.function == "fxInterfaceUpdate" && !call.args.empty()) codes.push_back(std::stoi(call.args[0]));
   }
   return codes;
-}
-
-std::vector<std::string> functions(const std::vector<HostCall>& calls) {
-  std::vector<std::string> names;
-  for (const HostCall& call : calls) names.push_back(call.function);
-  return names;
 }
 
 class DragTest : public PluginTest {

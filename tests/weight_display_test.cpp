@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/call_text.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"
 
@@ -13,27 +14,6 @@ using tamrel_host::Mesh;
 using tamrel_host::Point;
 
 namespace {
-
-// The text the host gives a handle in its call log: kind in the top four bits of the word.
-std::string handle_text(Handle h) {
-  if (h == nullptr) return "null";
-  static const char* const kinds[] = {"none",    "object", "armature", "handle", "action",
-                                      "control", "block",  "scene",    "format"};
-  const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
-  return std::string(kinds[word >> 28]) + "#" + std::to_string(word & 0x0FFFFFFFu);
-}
-
-std::vector<std::string> texts(const std::vector<HostCall>& calls) {
-  std::vector<std::string> out;
-  for (const HostCall& call : calls) out.push_back(call.text());
-  return out;
-}
-
-std::vector<std::string> functions(const std::vector<HostCall>& calls) {
-  std::vector<std::string> names;
-  for (const HostCall& call : calls) names.push_back(call.function);
-  return names;
-}
 
 class DisplayTest : public PluginTest {
  protected:
