@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/edit_fixture.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"
 
@@ -14,30 +15,10 @@ using tamrel_host::Point;
 
 namespace {
 
-class BrushTest : public PluginTest {
+class BrushTest : public EditModeTest {
  protected:
-  // The effect leaves every object, as when the scene closes: records and tables are freed.
-  void TearDown() override {
-    for (Handle carried : host.objects()) {
-      if (host.has_effect(carried)) host.remove_effect(carried);
-    }
-    PluginTest::TearDown();
-  }
-
   // Puts `mesh` into edit mode: the object carries the effect and is its own edited mesh.
-  void start_editing(Mesh mesh) {
-    mesh.rebuild_point_polys();
-    object = host.add_object("brushed", std::move(mesh));
-    host.add_effect(object);
-    host.choose_object("Obj", object);
-    host.press("Create weightmap");
-    host.set_toggle("Edit weightmap", true);
-    state = static_cast<WeightState*>(host.type_data(object));
-    ASSERT_NE(state, nullptr);
-    ASSERT_NE(state->e_handle, nullptr);
-    host.clear_calls();
-    host.clear_messages();
-  }
+  void start_editing(Mesh mesh) { enter_edit_mode("brushed", std::move(mesh)); }
 
   std::vector<double> influences() const {
     return std::vector<double>(state->vrtx_value, state->vrtx_value + state->pcount);
@@ -52,9 +33,6 @@ class BrushTest : public PluginTest {
     }
     return found;
   }
-
-  Handle object = nullptr;
-  WeightState* state = nullptr;
 };
 
 // Points on the x axis at the distances the brush cases are about, plus one more point on top of

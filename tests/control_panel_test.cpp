@@ -63,14 +63,6 @@ const char* const kLabels[] = {"Load from ASCII", "Load from LWO",   "Refresh we
 
 class PanelTest : public PluginTest {
  protected:
-  // The effect leaves every object, as when the scene closes: records and tables are freed.
-  void TearDown() override {
-    for (Handle carried : host.objects()) {
-      if (host.has_effect(carried)) host.remove_effect(carried);
-    }
-    PluginTest::TearDown();
-  }
-
   void SetUp() override {
     PluginTest::SetUp();
     carrier = host.add_grid_object("carrier", 2, 2, 1.0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/call_text.h"
+#include "support/edit_fixture.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"
 
@@ -24,31 +25,13 @@ std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
   return codes;
 }
 
-class DragTest : public PluginTest {
+class DragTest : public EditModeTest {
  protected:
-  // The effect leaves every object, as when the scene closes: records and tables are freed.
-  void TearDown() override {
-    for (Handle carried : host.objects()) {
-      if (host.has_effect(carried)) host.remove_effect(carried);
-    }
-    PluginTest::TearDown();
-  }
-
   // Edit mode on a row of `points` points one unit apart: the brush of one pick reaches no other.
   void start_editing(int points = 5) {
     Mesh mesh;
     for (int i = 0; i < points; ++i) mesh.points.push_back(Point{static_cast<double>(i), 0, 0});
-    mesh.rebuild_point_polys();
-    object = host.add_object("painted", std::move(mesh));
-    host.add_effect(object);
-    host.choose_object("Obj", object);
-    host.press("Create weightmap");
-    host.set_toggle("Edit weightmap", true);
-    state = static_cast<WeightState*>(host.type_data(object));
-    ASSERT_NE(state, nullptr);
-    ASSERT_NE(state->e_handle, nullptr);
-    host.clear_calls();
-    host.clear_messages();
+    enter_edit_mode("painted", std::move(mesh));
   }
 
   Handle action_of(Handle handle) const {
@@ -70,9 +53,6 @@ class DragTest : public PluginTest {
   std::vector<double> influences() const {
     return std::vector<double>(state->vrtx_value, state->vrtx_value + state->pcount);
   }
-
-  Handle object = nullptr;
-  WeightState* state = nullptr;
 };
 
 struct BrushDragCase {

@@ -22,14 +22,6 @@ std::vector<std::string> head(std::vector<std::string> all, size_t n) {
 
 class EditArmatureTest : public PluginTest {
  protected:
-  // The effect leaves every object, as when the scene closes: records and tables are freed.
-  void TearDown() override {
-    for (Handle carried : host.objects()) {
-      if (host.has_effect(carried)) host.remove_effect(carried);
-    }
-    PluginTest::TearDown();
-  }
-
   // The effect sits on `carrier`; the map is made for `mesh`, a row of `points` points.
   void prepare(int points) {
     carrier = host.add_grid_object("carrier", 2, 2, 1.0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/call_text.h"
+#include "support/edit_fixture.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"
 
@@ -15,29 +16,12 @@ using tamrel_host::Point;
 
 namespace {
 
-class DisplayTest : public PluginTest {
+class DisplayTest : public EditModeTest {
  protected:
-  // The effect leaves every object, as when the scene closes: records and tables are freed.
-  void TearDown() override {
-    for (Handle carried : host.objects()) {
-      if (host.has_effect(carried)) host.remove_effect(carried);
-    }
-    PluginTest::TearDown();
-  }
-
   void start_editing(int points) {
     Mesh mesh;
     for (int i = 0; i < points; ++i) mesh.points.push_back(Point{static_cast<double>(i), 2.0 * i, -1.0});
-    mesh.rebuild_point_polys();
-    object = host.add_object("shown", std::move(mesh));
-    host.add_effect(object);
-    host.choose_object("Obj", object);
-    host.press("Create weightmap");
-    host.set_toggle("Edit weightmap", true);
-    state = static_cast<WeightState*>(host.type_data(object));
-    ASSERT_NE(state, nullptr);
-    ASSERT_NE(state->e_handle, nullptr);
-    host.clear_calls();
+    enter_edit_mode("shown", std::move(mesh));
   }
 
   std::optional<int32_t> update(int64_t subcode = 0x200000) {
@@ -56,9 +40,6 @@ class DisplayTest : public PluginTest {
   }
 
   const tamrel_host::HandleRecord& record(uint32_t i) const { return *host.handle(state->e_handle[i]); }
-
-  Handle object = nullptr;
-  WeightState* state = nullptr;
 };
 
 struct ColourCase {

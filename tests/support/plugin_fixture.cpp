@@ -24,5 +24,9 @@ void PluginTest::SetUp() {
 }
 
 void PluginTest::TearDown() {
+  // The effect leaves every object, as when the scene closes, while failures still count.
+  for (tamrel_host::Handle carried : host.objects()) {
+    if (host.has_effect(carried)) host.remove_effect(carried);
+  }
   for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
 }

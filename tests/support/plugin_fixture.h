@@ -18,7 +18,8 @@ class PluginTest : public ::testing::Test {
  protected:
   // Loads the plug-in; `initialise` also runs messiahAPI and messiahEntry with passing words.
   void SetUp() override;
-  // Fails the test on any strictness failure the host recorded.
+  // Removes the effect from every object that still carries it, so that the plug-in frees its
+  // records, and fails the test on any strictness failure the host recorded.
   void TearDown() override;
 
   tamrel_host::Host host;

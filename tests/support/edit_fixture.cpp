@@ -1,0 +1,17 @@
+#include "support/edit_fixture.h"
+
+#include <utility>
+
+void EditModeTest::enter_edit_mode(const std::string& name, tamrel_host::Mesh mesh) {
+  mesh.rebuild_point_polys();
+  object = host.add_object(name, std::move(mesh));
+  host.add_effect(object);
+  host.choose_object("Obj", object);
+  host.press("Create weightmap");
+  host.set_toggle("Edit weightmap", true);
+  state = static_cast<WeightState*>(host.type_data(object));
+  ASSERT_NE(state, nullptr);
+  ASSERT_NE(state->e_handle, nullptr);
+  host.clear_calls();
+  host.clear_messages();
+}
