@@ -59,11 +59,9 @@ std::string double_text(double value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string quoted(const char* text) {
-  if (text == nullptr) return "null";
-  std::string out = "\"";
-  for (const char* p = text; *p != '\0'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const unsigned char c : text) {
     switch (c) {
       case '"':
         out += "\\\"";
@@ -90,9 +88,10 @@ std::string quoted(const char* text) {
         }
     }
   }
-  out += '"';
   return out;
 }
+
+std::string quoted(const char* text) { return text == nullptr ? "null" : "\"" + escaped(text) + "\""; }
 
 std::string handle_text(Handle h) {
   if (h == nullptr) return "null";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tamrel_host/host.h"
+#include "tamrel_host/text.h"
 
 namespace tamrel_host {
 
@@ -22,7 +23,6 @@ const char* kind_name(Kind kind);
 
 std::string int_text(int64_t value);
 std::string uint_text(uint64_t value);
-std::string float_text(float value);                       // shortest text that reads back to the same float
 std::string double_text(double value);                     // shortest text that reads back to the same double
 std::string quoted(const char* text);                      // "text" with escapes, or null
 std::string handle_text(Handle h);                         // object#3, or null, or the raw value in hex

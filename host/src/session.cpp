@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tamrel_host/picture.h"
+#include "tamrel_host/text.h"
 #include "weights/weight_state.h"
 
 #ifdef _WIN32
@@ -22,47 +23,6 @@ namespace tamrel_host {
 namespace {
 
 // ---- text ------------------------------------------------------------------------------------
-
-// Shortest text that reads back as the same float: the same on every standard library that
-// implements std::to_chars, whatever the locale.
-std::string float_text(float value) {
-  char buffer[32];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
-}
-
-// Line feeds, quotes and other control characters made visible, so every output line stays one line.
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
-          out += hex;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out;
-}
 
 struct Token {
   std::string text;
