@@ -1,6 +1,7 @@
 // The action events of the edit handles: picks, radius and falloff drags, painting.
 #include <clocale>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,31 @@ TEST_F(DragTest, HandleNamesUseAPointInAnyLocale) {
   std::setlocale(LC_NUMERIC, previous.c_str());
   EXPECT_EQ(name_of(state->radius_handle), "Radius: 0.501000");
   EXPECT_EQ(name_of(state->falloff_handle), "Falloff: 0.510000");
+}
+
+// Handles on armatures the plug-in did not make: without a "dataID" block, or with one that holds
+// an object carrying no record, an event is refused with 1 and nothing else is asked of the host.
+TEST_F(DragTest, EventsOnForeignArmaturesAreRefused) {
+  start_editing();
+  const std::vector<float> before = weights();
+  const Handle bare = host.add_object("Bare", Mesh{});
+  struct Case {
+    const char* what;
+    std::optional<Handle> data_object;
+  };
+  for (const Case& c : {Case{"no dataID block", std::nullopt}, Case{"an object without a record", bare}}) {
+    SCOPED_TRACE(c.what);
+    const Handle foreign = host.add_user_handle(std::string("User ") + c.what, c.data_object);
+    for (int64_t event : {ACTION_SELECT, ACTION_DRAG}) {
+      host.clear_calls();
+      EXPECT_EQ(host.send_action(nullptr, action_of(foreign), MSG_ACTION, event), std::optional<int32_t>(1));
+      std::vector<std::string> expected = {"fxActionHandle", "fxHandleArmature", "fxDataGet"};
+      if (c.data_object) expected.push_back("fxObjectGetTypeData");
+      EXPECT_EQ(functions(host.calls()), expected);
+    }
+  }
+  EXPECT_EQ(weights(), before);
+  EXPECT_EQ(state->active_handle, nullptr);
 }
 
 }  // namespace

@@ -646,6 +646,28 @@ ActionEntry* action_of(Host::Impl& m, Handle handle, const char* what) {
 }
 }  // namespace
 
+Handle Host::add_user_handle(const std::string& armature_name, std::optional<Handle> data_object) {
+  // Made through the host's own functions, with the call log and its hooks left out.
+  const bool recorded = impl_->record_calls;
+  auto hook = std::move(impl_->call_hook);
+  impl_->record_calls = false;
+  impl_->call_hook = nullptr;
+  auto armature_create = reinterpret_cast<fxArmatureCreate_fn>(host_function("fxArmatureCreate"));
+  auto handle_create = reinterpret_cast<fxHandleCreate_fn>(host_function("fxHandleCreate"));
+  auto action_create = reinterpret_cast<fxActionCreate_fn>(host_function("fxActionCreate"));
+  auto data_create = reinterpret_cast<fxDataCreate_fn>(host_function("fxDataCreate"));
+  Handle armature = armature_create(armature_name.c_str(), 0);
+  Handle handle = handle_create("user_handle", armature, armature, 0);
+  action_create(handle, 2, 1, "tamreldrag", 0);
+  if (data_object) {
+    void* block = data_create(armature, "dataID", 0, static_cast<int32_t>(sizeof(Handle)));
+    if (block != nullptr) std::memcpy(block, &*data_object, sizeof(Handle));
+  }
+  impl_->record_calls = recorded;
+  impl_->call_hook = std::move(hook);
+  return handle;
+}
+
 int32_t Host::pick(Handle handle) {
   ActionEntry* action = action_of(*impl_, handle, "pick");
   if (action == nullptr) return -1;

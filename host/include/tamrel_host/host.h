@@ -231,6 +231,10 @@ class Host {
   int32_t press(const std::string& label, bool force = false);
   int32_t set_toggle(const std::string& label, bool on, bool force = false);
   int32_t choose_object(const std::string& label, Handle chosen, bool force = false);
+  // An armature that the user (or another plug-in) made, not the plug-in under test: one handle
+  // carrying an action of the module "tamreldrag", and, when `data_object` is given, a "dataID"
+  // block holding that object. Gives the handle. Its host calls are not logged.
+  Handle add_user_handle(const std::string& armature_name, std::optional<Handle> data_object);
   int32_t pick(Handle handle);                                   // ACTION_SELECT on the handle's action
   int32_t drag(Handle handle, int32_t dx, int32_t dy);           // ACTION_DRAG with these mouse offsets
   bool save_scene(const std::string& path, std::string* error);  // STATE_SAVE for every effect
