@@ -157,6 +157,32 @@ TEST_F(EditArmatureTest, PointCountMismatchIsRefusedAndUndone) {
   EXPECT_EQ(state->editing, 0);
 }
 
+TEST_F(EditArmatureTest, MissingDataBlockIsReportedAndUndone) {
+  prepare(3);
+  host.refuse_data_blocks(true);
+  EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
+  host.refuse_data_blocks(false);
+  const std::vector<std::string> got = texts(host.calls());
+  ASSERT_GE(got.size(), 7u);
+  const std::vector<std::string> start(got.begin() + 2, got.begin() + 7);
+  EXPECT_EQ(start, (std::vector<std::string>{
+                       "fxArmatureCreate(\"TM_edit_armature\", 3145728)",
+                       "fxDataCreate(armature#1, \"dataID\", 0, " + std::to_string(sizeof(Handle)) + ")",
+                       "fxArmatureDelete(armature#1, 0)",
+                       "fxMessageSend(null, \"Error\", 1088, \"FAILED! \\ntoolID = fxDataCreate( state->e_armature, "
+                       "global_key, TOOL_ID, sizeof(FXtool))\\n FAILED!\", \"Error\")",
+                       "fxInterfaceUpdate(38, 0)",  // the toggle's
+                   }));
+  ASSERT_EQ(host.messages().size(), 1u);
+  EXPECT_EQ(host.messages()[0].text,
+            "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!");
+  EXPECT_TRUE(host.armatures().empty());
+  EXPECT_EQ(state->e_armature, nullptr);
+  EXPECT_EQ(state->e_handle, nullptr);
+  EXPECT_EQ(state->vrtx_value, nullptr);
+  EXPECT_EQ(state->editing, 1);
+}
+
 TEST_F(EditArmatureTest, OffAndOnAgainBuildsAFreshArmature) {
   prepare(3);
   host.set_toggle("Edit weightmap", true);

@@ -802,6 +802,7 @@ void Host::clear_calls() {
   impl_->refresh_requests.clear();
 }
 void Host::record_calls(bool on) { impl_->record_calls = on; }
+void Host::refuse_data_blocks(bool on) { impl_->refuse_data_blocks = on; }
 const std::vector<MessageBox>& Host::messages() const { return impl_->messages; }
 void Host::clear_messages() { impl_->messages.clear(); }
 const std::vector<std::string>& Host::failures() const { return impl_->failures; }

@@ -374,6 +374,7 @@ void* TAMREL_CDECL fx_data_create(H owner, const char* key, int32_t zero, int32_
     call.fail("fxDataCreate without a key or with size " + int_text(size));
     return nullptr;
   }
+  if (impl->refuse_data_blocks) return nullptr;  // a host out of memory for the block
   auto& block = entry->record.data[key];
   block.assign(static_cast<size_t>(size), 0);
   return block.data();

@@ -120,6 +120,7 @@ struct Host::Impl {
 
   // ---- logs
   bool record_calls = true;
+  bool refuse_data_blocks = false;  // fxDataCreate answers none
   std::vector<HostCall> calls;
   std::array<std::string, 20> recent;  // the last host calls as text, a ring
   size_t recent_count = 0;

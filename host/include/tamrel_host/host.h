@@ -253,6 +253,8 @@ class Host {
   // Whether calls() keeps every host call (on by default). Off, the host still checks every
   // call and keeps the last ones for the context of failures: for benchmarks on large meshes.
   void record_calls(bool on);
+  // While on, fxDataCreate answers none, as a host that cannot make the block would.
+  void refuse_data_blocks(bool on);
   const std::vector<MessageBox>& messages() const;
   void clear_messages();
   const std::vector<std::string>& failures() const;  // strictness failures, each with its context
