@@ -395,6 +395,34 @@ TEST_F(PanelTest, FailedEditStartKeepsTheToggleOnUntilSwitchedOff) {
   EXPECT_EQ(host.control("Edit weightmap")->int_value, 0);
 }
 
+// The toggle can be operated while its look is out of date: a scene load clears the chosen object
+// and asks for no refresh. Edit mode then starts only with an object and a table, and never twice.
+TEST_F(PanelTest, ToggleStartsEditModeOnlyWithAnObjectAndATableAndOnce) {
+  create_map();
+  const std::string scene = scratch_path("toggle.scene");
+  std::string error;
+  ASSERT_TRUE(host.save_scene(scene, &error)) << error;
+  ASSERT_TRUE(host.load_scene(scene, &error)) << error;
+  ASSERT_NE(state->w_table, nullptr);
+  ASSERT_EQ(state->mesh_object, nullptr);
+  host.clear_calls();
+  EXPECT_EQ(host.set_toggle("Edit weightmap", true, /*force=*/true), 0);
+  for (const std::string& name : functions(host.calls())) {
+    EXPECT_NE(name, "fxMeshNumPoints");
+    EXPECT_NE(name, "fxArmatureCreate");
+  }
+  EXPECT_EQ(state->editing, 0);
+  EXPECT_TRUE(host.armatures().empty());
+
+  host.choose_object("Obj", mesh);
+  EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
+  ASSERT_EQ(host.armatures().size(), 1u);
+  const Handle armature = state->e_armature;
+  EXPECT_EQ(host.set_toggle("Edit weightmap", true, /*force=*/true), 0);
+  EXPECT_EQ(host.armatures(), std::vector<Handle>{armature});
+  EXPECT_EQ(state->editing, 1);
+}
+
 TEST_F(PanelTest, CreatedMapIsEmptyAndNamedAfterTheObject) {
   host.choose_object("Obj", mesh);
   std::snprintf(state->filename, sizeof state->filename, "%s", "/some/earlier.wt");
