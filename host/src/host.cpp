@@ -64,7 +64,7 @@ size_t FormatEntry::probe(const std::string& key, uint64_t hash) const {
   for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
     const uint64_t slot = slots[at];
     if (slot == 0) return at;
-    if ((slot >> 32) == tag && block.values[(slot & 0xFFFFFFFFu) - 1].key == key) return at;
+    if ((slot >> 32) == tag && block.values[static_cast<size_t>((slot & 0xFFFFFFFFu) - 1)].key == key) return at;
   }
 }
 
@@ -106,7 +106,7 @@ const SceneValue* FormatEntry::find(const std::string& key) {
   if (slots.empty()) return nullptr;
   const uint64_t slot = slots[probe(key, std::hash<std::string>{}(key))];
   if (slot == 0) return nullptr;
-  const size_t found = (slot & 0xFFFFFFFFu) - 1;
+  const size_t found = static_cast<size_t>((slot & 0xFFFFFFFFu) - 1);
   cursor = found + 1;
   return &block.values[found];
 }
