@@ -3,6 +3,7 @@
 #  - a PE32 (i386) DLL;
 #  - exports exactly messiahAPI, messiahEntry and messiahExit, undecorated, by name;
 #  - imports only DLLs that ship with Windows (no compiler runtime DLLs);
+#  - carries a version resource whose numbers and texts are the version in the tree's VERSION;
 #  - loading it runs none of its own code: its constructor list, C initialiser lists, TLS
 #    callbacks, entry point and DllMain are exactly those of a DLL linked by the same toolchain
 #    with the same flags from an empty source (the C runtime's own entries).
@@ -18,6 +19,8 @@ fi
 shipped=$1 unstripped=$2 dll_map=$3 baseline=$4 baseline_map=$5
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 nm=${NM:-i686-w64-mingw32-nm}
+windres=${WINDRES:-i686-w64-mingw32-windres}
+version_file=$(dirname "${BASH_SOURCE[0]}")/../../VERSION
 
 failures=0
 fail() {
@@ -61,6 +64,30 @@ done <<<"$imports"
 # The open-file dialog comes from the system's comdlg32.
 sed -n '/DLL Name: [Cc][Oo][Mm][Dd][Ll][Gg]32/,/^$/p' <<<"$header" | grep -qw GetOpenFileNameA ||
   fail "GetOpenFileNameA is not imported from comdlg32"
+
+# ---- version resource ------------------------------------------------------------------------
+# Read back from the shipped file by the resource compiler itself, as resource script text.
+version=$(head -n1 "$version_file")
+IFS=. read -r major minor patch <<<"$version"
+if ! resource=$("$windres" -i "$shipped" -O rc 2>&1); then
+  fail "the resources of $shipped cannot be read: $resource"
+fi
+grep -q '^1 VERSIONINFO$' <<<"$resource" || fail "$shipped has no version resource"
+for field in FILEVERSION PRODUCTVERSION; do
+  grep -qx " $field $major, $minor, $patch, 0" <<<"$resource" ||
+    fail "$field is not $major, $minor, $patch, 0: $(grep " $field " <<<"$resource" || echo none)"
+done
+grep -qx ' FILETYPE 0x2' <<<"$resource" || fail "the version resource does not call the file a DLL"
+expected_texts=(
+  "FileVersion=$version" "ProductVersion=$version" "ProductName=Tamrel.mp"
+  "OriginalFilename=Tamrel.mp" "FileDescription=*" "LegalCopyright=Copyright (C) *"
+)
+for expected in "${expected_texts[@]}"; do
+  key=${expected%%=*} pattern=${expected#*=}
+  value=$(sed -nE "s/^ +VALUE \"$key\", \"(.*)\"$/\1/p" <<<"$resource")
+  # shellcheck disable=SC2053 # the expected text is a pattern
+  [[ -n "$value" && "$value" == $pattern ]] || fail "version text $key is \"$value\", not \"$pattern\""
+done
 
 # ---- what loading runs -----------------------------------------------------------------------
 # Prints the 32-bit little-endian words of FILE between the virtual addresses START and END (hex).
@@ -172,6 +199,6 @@ if [ "$failures" -ne 0 ]; then
   echo "check_dll: $failures check(s) failed for $shipped" >&2
   exit 1
 fi
-echo "check_dll: $shipped: PE32 i386 DLL, exports ${exports//$'\n'/ }, imports ${imports//$'\n'/ }; load-time entries as the C runtime's:"
+echo "check_dll: $shipped: PE32 i386 DLL, version $version, exports ${exports//$'\n'/ }, imports ${imports//$'\n'/ }; load-time entries as the C runtime's:"
 echo "  constructors: $(constructors "$unstripped" | tr '\n' ' ')"
 echo "  TLS callbacks: $(tls_callbacks "$unstripped" | tr '\n' ' ')"
