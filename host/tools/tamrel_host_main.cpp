@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check_wt.h"
+#include "tamrel_host/file_version.h"
 #include "tamrel_host/host.h"
 #include "tamrel_host/session.h"
 
@@ -51,6 +52,9 @@ bool start(tamrel_host::Host& host, const std::string& plugin, int32_t* status) 
 }
 
 int show_plugin(const std::string& plugin) {
+  // Before loading: a Windows DLL shows its version here even where it cannot be loaded.
+  const std::optional<tamrel_host::FileVersion> version = tamrel_host::plugin_file_version(plugin);
+  std::cout << "version: " << (version ? tamrel_host::version_text(*version) : "none") << "\n";
   tamrel_host::Host host;
   host.on_message([](const tamrel_host::MessageBox& message) { std::cout << "message: " << message.line() << "\n"; });
   int32_t status = 0;

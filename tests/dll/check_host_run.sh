@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loads Tamrel.mp in tamrel-host, as the animation host would at start-up, and checks what the
-# host saw: initialised (status 0), both modules registered, no strictness failure.
-# Usage: check_host_run.sh TAMREL_HOST PLUGIN [RUNNER...]
+# host saw: initialised (status 0), both modules registered, no strictness failure, and the
+# version the file carries: EXPECT_VERSION ("none" for a file without a version resource).
+# Usage: [EXPECT_VERSION=V] check_host_run.sh TAMREL_HOST PLUGIN [RUNNER...]
 # RUNNER (e.g. the Wine wrapper) is put before TAMREL_HOST.
 set -uo pipefail
 
@@ -22,6 +23,9 @@ fail() {
   failures=$((failures + 1))
 }
 [ "$status" -eq 0 ] || fail "tamrel-host exited with $status"
+if [ -n "${EXPECT_VERSION:-}" ]; then
+  grep -qx "version: $EXPECT_VERSION" <<<"$output" || fail "the version shown is not $EXPECT_VERSION"
+fi
 grep -qx 'status: 0 (initialised)' <<<"$output" || fail "the plug-in did not answer 0 to messiahEntry"
 grep -q '^module "Tamrel":' <<<"$output" || fail "no module \"Tamrel\" was registered"
 grep -q '^module "tamreldrag":' <<<"$output" || fail "no module \"tamreldrag\" was registered"
