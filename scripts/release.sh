@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Cuts a release of the Windows plug-in. Builds Tamrel.mp in a clean sub-build of its own (only
+# the product DLL, with the product toolchain) and packs it with the user guide, the change log
+# and the example tables:
+#
+#   OUT_DIR/Tamrel-<version>-win32.zip    Tamrel-<version>/Tamrel.mp, USER-GUIDE.txt,
+#                                          CHANGELOG.txt, examples/*.wt
+#   OUT_DIR/SHA256SUMS                     the zip's hash and the DLL's
+#   OUT_DIR/Tamrel-<version>/              what the zip holds
+#
+# The version is the one in VERSION. The same sources give the same bytes in any folder: the DLL
+# has no time stamp and no build path, and the zip's entries are sorted, dated SOURCE_DATE_EPOCH
+# (by default the time of the last commit) and stored with fixed permissions and no owner.
+#
+# Usage: scripts/release.sh [OUT_DIR]     (default: build/release)
+set -euo pipefail
+tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+die() {
+  echo "release: $*" >&2
+  exit 1
+}
+
+out=${1:-$tree/build/release}
+version=$(head -n1 "$tree/VERSION")
+[[ $version =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$ ]] || die "VERSION holds \"$version\", not MAJOR.MINOR.PATCH"
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$tree" log -1 --format=%ct 2>/dev/null) ||
+    die "not a git checkout: set SOURCE_DATE_EPOCH to date the zip's entries"
+fi
+[[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH is not a number of seconds"
+for tool in cmake ninja zip sha256sum i686-w64-mingw32-g++-win32 i686-w64-mingw32-windres; do
+  command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+name=Tamrel-$version
+zip_name=$name-win32.zip
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+product=$out/product
+stage=$out/$name
+rm -rf "$product" "$stage" "${out:?}/$zip_name" "$out/SHA256SUMS"
+
+# ---- the DLL: a clean sub-build of the plug-in alone, stripped as users get it ----------------
+echo "release: building Tamrel.mp $version in $product"
+cmake -S "$tree/src" -B "$product" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-i686-win32.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DTAMREL_PLUGIN_ONLY=ON >"$product.configure.log" ||
+  { cat "$product.configure.log" >&2; die "configuring the product failed"; }
+cmake --build "$product" --target Tamrel -j "${JOBS:-4}"
+# strip dates its output SOURCE_DATE_EPOCH, else now: 0, as the linker left it.
+SOURCE_DATE_EPOCH=0 cmake --install "$product" --strip --prefix "$product/install" >/dev/null
+
+# ---- what the zip holds ------------------------------------------------------------------------
+mkdir -p "$stage/examples"
+cp "$product/install/Tamrel.mp" "$stage/Tamrel.mp"
+# The texts with Windows line ends, for any editor there.
+crlf() { sed 's/\r*$/\r/' "$1"; }
+crlf "$tree/docs/user-guide.md" >"$stage/USER-GUIDE.txt"
+crlf "$tree/CHANGELOG.md" >"$stage/CHANGELOG.txt"
+cp "$tree/examples/grid.wt" "$tree/examples/spider.wt" "$stage/examples/"
+
+find "$stage" -type d -exec chmod 0755 {} +
+find "$stage" -type f -exec chmod 0644 {} +
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+# -X: no owner or extra time fields; -D: no directory entries; DOS times in UTC.
+(cd "$out" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$zip_name" -@)
+(cd "$out" && sha256sum "$zip_name" "$name/Tamrel.mp" >SHA256SUMS)
+
+echo "release: $out/$zip_name"
+sed 's/^/release:   /' "$out/SHA256SUMS"
