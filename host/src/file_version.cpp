@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t kVersionResourceType = 16;  // RT_VERSION
 constexpr uint32_t kFixedInfoSignature = 0xFEEF04BDu;
 constexpr uint32_t kSubdirectoryBit = 0x80000000u;
+// The resources are the third entry of the optional header's data directories (8 bytes each).
+constexpr uint64_t kResourceSlot = uint64_t{2} * 8;
 
 FileVersion from_words(uint32_t most, uint32_t least) {
   FileVersion version;
@@ -109,9 +111,9 @@ std::optional<FileVersion> pe_file_version(const std::vector<unsigned char>& ima
   else
     return std::nullopt;
   const auto directory_count = bytes.u32(optional + directories - 4);
-  if (!directory_count || *directory_count < 3 || directories + 3 * 8 > *optional_size) return std::nullopt;
-  const auto resource_rva = bytes.u32(optional + directories + 2 * 8);
-  const auto resource_size = bytes.u32(optional + directories + 2 * 8 + 4);
+  if (!directory_count || *directory_count < 3 || directories + kResourceSlot + 8 > *optional_size) return std::nullopt;
+  const auto resource_rva = bytes.u32(optional + directories + kResourceSlot);
+  const auto resource_size = bytes.u32(optional + directories + kResourceSlot + 4);
   if (!resource_rva || !resource_size || *resource_rva == 0 || *resource_size == 0) return std::nullopt;
 
   std::vector<Section> sections;

@@ -163,7 +163,7 @@ struct Host::Impl {
                                  int64_t subcode);
   std::optional<int32_t> deliver_effect(Handle context, Handle object, int32_t kind, int64_t subcode);
   void refresh();
-  void delete_armature(ArmatureEntry& armature);
+  void delete_armature(ArmatureEntry& entry);
   ControlRecord* panel_control(const std::string& label, bool force, const char* action);
   void note_control(ControlRecord& control);
 };

@@ -7,6 +7,7 @@ namespace tamrel_host {
 
 Handle make_handle(Kind kind, size_t index) {
   const uintptr_t word = (static_cast<uintptr_t>(kind) << kKindShift) | static_cast<uintptr_t>(index + 1);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle is a tagged index; nothing dereferences it
   return reinterpret_cast<Handle>(word);
 }
 

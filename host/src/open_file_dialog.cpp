@@ -64,6 +64,7 @@ extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struc
     impl->fail("the open-file dialog has no room for " + quoted(answer->c_str()) + "; answered as a cancel");
     return 0;
   }
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.InnerPointer): optional's operator-> moves no buffer
   std::memcpy(ofn->lpstrFile, answer->c_str(), answer->size() + 1);
   const size_t slash = answer->find_last_of("/\\");
   const size_t name = slash == std::string::npos ? 0 : slash + 1;

@@ -133,6 +133,7 @@ bool read_scene_file(const std::string& path, std::vector<SceneObjectData>* obje
               value.float_value = static_cast<float>(number.get<double>());
             }
           } else {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out
             if (error) *error = "scene file " + path + ": unknown value type " + type;
             return false;
           }

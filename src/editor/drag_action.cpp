@@ -16,6 +16,7 @@ char drag_name[48];
 
 void rename_with_value(H handle, const char* prefix, double value) {
   const size_t n = strlen(prefix);
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): format_fixed6 writes the value and the NUL
   memcpy(drag_name, prefix, n);
   format_fixed6(value, drag_name + n, static_cast<int>(sizeof drag_name - n));
   fxHandleRename(handle, drag_name, 0);
