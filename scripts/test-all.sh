@@ -59,6 +59,7 @@ preset win32
 step "user session: Windows DLL under Wine against the Linux build" scripts/wine-session.sh
 step "fuzz (libFuzzer, 60 s per fuzzer)" env FUZZ_SECONDS="${FUZZ_SECONDS:-60}" scripts/fuzz.sh
 step "valgrind: example session" scripts/valgrind-session.sh
+step "clang-tidy and the static analyzer: plug-in and stand-in host" scripts/clang-tidy.sh
 step "release package (build/release)" scripts/release.sh build/release
 step "release: reproducible, unpacked DLL under Wine" scripts/check-release.sh build/release
 
