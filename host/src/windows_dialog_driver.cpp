@@ -28,6 +28,7 @@ BOOL CALLBACK collect_window(HWND window, LPARAM list) {
   if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
   char class_name[16] = {0};
   GetClassNameA(window, class_name, sizeof class_name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): EnumWindows hands back the list pointer it was given
   if (std::string(class_name) == "#32770") reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
 }
