@@ -159,9 +159,9 @@ TEST_F(EditArmatureTest, PointCountMismatchIsRefusedAndUndone) {
 
 TEST_F(EditArmatureTest, MissingDataBlockIsReportedAndUndone) {
   prepare(3);
-  host.refuse_data_blocks(true);
+  host.fail_call("fxDataCreate");
   EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
-  host.refuse_data_blocks(false);
+  host.clear_call_failures();
   const std::vector<std::string> got = texts(host.calls());
   ASSERT_GE(got.size(), 7u);
   const std::vector<std::string> start(got.begin() + 2, got.begin() + 7);
