@@ -204,17 +204,26 @@ TEST_F(DragTest, HandleNamesUseAPointInAnyLocale) {
   EXPECT_EQ(name_of(state->falloff_handle), "Falloff: 0.510000");
 }
 
-// Handles on armatures the plug-in did not make: without a "dataID" block, or with one that holds
-// an object carrying no record, an event is refused with 1 and nothing else is asked of the host.
+// Handles on armatures the plug-in did not make: without a "dataID" block, with one that holds an
+// object carrying no record, one whose record is not in edit mode, or even the object in edit mode
+// (whose own armature is another), an event is refused with 1 and nothing else is asked of the host.
 TEST_F(DragTest, EventsOnForeignArmaturesAreRefused) {
   start_editing();
   const std::vector<float> before = weights();
   const Handle bare = host.add_object("Bare", Mesh{});
+  const Handle idle = host.add_grid_object("Idle", 2, 2, 1.0);
+  ASSERT_EQ(host.add_effect(idle), 0);
+  host.choose_object("Obj", idle);
+  host.press("Create weightmap");
+  WeightState* idle_state = static_cast<WeightState*>(host.type_data(idle));
+  ASSERT_NE(idle_state->w_table, nullptr);
+  ASSERT_EQ(idle_state->vrtx_value, nullptr);
   struct Case {
     const char* what;
     std::optional<Handle> data_object;
   };
-  for (const Case& c : {Case{"no dataID block", std::nullopt}, Case{"an object without a record", bare}}) {
+  for (const Case& c : {Case{"no dataID block", std::nullopt}, Case{"an object without a record", bare},
+                        Case{"a record not in edit mode", idle}, Case{"the record in edit mode", object}}) {
     SCOPED_TRACE(c.what);
     const Handle foreign = host.add_user_handle(std::string("User ") + c.what, c.data_object);
     for (int64_t event : {ACTION_SELECT, ACTION_DRAG}) {
@@ -227,6 +236,30 @@ TEST_F(DragTest, EventsOnForeignArmaturesAreRefused) {
   }
   EXPECT_EQ(weights(), before);
   EXPECT_EQ(state->active_handle, nullptr);
+  EXPECT_EQ(idle_state->w_table[0], 0.0f);
+  EXPECT_EQ(idle_state->active_handle, nullptr);
+}
+
+// A host that cannot tell the handle of the action, or the armature of the handle, answers none:
+// the event is refused with 1 before that none would be handed back.
+TEST_F(DragTest, LookupsAnsweredWithNoneRefuseTheEvent) {
+  start_editing();
+  host.pick(state->e_handle[2]);
+  const std::vector<float> before = weights();
+  const Handle point = state->e_handle[2];
+  for (const char* function : {"fxActionHandle", "fxHandleArmature"}) {
+    for (int64_t event : {ACTION_SELECT, ACTION_DRAG}) {
+      SCOPED_TRACE(std::string(function) + (event == ACTION_SELECT ? " in a pick" : " in a drag"));
+      host.clear_calls();
+      host.fail_call(function);
+      EXPECT_EQ(host.send_action(nullptr, action_of(point), MSG_ACTION, event), std::optional<int32_t>(1));
+      host.clear_call_failures();
+      const std::vector<std::string> called = functions(host.calls());
+      EXPECT_EQ(called.back(), function);
+    }
+  }
+  EXPECT_EQ(weights(), before);
+  EXPECT_EQ(state->active_handle, point);
 }
 
 }  // namespace

@@ -159,9 +159,9 @@ TEST_F(EditArmatureTest, PointCountMismatchIsRefusedAndUndone) {
 
 TEST_F(EditArmatureTest, MissingDataBlockIsReportedAndUndone) {
   prepare(3);
-  host.refuse_data_blocks(true);
+  host.fail_call("fxDataCreate");
   EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
-  host.refuse_data_blocks(false);
+  host.clear_call_failures();
   const std::vector<std::string> got = texts(host.calls());
   ASSERT_GE(got.size(), 7u);
   const std::vector<std::string> start(got.begin() + 2, got.begin() + 7);
@@ -221,3 +221,43 @@ TEST_F(EditArmatureTest, EndingTwiceDeletesOnce) {
 }
 
 }  // namespace
+
+// The host may answer none for the armature or any of its handles: the start fails as it does
+// without the data block, and nothing it made is left or handed back to the host.
+TEST_F(EditArmatureTest, ArmatureOrHandleRefusedFailsTheStart) {
+  struct Case {
+    const char* what;
+    const char* function;
+    uint64_t occurrence;  // counted from the last call before the start
+  };
+  const Case cases[] = {
+      {"the armature", "fxArmatureCreate", 1},        {"the radius handle", "fxHandleCreate", 1},
+      {"the falloff handle", "fxHandleCreate", 2},    {"the first point handle", "fxHandleCreate", 3},
+      {"the last point handle", "fxHandleCreate", 5},
+  };
+  prepare(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.set_toggle("Edit weightmap", false);
+    host.clear_messages();
+    const auto counts = host.call_counts();
+    const auto made = counts.find(c.function);
+    host.fail_call(c.function, (made == counts.end() ? 0 : made->second) + c.occurrence);
+    EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
+    host.clear_call_failures();
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].text,
+              "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!");
+    EXPECT_EQ(host.messages()[0].flags, 1088);
+    EXPECT_TRUE(host.armatures().empty());
+    EXPECT_EQ(state->e_armature, nullptr);
+    EXPECT_EQ(state->e_handle, nullptr);
+    EXPECT_EQ(state->vrtx_value, nullptr);
+    EXPECT_EQ(state->editing, 1);
+  }
+  // The host gives what it was asked for again: edit mode starts.
+  host.set_toggle("Edit weightmap", false);
+  host.set_toggle("Edit weightmap", true);
+  EXPECT_EQ(host.armatures().size(), 1u);
+  EXPECT_EQ(point_handle_names().size(), 3u);
+}

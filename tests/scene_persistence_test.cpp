@@ -440,3 +440,29 @@ TEST_F(ScenePersistenceTest, LoadOntoARecordInEditModeEndsEditModeFirst) {
   ASSERT_NE(toggle, nullptr);
   EXPECT_EQ(toggle->int_value, 0);
 }
+
+// A host that makes no block for the save answers none: nothing is written to none, the weights
+// stay with the record, and the next save writes them.
+TEST_F(ScenePersistenceTest, SaveWithoutABlockFromTheHostWritesNothing) {
+  const Handle object = carrier("Arm", 3);
+  read_table(host, object, scratch_path("arm.wt"), "Arm\n3\n0.1\n0.5\n1\n");
+  host.clear_calls();
+  host.fail_call("fxFormatNew");
+  ASSERT_TRUE(save("scene.json"));
+  host.clear_call_failures();
+  for (const char* function : {"fxArgSaveString", "fxArgSaveInt", "fxArgSaveFloat"}) {
+    EXPECT_EQ(count_of(host.calls(), function), 0) << function;
+  }
+  {
+    const auto none = host.scene_blocks();
+    EXPECT_EQ(block_of(none, object), nullptr);
+  }
+  ASSERT_NE(state(object)->w_table, nullptr);
+  EXPECT_EQ(state(object)->w_table[1], 0.5f);
+
+  ASSERT_TRUE(save("scene.json"));
+  const auto blocks = host.scene_blocks();
+  const SceneBlock* block = block_of(blocks, object);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(keys_of(*block), expected_keys(3));
+}

@@ -172,3 +172,50 @@ TEST_F(WeightStateTest, OtherStateSubCodesChangeNothing) {
   }
   EXPECT_EQ(host.armatures().size(), 1u);
 }
+
+// The host's answers to the type-data calls are not read, so the record is given back to see
+// whether the host keeps it. A record the host does not keep is freed at once (the sanitizer
+// build catches a leak); one it still gives back after it was cleared stays until the host lets
+// go of it (a double free or a use after free otherwise).
+TEST_F(WeightStateTest, RecordTheHostDoesNotKeepOrStillHoldsIsNotLost) {
+  struct Case {
+    const char* what;
+    const char* function;
+    bool on_create;  // the call fails while the record is made, else while it goes
+  };
+  const Case cases[] = {
+      {"not kept", "fxObjectSetTypeData", true},
+      {"not given back", "fxObjectGetTypeData", true},
+      {"not let go", "fxObjectSetTypeData", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Handle object = host.add_grid_object(std::string("Object ") + c.what, 2, 2, 1.0);
+    host.clear_messages();
+    if (c.on_create) {
+      const auto counts = host.call_counts();
+      const auto made = counts.find(c.function);
+      host.fail_call(c.function, (made == counts.end() ? 0 : made->second) + 1);
+      host.add_effect(object);
+      host.clear_call_failures();
+      EXPECT_EQ(host.type_data(object), nullptr);
+      ASSERT_FALSE(host.messages().empty());
+      expect_message(host.messages()[0], object, "Tamrel.mp", 256, "Tamrel - Allocation Failure", nullptr);
+      host.remove_effect(object);
+      EXPECT_EQ(host.messages().back().text, "Tamrel state data not found!!!");
+    } else {
+      ASSERT_EQ(host.add_effect(object), 0);
+      WeightState* record = state(object);
+      host.fail_call(c.function);
+      host.remove_effect(object);
+      host.clear_call_failures();
+      EXPECT_EQ(host.type_data(object), record);
+      EXPECT_EQ(record->w_table, nullptr);
+      // The host's next destroy frees it.
+      const tamrel_host::ModuleRecord* effect = host.module("Tamrel");
+      ASSERT_NE(effect, nullptr);
+      EXPECT_EQ(effect->callback(nullptr, object, MSG_STATE, STATE_DESTROY), 0);
+      EXPECT_EQ(host.type_data(object), nullptr);
+    }
+  }
+}

@@ -162,3 +162,18 @@ TEST_F(WeightToolTest, NothingToGiveAnswersOneWithoutTouchingTheTool) {
   EXPECT_TRUE(host.messages().empty());
   state(counted)->pcount = 0;
 }
+
+// A host that cannot tell the weight tool's target leaves it none: nothing is asked about it and
+// nothing is handed over.
+TEST_F(WeightToolTest, NoTargetFromTheHostHandsNothingOver) {
+  const Handle carrier = carrier_with_weights(4);
+  const Handle target = host.add_object("Target", points_mesh(4));
+  host.fail_call("fxWeightToolData");
+  const WeightToolResult result = host.weight_tool(carrier, target);
+  host.clear_call_failures();
+  EXPECT_EQ(result.answer, 1);
+  EXPECT_TRUE(result.values.empty());
+  EXPECT_EQ(function_names(host.calls()), (std::vector<std::string>{"fxObjectGetTypeData", "fxWeightToolData"}));
+  EXPECT_TRUE(host.messages().empty());
+  EXPECT_EQ(host.weight_tool(carrier, target).values.size(), 4u);
+}

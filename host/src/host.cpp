@@ -135,6 +135,18 @@ CallRecorder::~CallRecorder() {
   for (const std::string& failure : failures_) impl_->fail(failure);
 }
 
+bool CallFailures::fails(const char* function) {
+  if (paused) return false;
+  const uint64_t occurrence = ++counts[function];
+  for (const Planned& plan : planned) {
+    if (plan.function == function && (plan.occurrence == 0 || plan.occurrence == occurrence)) {
+      answered.push_back(std::string(function) + " #" + std::to_string(occurrence));
+      return true;
+    }
+  }
+  return false;
+}
+
 void Host::Impl::remember(const HostCall& call) {
   recent[recent_count % recent.size()] = call.args.empty() && !recording() ? call.function + "(...)" : call.text();
   ++recent_count;
@@ -652,6 +664,7 @@ Handle Host::add_user_handle(const std::string& armature_name, std::optional<Han
   auto hook = std::move(impl_->call_hook);
   impl_->record_calls = false;
   impl_->call_hook = nullptr;
+  impl_->call_failures.paused = true;
   auto armature_create = reinterpret_cast<fxArmatureCreate_fn>(host_function("fxArmatureCreate"));
   auto handle_create = reinterpret_cast<fxHandleCreate_fn>(host_function("fxHandleCreate"));
   auto action_create = reinterpret_cast<fxActionCreate_fn>(host_function("fxActionCreate"));
@@ -665,6 +678,7 @@ Handle Host::add_user_handle(const std::string& armature_name, std::optional<Han
   }
   impl_->record_calls = recorded;
   impl_->call_hook = std::move(hook);
+  impl_->call_failures.paused = false;
   return handle;
 }
 
@@ -802,7 +816,12 @@ void Host::clear_calls() {
   impl_->refresh_requests.clear();
 }
 void Host::record_calls(bool on) { impl_->record_calls = on; }
-void Host::refuse_data_blocks(bool on) { impl_->refuse_data_blocks = on; }
+void Host::fail_call(const std::string& function, uint64_t occurrence) {
+  impl_->call_failures.planned.push_back({function, occurrence});
+}
+void Host::clear_call_failures() { impl_->call_failures.planned.clear(); }
+const std::map<std::string, uint64_t>& Host::call_counts() const { return impl_->call_failures.counts; }
+const std::vector<std::string>& Host::failed_calls() const { return impl_->call_failures.answered; }
 const std::vector<MessageBox>& Host::messages() const { return impl_->messages; }
 void Host::clear_messages() { impl_->messages.clear(); }
 const std::vector<std::string>& Host::failures() const { return impl_->failures; }

@@ -33,6 +33,7 @@ int32_t TAMREL_CDECL fx_message_send(H handle, const char* title, int32_t flags,
   call.h(handle).s(title).i(flags).s(text).s(fifth);
   if (impl == nullptr) return 0;
   if (handle != nullptr) impl->object(handle, call);
+  if (call.injected()) return 0;
   MessageBox box;
   box.handle = handle;
   box.title = title ? title : "";
@@ -58,6 +59,7 @@ int32_t TAMREL_CDECL fx_object_get_name(H object, char* buffer, int32_t size, in
     call.untouched().i(size).i(zero);
     return 0;
   }
+  if (call.injected()) return 0;
   const size_t n = std::min(entry->name.size(), static_cast<size_t>(size) - 1);
   std::memcpy(buffer, entry->name.data(), n);
   buffer[n] = '\0';
@@ -70,7 +72,8 @@ void* TAMREL_CDECL fx_object_get_type_data(H object, int32_t zero) {
   CallRecorder call(impl, "fxObjectGetTypeData");
   call.h(object).i(zero);
   ObjectEntry* entry = impl ? impl->object(object, call) : nullptr;
-  return entry ? entry->type_data : nullptr;
+  if (entry == nullptr || call.injected()) return nullptr;
+  return entry->type_data;
 }
 
 int32_t TAMREL_CDECL fx_object_set_type_data(H object, void* data, int32_t zero) {
@@ -80,7 +83,7 @@ int32_t TAMREL_CDECL fx_object_set_type_data(H object, void* data, int32_t zero)
   if (call.on()) call.text(impl ? impl->pointer_text(data) : "?");
   call.i(zero);
   ObjectEntry* entry = impl ? impl->object(object, call) : nullptr;
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   entry->type_data = data;
   return 1;
 }
@@ -97,6 +100,7 @@ int32_t TAMREL_CDECL fx_mesh_num_points(H object, uint32_t* count, int32_t zero)
     call.untouched().i(zero);
     return 0;
   }
+  if (call.injected()) return 0;
   *count = static_cast<uint32_t>(entry->mesh.points.size());
   call.u(*count).i(zero);
   return 1;
@@ -112,6 +116,7 @@ int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t
     call.untouched().i(one);
     return 0;
   }
+  if (call.injected()) return 0;
   if (index < 0 || static_cast<size_t>(index) >= entry->mesh.points.size()) {
     impl->note("fxMeshPoint: point " + int_text(index) + " is beyond the " + uint_text(entry->mesh.points.size()) +
                " points of " + handle_text(object));
@@ -153,6 +158,7 @@ int32_t TAMREL_CDECL fx_mesh_point_polys(H object, int32_t point, int32_t* polys
     call.untouched().i(capacity).untouched().i(zero);
     return 0;
   }
+  if (call.injected()) return 0;
   if (point < 0 || static_cast<size_t>(point) >= entry->mesh.points.size()) {
     impl->note("fxMeshPointPolys: point " + int_text(point) + " is beyond the " + uint_text(entry->mesh.points.size()) +
                " points of " + handle_text(object));
@@ -175,6 +181,7 @@ int32_t TAMREL_CDECL fx_mesh_poly(H object, int32_t poly, int32_t* points, int32
     call.untouched().i(capacity).untouched().i(zero).i(zero2);
     return 0;
   }
+  if (call.injected()) return 0;
   if (poly < 0 || static_cast<size_t>(poly) >= entry->mesh.polygons.size()) {
     impl->note("fxMeshPoly: polygon " + int_text(poly) + " does not exist; " + handle_text(object) + " has " +
                uint_text(entry->mesh.polygons.size()));
@@ -192,7 +199,7 @@ int32_t TAMREL_CDECL fx_interface_update(int32_t code, int32_t zero) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxInterfaceUpdate");
   call.i(code).i(zero);
-  if (impl == nullptr) return 0;
+  if (impl == nullptr || call.injected()) return 0;
   impl->refresh_requests.push_back(code);
   impl->refresh_pending = true;
   return 1;
@@ -211,6 +218,7 @@ int32_t TAMREL_CDECL fx_interface_block_set(const char* tab, const char* tab_aga
     }
   }
   if (tab == nullptr || tab_again == nullptr) call.fail("fxInterfaceBlockSet without a tab name");
+  if (call.injected()) return 0;
   Placement placement;
   placement.tab = tab ? tab : "";
   placement.tab_again = tab_again ? tab_again : "";
@@ -235,7 +243,7 @@ H TAMREL_CDECL fx_cc_block(const char* name, int32_t a, int32_t b, int32_t c, in
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxCC_Block");
   call.s(name).i(a).i(b).i(c).i(d);
-  if (impl == nullptr) return nullptr;
+  if (impl == nullptr || call.injected()) return nullptr;
   begin_set(*impl);
   BlockRecord block;
   block.handle = make_handle(Kind::Block, impl->blocks.size());
@@ -251,8 +259,9 @@ H new_control(Host::Impl* impl, CallRecorder& call, ControlKind kind, const char
   if (call.on()) call.text(impl ? impl->function_text(reinterpret_cast<const void*>(callback)) : "?");
   for (int32_t arg : args) call.i(arg);
   if (impl == nullptr) return nullptr;
-  begin_set(*impl);
   if (callback == nullptr) call.fail(std::string(call.function()) + " without a callback");
+  if (call.injected()) return nullptr;
+  begin_set(*impl);
   ControlRecord control;
   control.handle = make_handle(Kind::Control, impl->controls.size());
   control.block = impl->blocks.size() > impl->set_blocks_begin ? impl->blocks.back().handle : nullptr;
@@ -295,7 +304,7 @@ int32_t TAMREL_CDECL fx_con_disable(H control) {
   CallRecorder call(impl, "fxConDisable");
   call.h(control);
   ControlRecord* record = impl ? impl->control(control, call) : nullptr;
-  if (record == nullptr) return 0;
+  if (record == nullptr || call.injected()) return 0;
   record->enabled = false;
   return 1;
 }
@@ -305,7 +314,7 @@ int32_t TAMREL_CDECL fx_con_enable(H control) {
   CallRecorder call(impl, "fxConEnable");
   call.h(control);
   ControlRecord* record = impl ? impl->control(control, call) : nullptr;
-  if (record == nullptr) return 0;
+  if (record == nullptr || call.injected()) return 0;
   record->enabled = true;
   return 1;
 }
@@ -320,6 +329,7 @@ int32_t TAMREL_CDECL fx_con_get_int(H control, int32_t* value) {
     call.untouched();
     return 0;
   }
+  if (call.injected()) return 0;
   *value = record->int_value;
   call.i(*value);
   return 1;
@@ -336,6 +346,7 @@ int32_t TAMREL_CDECL fx_con_get_obj(H control, H* object) {
     return 0;
   }
   if (record->kind != ControlKind::ObjectPopup) call.fail(handle_text(control) + " is not an object popup");
+  if (call.injected()) return 0;
   *object = record->object_value;
   call.h(*object);
   return 1;
@@ -346,7 +357,7 @@ int32_t TAMREL_CDECL fx_con_set_int(H control, int32_t value) {
   CallRecorder call(impl, "fxConSetInt");
   call.h(control).i(value);
   ControlRecord* record = impl ? impl->control(control, call) : nullptr;
-  if (record == nullptr) return 0;
+  if (record == nullptr || call.injected()) return 0;
   record->int_value = value;
   return 1;
 }
@@ -358,6 +369,7 @@ int32_t TAMREL_CDECL fx_con_set_string(H control, const char* text) {
   ControlRecord* record = impl ? impl->control(control, call) : nullptr;
   if (record == nullptr) return 0;
   if (text == nullptr) call.fail("fxConSetString without a text");
+  if (call.injected()) return 0;
   record->string_value = text ? text : "";
   return 1;
 }
@@ -374,7 +386,7 @@ void* TAMREL_CDECL fx_data_create(H owner, const char* key, int32_t zero, int32_
     call.fail("fxDataCreate without a key or with size " + int_text(size));
     return nullptr;
   }
-  if (impl->refuse_data_blocks) return nullptr;  // a host out of memory for the block
+  if (call.injected()) return nullptr;
   auto& block = entry->record.data[key];
   block.assign(static_cast<size_t>(size), 0);
   return block.data();
@@ -385,7 +397,7 @@ void* TAMREL_CDECL fx_data_get(H owner, const char* key, int32_t zero) {
   CallRecorder call(impl, "fxDataGet");
   call.h(owner).s(key).i(zero);
   ArmatureEntry* entry = impl ? impl->armature(owner, call) : nullptr;
-  if (entry == nullptr || key == nullptr) return nullptr;
+  if (entry == nullptr || key == nullptr || call.injected()) return nullptr;
   auto found = entry->record.data.find(key);
   return found == entry->record.data.end() ? nullptr : found->second.data();
 }
@@ -397,7 +409,7 @@ H TAMREL_CDECL fx_format_new(H format, const char* name, int32_t zero) {
   CallRecorder call(impl, "fxFormatNew");
   call.h(format).s(name).i(zero);
   SceneEntry* scene = impl ? impl->scene(format, call) : nullptr;
-  if (scene == nullptr) return nullptr;
+  if (scene == nullptr || call.injected()) return nullptr;
   FormatEntry entry;
   entry.block.name = name ? name : "";
   impl->formats.push_back(std::move(entry));
@@ -410,7 +422,7 @@ H TAMREL_CDECL fx_format_get(H format, const char* name) {
   CallRecorder call(impl, "fxFormatGet");
   call.h(format).s(name);
   SceneEntry* scene = impl ? impl->scene(format, call) : nullptr;
-  if (scene == nullptr || name == nullptr) return nullptr;
+  if (scene == nullptr || name == nullptr || call.injected()) return nullptr;
   for (uint32_t id : scene->blocks) {
     if (impl->formats[id - 1].block.name == name) return make_handle(Kind::Format, id - 1);
   }
@@ -431,7 +443,7 @@ int32_t TAMREL_CDECL fx_arg_save_string(H block, const char* key, const char* te
   CallRecorder call(impl, "fxArgSaveString");
   call.h(block).s(key).s(text).i(zero);
   FormatEntry* entry = save_target(impl, call, block, key);
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   SceneValue value;
   value.type = SceneValue::Type::String;
   value.key = key;
@@ -446,7 +458,7 @@ int32_t TAMREL_CDECL fx_arg_save_int(H block, const char* key, int32_t number, i
   CallRecorder call(impl, "fxArgSaveInt");
   call.h(block).s(key).i(number).i(zero);
   FormatEntry* entry = save_target(impl, call, block, key);
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   SceneValue value;
   value.type = SceneValue::Type::Int;
   value.key = key;
@@ -460,7 +472,7 @@ int32_t TAMREL_CDECL fx_arg_save_float(H block, const char* key, float number, i
   CallRecorder call(impl, "fxArgSaveFloat");
   call.h(block).s(key).f(number).i(flags);
   FormatEntry* entry = save_target(impl, call, block, key);
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   SceneValue value;
   value.type = SceneValue::Type::Float;
   value.key = key;
@@ -497,6 +509,7 @@ int32_t TAMREL_CDECL fx_arg_load_string(H block, const char* key, char* destinat
     call.untouched().i(size);
     return 0;
   }
+  if (call.injected()) return 0;
   const size_t n = std::min(value->text.size(), static_cast<size_t>(size) - 1);
   std::memcpy(destination, value->text.data(), n);
   destination[n] = '\0';
@@ -513,6 +526,7 @@ int32_t TAMREL_CDECL fx_arg_load_int(H block, const char* key, int32_t* destinat
     call.untouched();
     return 0;
   }
+  if (call.injected()) return 0;
   *destination = value->int_value;
   call.i(*destination);
   return 1;
@@ -527,6 +541,7 @@ int32_t TAMREL_CDECL fx_arg_load_float(H block, const char* key, float* destinat
     call.untouched();
     return 0;
   }
+  if (call.injected()) return 0;
   *destination = value->float_value;
   call.f(*destination);
   return 1;
@@ -538,7 +553,7 @@ int32_t TAMREL_CDECL fx_module_description(const char* text, int32_t zero) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxModuleDescription");
   call.s(text).i(zero);
-  if (impl == nullptr) return 0;
+  if (impl == nullptr || call.injected()) return 0;
   impl->pending_description = text ? text : "";
   return 1;
 }
@@ -547,7 +562,7 @@ int32_t TAMREL_CDECL fx_module_access(int32_t kind, int64_t mask, int32_t zero) 
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxModuleAccess");
   call.i(kind).i(mask).i(zero);
-  if (impl == nullptr) return 0;
+  if (impl == nullptr || call.injected()) return 0;
   impl->pending_masks[kind] = mask;
   return 1;
 }
@@ -560,6 +575,10 @@ int32_t TAMREL_CDECL fx_module_register(int32_t type, const char* name, module_c
   call.i(options);
   if (impl == nullptr) return 0;
   if (name == nullptr || callback == nullptr) call.fail("fxModuleRegister without a name or a callback");
+  if (call.injected()) {
+    if (name != nullptr) impl->refused_modules.insert(name);
+    return 0;
+  }
   ModuleRecord module;
   module.type = type;
   module.name = name ? name : "";
@@ -579,7 +598,7 @@ H TAMREL_CDECL fx_armature_create(const char* name, int32_t flags) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxArmatureCreate");
   call.s(name).i(flags);
-  if (impl == nullptr) return nullptr;
+  if (impl == nullptr || call.injected()) return nullptr;
   ArmatureEntry entry;
   entry.record.armature = make_handle(Kind::Armature, impl->armatures.size());
   entry.record.name = name ? name : "";
@@ -593,7 +612,7 @@ int32_t TAMREL_CDECL fx_armature_delete(H armature, int32_t zero) {
   CallRecorder call(impl, "fxArmatureDelete");
   call.h(armature).i(zero);
   ArmatureEntry* entry = impl ? impl->armature(armature, call) : nullptr;
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   impl->delete_armature(*entry);
   return 1;
 }
@@ -611,6 +630,7 @@ H TAMREL_CDECL fx_handle_create(const char* name, H armature, H parent, int32_t 
       call.fail(handle_text(parent) + " belongs to another armature than " + handle_text(armature));
     }
   }
+  if (call.injected()) return nullptr;
   HandleEntry handle;
   handle.record.handle = make_handle(Kind::ArmatureHandle, impl->handles.size());
   handle.record.armature = armature;
@@ -625,7 +645,7 @@ int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) 
   CallRecorder call(impl, "fxHandleRename");
   call.h(handle).s(name).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   entry->record.name = name ? name : "";
   return 1;
 }
@@ -642,6 +662,7 @@ int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zer
     call.fail("fxHandleColorSet without a colour");
     return 0;
   }
+  if (call.injected()) return 0;
   entry->record.color = {{rgb[0], rgb[1], rgb[2]}};
   entry->record.color_set = true;
   return 1;
@@ -659,6 +680,7 @@ int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero
     call.fail("fxHandlePosSet without a position");
     return 0;
   }
+  if (call.injected()) return 0;
   entry->record.position = Point{xyz[0], xyz[1], xyz[2]};
   entry->record.position_set = true;
   return 1;
@@ -669,7 +691,7 @@ int32_t TAMREL_CDECL fx_handle_options_set(H handle, int32_t options, int32_t ze
   CallRecorder call(impl, "fxHandleOptionsSet");
   call.h(handle).i(options).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   entry->record.options = options;
   return 1;
 }
@@ -679,7 +701,7 @@ int32_t TAMREL_CDECL fx_handle_pos_type_set(H handle, int32_t type, int32_t zero
   CallRecorder call(impl, "fxHandlePosTypeSet");
   call.h(handle).i(type).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
-  if (entry == nullptr) return 0;
+  if (entry == nullptr || call.injected()) return 0;
   entry->record.position_type = type;
   return 1;
 }
@@ -694,6 +716,7 @@ int32_t TAMREL_CDECL fx_handle_mouse_offset(H handle, int32_t* x, int32_t* y, in
     call.untouched().untouched().i(zero);
     return 0;
   }
+  if (call.injected()) return 0;
   if (!impl->dragging) impl->note("fxHandleMouseOffset outside a drag: (0, 0)");
   *x = impl->dragging ? impl->drag_dx : 0;
   *y = impl->dragging ? impl->drag_dy : 0;
@@ -708,6 +731,7 @@ int32_t set_icon(const char* function, H handle, int32_t zero, const char* icon,
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
   if (icon == nullptr) call.fail(std::string(function) + " without an icon");
+  if (call.injected()) return 0;
   (active ? entry->record.active_icon : entry->record.icon) = std::string(icon ? icon : "");
   return 1;
 }
@@ -725,7 +749,8 @@ H TAMREL_CDECL fx_handle_armature(H handle, int32_t zero) {
   CallRecorder call(impl, "fxHandleArmature");
   call.h(handle).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
-  return entry ? entry->record.armature : nullptr;
+  if (entry == nullptr || call.injected()) return nullptr;
+  return entry->record.armature;
 }
 
 // ---- actions ------------------------------------------------------------------------------
@@ -734,6 +759,7 @@ int32_t TAMREL_CDECL fx_init_action(int32_t value) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxInitAction");
   call.i(value);
+  if (call.injected()) return 0;
   return 1;
 }
 
@@ -743,9 +769,16 @@ H TAMREL_CDECL fx_action_create(H handle, int32_t a, int32_t b, const char* modu
   call.h(handle).i(a).i(b).s(module).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return nullptr;
+  if (module != nullptr && impl->module_named(module) == nullptr && impl->refused_modules.count(module) != 0) {
+    // The plug-in cannot know that its registration was refused: a host without the module
+    // makes no action for it.
+    impl->note("fxActionCreate for " + quoted(module) + ", whose registration was refused: none");
+    return nullptr;
+  }
   if (module == nullptr || impl->module_named(module) == nullptr) {
     call.fail("fxActionCreate for " + quoted(module) + ", which no module registered");
   }
+  if (call.injected()) return nullptr;
   ActionEntry action;
   action.record.action = make_handle(Kind::Action, impl->actions.size());
   action.record.handle = handle;
@@ -762,7 +795,8 @@ H TAMREL_CDECL fx_action_handle(H action, int32_t zero) {
   CallRecorder call(impl, "fxActionHandle");
   call.h(action).i(zero);
   ActionEntry* entry = impl ? impl->action(action, call) : nullptr;
-  return entry ? entry->record.handle : nullptr;
+  if (entry == nullptr || call.injected()) return nullptr;
+  return entry->record.handle;
 }
 
 // ---- weight tool --------------------------------------------------------------------------
@@ -775,6 +809,7 @@ int32_t TAMREL_CDECL fx_weight_tool_data(H* target, int32_t zero, int32_t zero2)
     call.untouched().i(zero).i(zero2);
     return 0;
   }
+  if (call.injected()) return 0;
   *target = impl->tool_target;
   call.h(*target).i(zero).i(zero2);
   return 1;
@@ -789,6 +824,7 @@ int32_t TAMREL_CDECL fx_weight_tool_value_set(int32_t index, float weight, int32
     call.fail("fxWeightToolValueSet outside a weight-tool request");
     return 0;
   }
+  if (call.injected()) return 0;
   impl->tool->values.emplace_back(index, weight);
   if (index < 0 || static_cast<uint32_t>(index) >= impl->tool_points) {
     impl->tool->ignored.push_back(index);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -69,6 +70,22 @@ struct FormatEntry {
 
 class CallRecorder;
 
+// The host calls made to fail on request: each call of a host function is counted by name, and
+// the calls asked for answer as a failing host would.
+struct CallFailures {
+  struct Planned {
+    std::string function;
+    uint64_t occurrence = 0;  // counted from 1; 0 for every call
+  };
+  std::vector<Planned> planned;
+  std::map<std::string, uint64_t> counts;  // calls of each function so far
+  std::vector<std::string> answered;       // "fxDataCreate #2" for each call that failed
+  bool paused = false;                     // the host's own use of its functions
+
+  // Counts a call of `function`: true when it is to fail.
+  bool fails(const char* function);
+};
+
 struct Host::Impl {
   Host* owner = nullptr;
   Host* previous = nullptr;  // the current host when this one was made
@@ -86,6 +103,7 @@ struct Host::Impl {
   std::unordered_set<std::string> lacking;
   std::vector<Lookup> lookups;
   std::vector<ModuleRecord> modules;
+  std::unordered_set<std::string> refused_modules;  // registrations answered with a failure
   std::optional<std::string> pending_description;
   std::map<int32_t, int64_t> pending_masks;
 
@@ -120,7 +138,7 @@ struct Host::Impl {
 
   // ---- logs
   bool record_calls = true;
-  bool refuse_data_blocks = false;  // fxDataCreate answers none
+  CallFailures call_failures;
   std::vector<HostCall> calls;
   std::array<std::string, 20> recent;  // the last host calls as text, a ring
   size_t recent_count = 0;
@@ -180,6 +198,8 @@ class CallRecorder {
   CallRecorder& operator=(const CallRecorder&) = delete;
 
   bool on() const { return on_; }
+  // Counts the call; true when it is to answer as a failing host does (see Host::fail_call).
+  bool injected() { return impl_ != nullptr && impl_->call_failures.fails(function()); }
   CallRecorder& text(std::string arg);
   CallRecorder& i(int64_t value) { return on_ ? text(int_text(value)) : *this; }
   CallRecorder& u(uint64_t value) { return on_ ? text(uint_text(value)) : *this; }

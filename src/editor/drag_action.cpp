@@ -36,13 +36,21 @@ int32_t drag_event(H /*context*/, H action, int64_t subcode) {
   if (subcode != ACTION_DRAG && subcode != ACTION_SELECT) return 0;
 
   H handle = fxActionHandle(action, 0);
+  if (handle == nullptr) return 1;
   H armature = fxHandleArmature(handle, 0);
+  if (armature == nullptr) return 1;
   void* block = fxDataGet(armature, edit_data_key, 0);
   if (block == nullptr) return 1;
   H object = nullptr;
   memcpy(&object, block, sizeof object);
   WeightState* state = get_state(object);
   if (state == nullptr) return 1;
+  // Only the record's own armature, while it is in edit mode: another armature may carry a
+  // "dataID" block naming the object too.
+  if (armature != state->e_armature || state->editing == 0 || state->e_handle == nullptr ||
+      state->vrtx_value == nullptr) {
+    return 1;
+  }
 
   if (subcode == ACTION_SELECT) {
     if (handle == state->radius_handle || handle == state->falloff_handle) return 0;

@@ -10,10 +10,12 @@ const char edit_data_key[] = "dataID";
 
 namespace {
 const char kActionModule[] = "tamreldrag";
+const char kNotBuilt[] =
+    "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!";
 char handle_name[32];
 
 int fail(WeightState* state, int32_t flags, const char* text) {
-  fxArmatureDelete(state->e_armature, 0);
+  if (state->e_armature != nullptr) fxArmatureDelete(state->e_armature, 0);
   state->e_armature = nullptr;
   fxMessageSend(nullptr, "Error", flags, text, "Error");
   return 1;
@@ -24,16 +26,18 @@ int edit_begin(H object, WeightState* state) {
   double uipos[3] = {50.0, 50.0, 0.0};
   uint32_t points = 0;
 
+  // A host that cannot make the armature, its block or one of its handles fails the start
+  // the same way: nothing made so far is left behind.
   state->e_armature = fxArmatureCreate("TM_edit_armature", 3145728);
+  if (state->e_armature == nullptr) return fail(state, 1088, kNotBuilt);
   void* block = fxDataCreate(state->e_armature, edit_data_key, 0, static_cast<int32_t>(sizeof(H)));
-  if (block == nullptr) {
-    return fail(state, 1088,
-                "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!");
-  }
+  if (block == nullptr) return fail(state, 1088, kNotBuilt);
   memcpy(block, &object, sizeof object);
 
   state->radius_handle = fxHandleCreate("TM_edit_radius", state->e_armature, state->e_armature, 0);
+  if (state->radius_handle == nullptr) return fail(state, 1088, kNotBuilt);
   state->falloff_handle = fxHandleCreate("TM_edit_falloff", state->e_armature, state->e_armature, 0);
+  if (state->falloff_handle == nullptr) return fail(state, 1088, kNotBuilt);
   fxHandlePosTypeSet(state->radius_handle, 1, 0);
   fxHandlePosTypeSet(state->falloff_handle, 1, 0);
   fxHandlePosSet(state->radius_handle, uipos, 0);
@@ -62,6 +66,13 @@ int edit_begin(H object, WeightState* state) {
   for (uint32_t i = 0; i < points; ++i) {
     snprintf(handle_name, sizeof handle_name, "MT_edit_handle_%d", static_cast<int>(i));
     state->e_handle[i] = fxHandleCreate(handle_name, state->e_armature, state->e_armature, 0);
+    if (state->e_handle[i] == nullptr) {
+      zero_free(state->e_handle);
+      state->e_handle = nullptr;
+      zero_free(state->vrtx_value);
+      state->vrtx_value = nullptr;
+      return fail(state, 1088, kNotBuilt);
+    }
     fxHandleIconSet(state->e_handle[i], 0, "", 0);
     fxHandleIconActiveSet(state->e_handle[i], 0, "", 0);
     fxHandleOptionsSet(state->e_handle[i], 8192, 0);

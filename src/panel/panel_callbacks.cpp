@@ -135,6 +135,11 @@ int32_t on_create_weightmap(H control, H object, H /*unused*/, int64_t event) {
     return 0;
   }
   if (event != CON_EVENT_CHANGED) return 0;
+  // Greyed without a chosen object: operated anyway, it changes nothing and the look catches up.
+  if (state->mesh_object == nullptr) {
+    request_refresh();
+    return 1;
+  }
   // Greyed while a table exists; a host that operates it anyway gets the old table released.
   free_w_table(state);
   fxMeshNumPoints(state->mesh_object, &state->pcount, 0);

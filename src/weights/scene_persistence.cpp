@@ -19,6 +19,7 @@ int32_t save_scene_block(H scene, H object) {
   if (state == nullptr) return 0;
   edit_end(object, state);
   H block = fxFormatNew(scene, kBlockName, 0);
+  if (block == nullptr) return 1;  // the host made no block: nothing can be written
   fxArgSaveString(block, "weight_name", state->weight_name, 0);
   fxArgSaveInt(block, "pcount", static_cast<int32_t>(state->pcount), 0);
   fxArgSaveString(block, "filename", state->filename, 0);

@@ -16,6 +16,14 @@ int32_t create_state(H object) {
     return 1;
   }
   fxObjectSetTypeData(object, state, 0);
+  // The host's answer is not to be read: whether it keeps the record shows in what it gives back.
+  // When it does not give it back, it is told to keep nothing before the record goes.
+  if (get_state(object) != state) {
+    fxObjectSetTypeData(object, nullptr, 0);
+    zero_free(state);
+    fxMessageSend(object, "Tamrel.mp", 256, "Tamrel - Allocation Failure", nullptr);
+    return 1;
+  }
   state->pcount = 0;
   state->weight_name[0] = '\0';
   state->filename[0] = '\0';
@@ -42,8 +50,10 @@ int32_t destroy_state(H object) {
   }
   edit_end(object, state);
   free_w_table(state);
-  zero_free(state);
   fxObjectSetTypeData(object, nullptr, 0);
+  // A host that still gives the record back would hand it over again: it is freed only once
+  // the host lets go of it, and stays empty until then.
+  if (get_state(object) != state) zero_free(state);
   fxMessageSend(object, "Tamrel.mp", 64, "Tamrel state data cleared", nullptr);
   return 0;
 }

@@ -10,6 +10,7 @@ int32_t apply_to_weight_tool(H /*context*/, H object, int64_t subcode) {
   H target = nullptr;
   uint32_t meshpoints = 0;
   fxWeightToolData(&target, 0, 0);
+  if (target == nullptr) return 1;  // the host could not tell the target
   fxMeshNumPoints(target, &meshpoints, 0);
   if (state->pcount != meshpoints) {
     fxMessageSend(object, "Error", 256, "Warning, point count difference!!!", "Error");

@@ -253,8 +253,16 @@ class Host {
   // Whether calls() keeps every host call (on by default). Off, the host still checks every
   // call and keeps the last ones for the context of failures: for benchmarks on large meshes.
   void record_calls(bool on);
-  // While on, fxDataCreate answers none, as a host that cannot make the block would.
-  void refuse_data_blocks(bool on);
+  // Makes a host function answer as a failing host does (none or 0, nothing written to the
+  // plug-in's memory, nothing changed in the model) at its `occurrence`-th call since this Host
+  // was made, counted from 1; occurrence 0 makes every later call of it fail.
+  void fail_call(const std::string& function, uint64_t occurrence = 0);
+  void clear_call_failures();  // no call fails from now on
+  // How often each host function has been called so far (its calls that reached the host's
+  // model: those refused for a bad handle first are not counted), by name.
+  const std::map<std::string, uint64_t>& call_counts() const;
+  // Every call answered with a failure on request, as "fxDataCreate #2".
+  const std::vector<std::string>& failed_calls() const;
   const std::vector<MessageBox>& messages() const;
   void clear_messages();
   const std::vector<std::string>& failures() const;  // strictness failures, each with its context
