@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host_functions.h"
 #include "host_impl.h"
@@ -790,8 +791,12 @@ void Host::run_pending_refresh() {
 
 // ---- dialog -------------------------------------------------------------------------------------
 
-void Host::queue_dialog_file(const std::string& path) { impl_->dialog_queue.emplace_back(path); }
-void Host::queue_dialog_cancel() { impl_->dialog_queue.emplace_back(std::nullopt); }
+void Host::queue_dialog_file(const std::string& path, std::function<void()> meanwhile) {
+  impl_->dialog_queue.push_back(Impl::DialogAnswer{path, std::move(meanwhile)});
+}
+void Host::queue_dialog_cancel(std::function<void()> meanwhile) {
+  impl_->dialog_queue.push_back(Impl::DialogAnswer{std::nullopt, std::move(meanwhile)});
+}
 const std::vector<DialogRecord>& Host::dialogs() const { return impl_->dialogs; }
 
 // ---- what the host saw --------------------------------------------------------------------------

@@ -51,11 +51,24 @@ int32_t on_load_ascii(H control, H object, H /*unused*/, int64_t event) {
   }
   if (event != CON_EVENT_CHANGED) return 0;
   if (!load_ascii_enabled(state)) return refuse_greyed();
+  const int32_t previous_type = state->filetype;
   state->filetype = FILETYPE_ASCII;
-  if (!choose_weight_file(state)) {
+  char path[FILENAME_SIZE];
+  const int chosen = choose_weight_file(state, path);
+  // The host runs its message loop while the dialog is up: the effect may have been removed
+  // (the record freed) or edit mode switched on meanwhile. Only the same record, still out of
+  // edit mode, takes the dialog's answer.
+  if (get_state(object) != state) return 1;
+  if (!load_ascii_enabled(state)) {
+    // A refresh run meanwhile showed the kind set for the dialog.
+    state->filetype = previous_type;
+    return refuse_greyed();
+  }
+  if (!chosen) {
     state->filetype = FILETYPE_NONE;
     return 1;
   }
+  memcpy(state->filename, path, sizeof path);
   if (!load_ascii_weights(state)) {
     state->filetype = FILETYPE_NONE;
     return 1;
