@@ -171,4 +171,33 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"EndsAtATriangle", TubeVariant::Triangle, 4, {4}}),
     [](const ::testing::TestParamInfo<LoopCase>& param_info) { return std::string(param_info.param.name); });
 
+// ---- the mesh or the table changing under edit mode -----------------------------------------
+
+// The table's count differs from the count the edit arrays were made for (30 weights on a
+// 12-point session): picks, brush changes, strokes and the display visit the 12 points only.
+TEST_F(BrushTest, EditLoopsStayInsideTheArraysWhenTheTableCountDiffers) {
+  Mesh row;
+  for (int i = 0; i < 12; ++i) row.points.push_back(Point{static_cast<double>(i), 0, 0});
+  start_editing(row);
+  float* const own_table = state->w_table;
+  std::vector<float> thirty(30, 0.5f);
+  state->w_table = thirty.data();
+  state->pcount = 30;
+
+  const Handle last = state->e_handle[11];
+  EXPECT_EQ(host.pick(last), 0);
+  EXPECT_EQ(host.drag(state->radius_handle, 0, 0), 0);
+  EXPECT_EQ(host.drag(last, 40, 0), 0);
+  host.send_effect(nullptr, object, MSG_UPDATE, UPDATE_DISPLAY);
+
+  EXPECT_EQ(std::vector<double>(state->vrtx_value, state->vrtx_value + 12),
+            std::vector<double>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  std::vector<float> painted(30, 0.5f);
+  painted[11] = static_cast<float>(0.5 + 0.2);
+  EXPECT_EQ(thirty, painted);
+  EXPECT_TRUE(host.notes().empty()) << host.notes().front();
+  state->w_table = own_table;
+  state->pcount = 12;
+}
+
 }  // namespace
