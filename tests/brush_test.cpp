@@ -173,6 +173,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the mesh or the table changing under edit mode -----------------------------------------
 
+// The mesh gained points in edit mode, and the ring through point 4 now runs through the new
+// points 12, 13 and 14: the walk stops where it would leave the 12-entry edit arrays, and asks
+// the host nothing about points beyond them.
+TEST_F(BrushTest, LoopWalkStopsAtAPointBeyondTheEditArrays) {
+  start_editing(tube_mesh(TubeVariant::Ring));
+  Mesh grown = tube_mesh(TubeVariant::Ring);
+  for (int32_t moved : {5, 6, 7}) grown.points.push_back(grown.points[static_cast<size_t>(moved)]);
+  for (std::vector<int32_t>& polygon : grown.polygons) {
+    for (int32_t& p : polygon) {
+      if (p >= 5 && p <= 7) p += 7;
+    }
+  }
+  host.set_mesh(object, grown);
+  state->brush_mode = 1;
+  EXPECT_EQ(host.pick(state->e_handle[4]), 0);
+
+  std::vector<double> expected(12, 0.0);
+  expected[4] = 1.0;
+  EXPECT_EQ(influences(), expected);
+  for (const HostCall& call : host.calls()) {
+    if (call.function != "fxMeshPointPolys") continue;
+    ASSERT_GE(call.args.size(), 2u);
+    EXPECT_LT(std::stoi(call.args[1]), 12) << call.text();
+  }
+}
+
 // The table's count differs from the count the edit arrays were made for (30 weights on a
 // 12-point session): picks, brush changes, strokes and the display visit the 12 points only.
 TEST_F(BrushTest, EditLoopsStayInsideTheArraysWhenTheTableCountDiffers) {

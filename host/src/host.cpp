@@ -528,6 +528,16 @@ void Host::move_point(Handle object, int32_t index, Point to) {
   entry->mesh.points[static_cast<size_t>(index)] = to;
 }
 
+void Host::set_mesh(Handle object, Mesh mesh) {
+  ObjectEntry* entry = impl_->find_object(object);
+  if (entry == nullptr) {
+    impl_->fail("set_mesh: " + handle_text(object) + " is not an object");
+    return;
+  }
+  mesh.rebuild_point_polys();
+  entry->mesh = std::move(mesh);
+}
+
 void Host::resize_mesh(Handle object, size_t point_count) {
   ObjectEntry* entry = impl_->find_object(object);
   if (entry == nullptr) {

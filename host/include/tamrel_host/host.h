@@ -218,6 +218,7 @@ class Host {
   const Mesh& mesh(Handle object) const;
   void move_point(Handle object, int32_t index, Point to);
   void resize_mesh(Handle object, size_t point_count);  // drops the polygons that use lost points
+  void set_mesh(Handle object, Mesh mesh);              // points and polygons anew, as a modeller may
   void* type_data(Handle object) const;
   bool has_effect(Handle object) const;
 
