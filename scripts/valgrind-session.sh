@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A whole example session under valgrind memcheck: tamrel-host runs examples/paint.session on
-# the built Tamrel.mp (no sanitizers, build/valgrind); then the session fuzzer's corpus is
-# replayed the same way. Fails on any invalid access or any definite or indirect leak.
+# Example sessions under valgrind memcheck: tamrel-host runs examples/paint.session and
+# examples/shrink.session on the built Tamrel.mp (no sanitizers, build/valgrind); then the
+# session fuzzer's corpus is replayed the same way. Fails on any invalid access or any
+# definite or indirect leak.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TAMREL_VALGRIND_BUILD:-$root/build/valgrind}
@@ -16,5 +17,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$root"/examples/*.wt "$root"/examples/*.session "$work"/
 "${memcheck[@]}" "$build/host/tools/tamrel-host" "$build/Tamrel.mp" "$work/paint.session" >"$work/paint.out"
 echo "valgrind: paint.session clean"
+# Edit mode on a mesh that lost points: the brush reads positions of points the host no longer has.
+"${memcheck[@]}" "$build/host/tools/tamrel-host" "$build/Tamrel.mp" "$work/shrink.session" >"$work/shrink.out"
+echo "valgrind: shrink.session clean"
 "${memcheck[@]}" "$build/tests/fuzz/session_fuzzer" "$root/tests/fuzz/corpus/session_fuzzer" 2>&1 | tail -n 1
 echo "valgrind: session corpus clean"

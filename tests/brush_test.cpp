@@ -171,4 +171,59 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"EndsAtATriangle", TubeVariant::Triangle, 4, {4}}),
     [](const ::testing::TestParamInfo<LoopCase>& param_info) { return std::string(param_info.param.name); });
 
+// ---- the mesh or the table changing under edit mode -----------------------------------------
+
+// The mesh gained points in edit mode, and the ring through point 4 now runs through the new
+// points 12, 13 and 14: the walk stops where it would leave the 12-entry edit arrays, and asks
+// the host nothing about points beyond them.
+TEST_F(BrushTest, LoopWalkStopsAtAPointBeyondTheEditArrays) {
+  start_editing(tube_mesh(TubeVariant::Ring));
+  Mesh grown = tube_mesh(TubeVariant::Ring);
+  for (int32_t moved : {5, 6, 7}) grown.points.push_back(grown.points[static_cast<size_t>(moved)]);
+  for (std::vector<int32_t>& polygon : grown.polygons) {
+    for (int32_t& p : polygon) {
+      if (p >= 5 && p <= 7) p += 7;
+    }
+  }
+  host.set_mesh(object, grown);
+  state->brush_mode = 1;
+  EXPECT_EQ(host.pick(state->e_handle[4]), 0);
+
+  std::vector<double> expected(12, 0.0);
+  expected[4] = 1.0;
+  EXPECT_EQ(influences(), expected);
+  for (const HostCall& call : host.calls()) {
+    if (call.function != "fxMeshPointPolys") continue;
+    ASSERT_GE(call.args.size(), 2u);
+    EXPECT_LT(std::stoi(call.args[1]), 12) << call.text();
+  }
+}
+
+// The table's count differs from the count the edit arrays were made for (30 weights on a
+// 12-point session): picks, brush changes, strokes and the display visit the 12 points only.
+TEST_F(BrushTest, EditLoopsStayInsideTheArraysWhenTheTableCountDiffers) {
+  Mesh row;
+  for (int i = 0; i < 12; ++i) row.points.push_back(Point{static_cast<double>(i), 0, 0});
+  start_editing(row);
+  float* const own_table = state->w_table;
+  std::vector<float> thirty(30, 0.5f);
+  state->w_table = thirty.data();
+  state->pcount = 30;
+
+  const Handle last = state->e_handle[11];
+  EXPECT_EQ(host.pick(last), 0);
+  EXPECT_EQ(host.drag(state->radius_handle, 0, 0), 0);
+  EXPECT_EQ(host.drag(last, 40, 0), 0);
+  host.send_effect(nullptr, object, MSG_UPDATE, UPDATE_DISPLAY);
+
+  EXPECT_EQ(std::vector<double>(state->vrtx_value, state->vrtx_value + 12),
+            std::vector<double>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  std::vector<float> painted(30, 0.5f);
+  painted[11] = static_cast<float>(0.5 + 0.2);
+  EXPECT_EQ(thirty, painted);
+  EXPECT_TRUE(host.notes().empty()) << host.notes().front();
+  state->w_table = own_table;
+  state->pcount = 12;
+}
+
 }  // namespace

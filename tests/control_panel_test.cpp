@@ -467,17 +467,18 @@ TEST_F(PanelTest, CreateOnAMeshWithoutPointsMakesNoTable) {
   EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
 }
 
-// Greyed while a table exists; a host that operates it anyway gets the old table released (the
-// sanitizer build shows no leak) and a new one for the chosen object.
-TEST_F(PanelTest, ForcedCreateReplacesTheTable) {
+// Greyed while a table exists; a host that operates it anyway finds the table kept, even with
+// another object chosen.
+TEST_F(PanelTest, ForcedCreateKeepsTheTable) {
   create_map();
   state->w_table[0] = 0.75f;
+  float* const table = state->w_table;
   host.choose_object("Obj", carrier);
-  EXPECT_EQ(host.press("Create weightmap", true), 0);
-  ASSERT_NE(state->w_table, nullptr);
-  EXPECT_EQ(state->pcount, static_cast<uint32_t>(host.mesh(carrier).points.size()));
-  EXPECT_EQ(state->w_table[0], 0.0f);
-  EXPECT_STREQ(state->weight_name, "carrier");
+  EXPECT_EQ(host.press("Create weightmap", true), 1);
+  EXPECT_EQ(state->w_table, table);
+  EXPECT_EQ(state->pcount, mesh_points);
+  EXPECT_EQ(state->w_table[0], 0.75f);
+  EXPECT_STREQ(state->weight_name, "mesh");
 }
 
 TEST_F(PanelTest, OtherEventsDoNothing) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host_functions.h"
 #include "host_impl.h"
@@ -539,6 +540,16 @@ void Host::move_point(Handle object, int32_t index, Point to) {
   entry->mesh.points[static_cast<size_t>(index)] = to;
 }
 
+void Host::set_mesh(Handle object, Mesh mesh) {
+  ObjectEntry* entry = impl_->find_object(object);
+  if (entry == nullptr) {
+    impl_->fail("set_mesh: " + handle_text(object) + " is not an object");
+    return;
+  }
+  mesh.rebuild_point_polys();
+  entry->mesh = std::move(mesh);
+}
+
 void Host::resize_mesh(Handle object, size_t point_count) {
   ObjectEntry* entry = impl_->find_object(object);
   if (entry == nullptr) {
@@ -804,8 +815,12 @@ void Host::run_pending_refresh() {
 
 // ---- dialog -------------------------------------------------------------------------------------
 
-void Host::queue_dialog_file(const std::string& path) { impl_->dialog_queue.emplace_back(path); }
-void Host::queue_dialog_cancel() { impl_->dialog_queue.emplace_back(std::nullopt); }
+void Host::queue_dialog_file(const std::string& path, std::function<void()> meanwhile) {
+  impl_->dialog_queue.push_back(Impl::DialogAnswer{path, std::move(meanwhile)});
+}
+void Host::queue_dialog_cancel(std::function<void()> meanwhile) {
+  impl_->dialog_queue.push_back(Impl::DialogAnswer{std::nullopt, std::move(meanwhile)});
+}
 const std::vector<DialogRecord>& Host::dialogs() const { return impl_->dialogs; }
 
 // ---- what the host saw --------------------------------------------------------------------------

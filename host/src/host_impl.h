@@ -133,7 +133,11 @@ struct Host::Impl {
   uint32_t tool_points = 0;
 
   // ---- dialog
-  std::deque<std::optional<std::string>> dialog_queue;
+  struct DialogAnswer {
+    std::optional<std::string> path;  // none for a cancel
+    std::function<void()> meanwhile;  // what the user does while the dialog is open, or empty
+  };
+  std::deque<DialogAnswer> dialog_queue;
   std::vector<DialogRecord> dialogs;
 
   // ---- logs

@@ -52,13 +52,23 @@ extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struc
   Host::Impl* impl = current_impl();
   if (impl == nullptr || ofn == nullptr) return 0;
   impl->dialogs.push_back(record_of(*ofn));
-  DialogRecord& record = impl->dialogs.back();
+  const size_t shown = impl->dialogs.size() - 1;
   if (impl->dialog_queue.empty()) {
     impl->fail("the open-file dialog was shown with no answer queued; answered as a cancel");
     return 0;
   }
-  std::optional<std::string> answer = std::move(impl->dialog_queue.front());
+  Host::Impl::DialogAnswer queued = std::move(impl->dialog_queue.front());
   impl->dialog_queue.pop_front();
+  if (queued.meanwhile) {
+    // The dialog runs the host's message loop: the user's actions reach the plug-in while its
+    // call is still inside the dialog.
+    const bool was_in_plugin = impl->in_plugin;
+    impl->in_plugin = false;
+    queued.meanwhile();
+    impl->in_plugin = was_in_plugin;
+  }
+  DialogRecord& record = impl->dialogs[shown];
+  const std::optional<std::string>& answer = queued.path;
   if (!answer) return 0;
   if (ofn->lpstrFile == nullptr || ofn->nMaxFile <= answer->size()) {
     impl->fail("the open-file dialog has no room for " + quoted(answer->c_str()) + "; answered as a cancel");

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -138,6 +139,7 @@ class Session {
   Host& host_;
   const SessionOptions& options_;
   std::ostream& out_;
+  std::string during_error_;     // what was wrong with an action done while a dialog was open
   std::string summary_;          // the summary line printed last
   size_t failures_seen_ = 0;     // the failures already printed
   size_t messages_checked_ = 0;  // messages before this index were matched or passed over
@@ -285,8 +287,26 @@ std::string Session::user_action(const Args& a) {
     return {};
   }
   if (command == "dialog") {
-    if (n != 2) return usage("dialog PATH | dialog cancel");
+    // dialog PATH|cancel [during ACTION...]: the action is done while the dialog is open.
+    const bool during = n >= 4 && a[2].text == "during" && !a[2].quoted;
+    if (n != 2 && !during) return usage("dialog PATH|cancel [during ACTION...]");
     const bool cancel = a[1].text == "cancel" && !a[1].quoted;
+    std::function<void()> meanwhile;
+    if (during) {
+      const std::string& inner = a[3].text;
+      if (a[3].quoted || inner == "dialog" || inner.rfind("expect-", 0) == 0 || inner.rfind("print-", 0) == 0)
+        return "during takes a user action, not \"" + escaped(inner) + "\"";
+#ifdef _WIN32
+      return "dialog ... during needs the stand-in host's dialog; the system's runs no script";
+#else
+      const Args action(a.begin() + 3, a.end());
+      meanwhile = [this, action] {
+        if (options_.trace) out_ << "during dialog: " << action[0].text << '\n';
+        const std::string error = user_action(action);
+        if (!error.empty() && during_error_.empty()) during_error_ = error;
+      };
+#endif
+    }
 #ifdef _WIN32
     dialog_queued_ = true;
     if (cancel) {
@@ -296,9 +316,9 @@ std::string Session::user_action(const Args& a) {
     }
 #else
     if (cancel) {
-      host_.queue_dialog_cancel();
+      host_.queue_dialog_cancel(std::move(meanwhile));
     } else {
-      host_.queue_dialog_file(path(a[1].text));
+      host_.queue_dialog_file(path(a[1].text), std::move(meanwhile));
     }
 #endif
     return {};
@@ -476,6 +496,8 @@ int Session::run(std::istream& script) {
       } else {
         if (options_.trace) out_ << "line " << line << ": " << args[0].text << '\n';
         error = execute(args);
+        if (error.empty() && !during_error_.empty()) error = "while the dialog was open: " + during_error_;
+        during_error_.clear();
       }
     }
     report_changes(line);

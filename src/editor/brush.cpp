@@ -7,12 +7,14 @@
 
 namespace {
 
-void radius_brush(WeightState* state, uint32_t picked) {
-  double pos[3];
+// A point the mesh no longer has is left unwritten by the host: it reads as the origin.
+void radius_brush(WeightState* state, uint32_t picked, uint32_t count) {
+  double pos[3] = {0.0, 0.0, 0.0};
   double posi[3];
   fxMeshPoint(state->mesh_object, static_cast<int32_t>(picked), pos, 1);
   const double inner = state->falloff * state->radius;
-  for (uint32_t i = 0; i < state->pcount; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
+    posi[0] = posi[1] = posi[2] = 0.0;
     fxMeshPoint(state->mesh_object, static_cast<int32_t>(i), posi, 1);
     const double dx = pos[0] - posi[0];
     const double dy = pos[1] - posi[1];
@@ -33,7 +35,7 @@ void radius_brush(WeightState* state, uint32_t picked) {
 
 // Follows, from the picked point, the polygon in the slot after loop_index and that polygon's
 // point in slot loop_index, across four-sided polygons.
-void loop_walk(WeightState* state, uint32_t picked) {
+void loop_walk(WeightState* state, uint32_t picked, uint32_t count) {
   int32_t pointid[4];
   int32_t polyid[4] = {0, 0, 0, 0};
   int32_t polys = 0;
@@ -41,15 +43,15 @@ void loop_walk(WeightState* state, uint32_t picked) {
   for (int32_t& id : pointid) id = static_cast<int32_t>(picked);
   state->loop_index = 0;
   state->vrtx_value[picked] = 1.0;
-  for (uint32_t step = 0; step < state->pcount; ++step) {
+  for (uint32_t step = 0; step < count; ++step) {
     const int32_t current = pointid[state->loop_index];
     fxMeshPointPolys(state->mesh_object, current, polyid, 4, &polys, 0);
     if (polys != 4) break;
     fxMeshPoly(state->mesh_object, polyid[state->loop_index + 1], pointid, 4, &points, 0, 0);
     const int32_t next = pointid[state->loop_index];
     if (next == static_cast<int32_t>(picked) || points != 4) break;
-    // The host's point indices come from a mesh of pcount points while in edit mode.
-    if (next < 0 || static_cast<uint32_t>(next) >= state->pcount) break;
+    // The mesh may have gained points since edit mode began: its indices can lie past the arrays.
+    if (next < 0 || static_cast<uint32_t>(next) >= count) break;
     state->vrtx_value[next] = 1.0;
   }
   fxMessageSend(nullptr, "Error", 64, "DEBUG: mode == LOOP", "Error");
@@ -58,18 +60,19 @@ void loop_walk(WeightState* state, uint32_t picked) {
 }  // namespace
 
 int compute_brush(WeightState* state, H handle) {
+  const uint32_t count = edit_point_count(state);
   uint32_t picked = 0;
-  for (uint32_t i = 0; i < state->pcount; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     state->vrtx_value[i] = 0.0;
     if (state->e_handle[i] == handle) picked = i;
   }
   if (state->brush_mode == 0) {
-    radius_brush(state, picked);
-  } else if (state->brush_mode == 1 && state->pcount != 0) {
-    loop_walk(state, picked);
+    radius_brush(state, picked, count);
+  } else if (state->brush_mode == 1 && count != 0) {
+    loop_walk(state, picked, count);
   }
   // Before any pick there is no handle to colour.
-  if (handle != nullptr && state->pcount != 0) {
+  if (handle != nullptr && count != 0) {
     const float v = static_cast<float>(state->vrtx_value[picked]);
     float col[3] = {weight_color(v, 0), weight_color(v, 1), weight_color(v, 2)};
     fxHandleColorSet(handle, col, 0);

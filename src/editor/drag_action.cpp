@@ -23,7 +23,8 @@ void rename_with_value(H handle, const char* prefix, double value) {
 }
 
 void paint(WeightState* state, int32_t x) {
-  for (uint32_t i = 0; i < state->pcount; ++i) {
+  const uint32_t count = edit_point_count(state);
+  for (uint32_t i = 0; i < count; ++i) {
     float w = static_cast<float>(state->w_table[i] + kPaintRate * state->vrtx_value[i] * x);
     if (w < 0) w = 0;
     if (w > 1) w = 1;

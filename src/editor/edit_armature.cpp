@@ -62,6 +62,7 @@ int edit_begin(H object, WeightState* state) {
     state->vrtx_value = nullptr;
     return fail(state, 1280, "Tamrel.mp couldn't allocate state->e_handle");
   }
+  state->e_count = points;
 
   for (uint32_t i = 0; i < points; ++i) {
     snprintf(handle_name, sizeof handle_name, "MT_edit_handle_%d", static_cast<int>(i));
@@ -71,6 +72,7 @@ int edit_begin(H object, WeightState* state) {
       state->e_handle = nullptr;
       zero_free(state->vrtx_value);
       state->vrtx_value = nullptr;
+      state->e_count = 0;
       return fail(state, 1088, kNotBuilt);
     }
     fxHandleIconSet(state->e_handle[i], 0, "", 0);

@@ -14,7 +14,8 @@ float weight_color(float value, int channel) {
 }
 
 int place_handle(WeightState* state, uint32_t index) {
-  double pos[3];
+  // Left as the origin when the mesh no longer has the point.
+  double pos[3] = {0.0, 0.0, 0.0};
   fxMeshPoint(state->mesh_object, static_cast<int32_t>(index), pos, 1);
   fxHandlePosSet(state->e_handle[index], pos, 0);
   return 1;
@@ -29,7 +30,8 @@ int32_t update_display(H /*context*/, H object, int64_t subcode) {
   }
   uint32_t points = 0;
   fxMeshNumPoints(state->mesh_object, &points, 0);
-  for (uint32_t i = 0; i < points && i < state->pcount; ++i) {
+  const uint32_t count = edit_point_count(state);
+  for (uint32_t i = 0; i < points && i < count; ++i) {
     float col[3];
     if (state->vrtx_value[i] != 0.0) {
       const float v = static_cast<float>(state->vrtx_value[i]);

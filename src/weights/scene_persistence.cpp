@@ -10,9 +10,12 @@ namespace {
 const char kBlockName[] = "TamrelData";
 // "v" and the decimal digits of any 32-bit count, with the NUL.
 char vertex[16];
-
-void weight_key(uint32_t index) { snprintf(vertex, sizeof vertex, "%s%u", "v", index + 1u); }
 }  // namespace
+
+const char* weight_key(uint32_t index) {
+  snprintf(vertex, sizeof vertex, "%s%u", "v", index + 1u);
+  return vertex;
+}
 
 int32_t save_scene_block(H scene, H object) {
   WeightState* state = get_state(object);

@@ -22,7 +22,7 @@ const char* filter_for(int32_t filetype) {
 }
 }  // namespace
 
-int choose_weight_file(WeightState* state) {
+int choose_weight_file(const WeightState* state, char* path) {
   char szFile[FILENAME_SIZE];
   OPENFILENAMEA ofn;
   memset(&ofn, 0, sizeof ofn);
@@ -36,9 +36,10 @@ int choose_weight_file(WeightState* state) {
   ofn.nMaxFileTitle = 0;
   ofn.lpstrInitialDir = nullptr;
   ofn.Flags = 0x1800;
+  // The record is not touched once the dialog is up: it may be gone when the dialog returns.
   if (GetOpenFileNameA(&ofn) != 0) {
-    memcpy(state->filename, szFile, sizeof szFile);
-    state->filename[FILENAME_SIZE - 1] = '\0';
+    memcpy(path, szFile, sizeof szFile);
+    path[FILENAME_SIZE - 1] = '\0';
     return 1;
   }
   fxMessageSend(nullptr, "Tamrel.mp", 256, "File not found!!!", "Error");

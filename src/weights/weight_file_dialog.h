@@ -41,8 +41,9 @@ int32_t GetOpenFileNameA(struct OPENFILENAMEA* ofn);
 }
 #endif
 
-// Shows the dialog with the filter that `filetype` selects: 1 and the path in `filename` when
-// the user chose a file, 0 after a report otherwise.
-int choose_weight_file(WeightState* state);
+// Shows the dialog with the filter that the record's `filetype` selects: 1 and the chosen path in
+// `path` (FILENAME_SIZE bytes) when the user chose a file, 0 after a report otherwise. The
+// record is read before the dialog opens and never after.
+int choose_weight_file(const WeightState* state, char* path);
 
 #endif

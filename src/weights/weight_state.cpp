@@ -75,6 +75,10 @@ int32_t state_message(H context, H object, int64_t subcode) {
   }
 }
 
+uint32_t edit_point_count(const WeightState* state) {
+  return state->e_count < state->pcount ? state->e_count : state->pcount;
+}
+
 int alloc_w_table(WeightState* state) {
   if (state->pcount == 0) return 0;
   state->w_table = static_cast<float*>(zero_alloc(state->pcount, sizeof(float)));

@@ -28,6 +28,7 @@ struct WeightState {
   H e_armature;                        // the edit armature
   H* e_handle;                         // one edit handle per point
   double* vrtx_value;                  // brush influence per point
+  uint32_t e_count;                    // entries of e_handle and vrtx_value
   double radius;
   double falloff;      // between 0 and 1
   int32_t brush_mode;  // 0 radius brush, 1 loop walk
@@ -42,6 +43,9 @@ WeightState* get_state(H object);
 
 // MSG_STATE: create, destroy, load and save the record.
 int32_t state_message(H context, H object, int64_t subcode);
+
+// How many points the editor may visit: the entries of both the edit arrays and the table.
+uint32_t edit_point_count(const WeightState* state);
 
 // 1 when a zero-filled table of pcount floats is in w_table; 0 for pcount 0 or a failure.
 int alloc_w_table(WeightState* state);

@@ -218,6 +218,7 @@ class Host {
   const Mesh& mesh(Handle object) const;
   void move_point(Handle object, int32_t index, Point to);
   void resize_mesh(Handle object, size_t point_count);  // drops the polygons that use lost points
+  void set_mesh(Handle object, Mesh mesh);              // points and polygons anew, as a modeller may
   void* type_data(Handle object) const;
   bool has_effect(Handle object) const;
 
@@ -243,8 +244,12 @@ class Host {
   void run_pending_refresh();  // what runs after every plug-in call that asked for a refresh
 
   // ---- the open-file dialog (native builds; Windows shows its own) ----------------------------
-  void queue_dialog_file(const std::string& path);
-  void queue_dialog_cancel();
+  // Answers for the dialogs to come, in order. The host stays live while its dialog is open:
+  // `meanwhile`, when given, runs when the dialog opens and before it is answered, and may do
+  // anything a user can (remove the effect, switch edit mode on, ...); the plug-in is called
+  // from inside its own call then, as the real host's message loop would.
+  void queue_dialog_file(const std::string& path, std::function<void()> meanwhile = nullptr);
+  void queue_dialog_cancel(std::function<void()> meanwhile = nullptr);
   const std::vector<DialogRecord>& dialogs() const;
 
   // ---- what the host saw ----------------------------------------------------------------------
