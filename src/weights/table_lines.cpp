@@ -1,12 +1,51 @@
 #include "weights/table_lines.h"
 
 #include <string.h>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A regular file opened for reading in binary mode, with the line ends folded here, so that
+// every C runtime reads the same bytes. Anything else (a directory, a pipe, a device) would read
+// as an empty table, or never end.
+FILE* open_regular_file(const char* path) {
+#if defined(_WIN32)
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+  struct _stat info;
+  if (_fstat(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    fclose(file);
+    return nullptr;
+  }
+  return file;
+#else
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+#endif
+}
+
+}  // namespace
 
 int open_table_lines(TableLineReader* reader, const char* path) {
   reader->pos = 0;
   reader->len = 0;
-  // Binary mode, with the line ends folded here, so that every C runtime reads the same bytes.
-  reader->file = fopen(path, "rb");
+  reader->file = open_regular_file(path);
   return reader->file != nullptr;
 }
 

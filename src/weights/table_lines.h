@@ -16,7 +16,8 @@ struct TableLineReader {
   int len;
 };
 
-// Opens `path` for reading; 0 when it cannot be opened.
+// Opens `path` for reading; 0 when it cannot be opened or is not a regular file (a directory,
+// a pipe, a device), which then is not read at all.
 int open_table_lines(TableLineReader* reader, const char* path);
 void close_table_lines(TableLineReader* reader);
 

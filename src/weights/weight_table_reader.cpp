@@ -18,11 +18,13 @@ int load_ascii_weights(WeightState* state) {
   uint32_t values_read = 0;
   int cut = 0;
 
-  free_w_table(state);
+  // The file is opened before anything is released: a table that cannot be read again (moved,
+  // deleted, not a file) leaves the weights the user has.
   if (!open_table_lines(&reader, state->filename)) {
     fxMessageSend(nullptr, "Error", 1088, "Error! File not opened.", "Error");
     return 0;
   }
+  free_w_table(state);
 
   if (next_table_line(&reader, tempdata, &cut)) memcpy(state->weight_name, tempdata, sizeof tempdata);
   tempdata[0] = '\0';
