@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <ostream>
 
@@ -83,7 +84,7 @@ int check_weight_table(const std::string& path, std::ostream& out) {
     for (uint32_t i = 0; i < declared; ++i) {
       if (!next_table_line(reader.get(), line, &cut)) break;
       ++line_number;
-      const auto weight = static_cast<float>(parse_decimal_double(line));
+      const auto weight = static_cast<float>(parse_decimal_double(line, line + strlen(line), nullptr));
       if (!holds_number(line, true)) {
         out << "line " << line_number << ": point " << i << ": no number, read as 0\n";
       } else if (!(weight >= 0.0f && weight <= 1.0f)) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+#include "weights/decimal_text.h"
+
 namespace {
 
 // A regular file opened for reading in binary mode, with the line ends folded here, so that
@@ -40,11 +42,44 @@ FILE* open_regular_file(const char* path) {
 #endif
 }
 
+bool starts_number(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
+
+// Reads on behind the bytes kept in the buffer until it is full or the file has ended.
+void fill(TableLineReader* reader) {
+  while (!reader->at_end && reader->len < TABLE_READ_BYTES) {
+    const size_t got =
+        fread(reader->buffer + reader->len, 1, static_cast<size_t>(TABLE_READ_BYTES - reader->len), reader->file);
+    if (got == 0) {
+      reader->at_end = 1;
+    } else {
+      reader->len += static_cast<int>(got);
+    }
+  }
+  reader->buffer[reader->len] = '\0';
+}
+
+// Skips the rest of a line that does not fit in the buffer, up to and with its line feed.
+void skip_long_line(TableLineReader* reader) {
+  for (;;) {
+    reader->pos = 0;
+    reader->len = 0;
+    fill(reader);
+    if (reader->len == 0) return;
+    const char* lf = static_cast<const char*>(memchr(reader->buffer, '\n', static_cast<size_t>(reader->len)));
+    if (lf != nullptr) {
+      reader->pos = static_cast<int>(lf - reader->buffer) + 1;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int open_table_lines(TableLineReader* reader, const char* path) {
   reader->pos = 0;
   reader->len = 0;
+  reader->at_end = 0;
+  reader->buffer[0] = '\0';
   reader->file = open_regular_file(path);
   return reader->file != nullptr;
 }
@@ -54,65 +89,94 @@ void close_table_lines(TableLineReader* reader) {
   reader->file = nullptr;
 }
 
-namespace {
-
-int refill(TableLineReader* reader) {
-  reader->pos = 0;
-  reader->len = static_cast<int>(fread(reader->buffer, 1, sizeof reader->buffer, reader->file));
-  return reader->len > 0;
-}
-
-// The next byte, or -1 at the end of the file.
-int take(TableLineReader* reader) {
-  if (reader->pos == reader->len && !refill(reader)) return -1;
-  return reader->buffer[reader->pos++];
-}
-
-int peek(TableLineReader* reader) {
-  if (reader->pos == reader->len && !refill(reader)) return -1;
-  return reader->buffer[reader->pos];
-}
-
-}  // namespace
-
-int next_table_line(TableLineReader* reader, char* line, int* cut) {
-  int n = 0;
-  *cut = 0;
-  if (peek(reader) < 0) {
-    line[0] = '\0';
-    return 0;
+int next_table_line_view(TableLineReader* reader, TableLine* line) {
+  line->text = reader->buffer;
+  line->length = 0;
+  line->line_feed = 0;
+  line->cut = 0;
+  if (reader->pos == reader->len) {
+    reader->pos = 0;
+    reader->len = 0;
+    fill(reader);
+    if (reader->len == 0) return 0;
   }
-  // Fast path: the whole line, with its line feed, is in the buffer.
-  const unsigned char* begin = reader->buffer + reader->pos;
-  const unsigned char* lf =
-      static_cast<const unsigned char*>(memchr(begin, '\n', static_cast<size_t>(reader->len - reader->pos)));
+  const char* begin = reader->buffer + reader->pos;
+  const char* lf = static_cast<const char*>(memchr(begin, '\n', static_cast<size_t>(reader->len - reader->pos)));
+  if (lf == nullptr && !reader->at_end) {
+    // The line runs over the end of the buffer: move it to the front and read on behind it.
+    const int kept = reader->len - reader->pos;
+    memmove(reader->buffer, begin, static_cast<size_t>(kept));
+    reader->pos = 0;
+    reader->len = kept;
+    fill(reader);
+    begin = reader->buffer;
+    lf = static_cast<const char*>(memchr(begin + kept, '\n', static_cast<size_t>(reader->len - kept)));
+  }
   if (lf != nullptr) {
     int length = static_cast<int>(lf - begin);  // without the line feed
     if (length > 0 && lf[-1] == '\r') --length;
-    const int keep = length + 1 <= TABLE_LINE_CHARS ? length : TABLE_LINE_CHARS;
-    memcpy(line, begin, static_cast<size_t>(keep));
-    n = keep;
-    if (length + 1 <= TABLE_LINE_CHARS) {
-      line[n++] = '\n';
-    } else {
-      *cut = 1;
-    }
-    line[n] = '\0';
+    line->text = begin;
+    line->cut = length >= TABLE_LINE_CHARS;
+    line->line_feed = !line->cut;
+    line->length = line->cut ? TABLE_LINE_CHARS : length;
     reader->pos = static_cast<int>(lf - reader->buffer) + 1;
     return 1;
   }
-  // Slow path: the line runs over the end of the buffer or to the end of the file.
-  for (;;) {
-    int c = take(reader);
-    if (c < 0) break;
-    if (c == '\r' && peek(reader) == '\n') c = take(reader);
-    if (n < TABLE_LINE_CHARS) {
-      line[n++] = static_cast<char>(c);
-    } else {
-      *cut = 1;
-    }
-    if (c == '\n') break;
+  const int rest = reader->len - reader->pos;
+  if (reader->at_end) {
+    // The last line, with no line feed after it.
+    line->text = begin;
+    line->cut = rest > TABLE_LINE_CHARS;
+    line->length = line->cut ? TABLE_LINE_CHARS : rest;
+    reader->pos = reader->len;
+    return 1;
   }
-  line[n] = '\0';
+  // A line longer than the whole buffer.
+  memcpy(reader->long_line, begin, TABLE_LINE_CHARS);
+  skip_long_line(reader);
+  line->text = reader->long_line;
+  line->length = TABLE_LINE_CHARS;
+  line->cut = 1;
   return 1;
+}
+
+int next_table_line(TableLineReader* reader, char* line, int* cut) {
+  TableLine view;
+  if (!next_table_line_view(reader, &view)) {
+    line[0] = '\0';
+    *cut = 0;
+    return 0;
+  }
+  int n = view.length;
+  memcpy(line, view.text, static_cast<size_t>(n));
+  if (view.line_feed) line[n++] = '\n';
+  line[n] = '\0';
+  *cut = view.cut;
+  return 1;
+}
+
+uint32_t read_table_values(TableLineReader* reader, float* values, uint32_t count) {
+  uint32_t read = 0;
+  while (read < count) {
+    // Most lines are a bare number and the line end, wholly in the buffer: where the number
+    // stops, the line ends, and the line needs no search of its own.
+    if (reader->pos < reader->len && starts_number(reader->buffer[reader->pos])) {
+      const char* begin = reader->buffer + reader->pos;
+      const int available = reader->len - reader->pos;
+      const char* stop = begin;
+      const double value =
+          parse_decimal_double(begin, begin + (available < TABLE_LINE_CHARS ? available : TABLE_LINE_CHARS), &stop);
+      // The NUL behind the bytes read ends every look ahead.
+      const int line_end = stop[0] == '\n' ? 1 : (stop[0] == '\r' && stop[1] == '\n' ? 2 : 0);
+      if (line_end != 0) {
+        values[read++] = static_cast<float>(value);
+        reader->pos = static_cast<int>(stop - reader->buffer) + line_end;
+        continue;
+      }
+    }
+    TableLine line;
+    if (!next_table_line_view(reader, &line)) break;
+    values[read++] = static_cast<float>(parse_decimal_double(line.text, line.text + line.length, nullptr));
+  }
+  return read;
 }

@@ -15,7 +15,6 @@ TableLineReader reader;  // one table is read at a time; its buffer is too large
 int load_ascii_weights(WeightState* state) {
   char tempdata[TABLE_LINE_CHARS + 1];
   memset(tempdata, 0, sizeof tempdata);
-  uint32_t values_read = 0;
   int cut = 0;
 
   // The file is opened before anything is released: a table that cannot be read again (moved,
@@ -31,13 +30,9 @@ int load_ascii_weights(WeightState* state) {
   next_table_line(&reader, tempdata, &cut);
   state->pcount = static_cast<uint32_t>(parse_decimal_int(tempdata));
 
-  if (state->pcount != 0 && alloc_w_table(state)) {
-    for (uint32_t i = 0; i < state->pcount; ++i) {
-      if (!next_table_line(&reader, tempdata, &cut)) break;
-      state->w_table[i] = static_cast<float>(parse_decimal_double(tempdata));
-      ++values_read;
-    }
-  }
+  uint32_t values_read = 0;
+  if (state->pcount != 0 && alloc_w_table(state))
+    values_read = read_table_values(&reader, state->w_table, state->pcount);
   close_table_lines(&reader);
 
   if (values_read == state->pcount && values_read != 0) {
