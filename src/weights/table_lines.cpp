@@ -3,6 +3,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <charconv>
+
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -42,7 +44,52 @@ FILE* open_regular_file(const char* path) {
 #endif
 }
 
-bool starts_number(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Every power of ten that a plain value line can hold after its point.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr uint64_t kSixteenDigits = 1000000000000000u;
+
+// A plain value line at `p` in the buffer: [sign] digits [. digits] right before its line end, at
+// most 20 characters. With at most 15 significant digits its value is exact, one division of two
+// exactly representable doubles; with more, from_chars converts the digits where they lie (such a
+// short number without an exponent is always in range). `next` is set to the start of the next
+// line. The NUL behind the bytes read ends every scan. Any other line gives false and is read
+// the long way.
+inline bool plain_value_line(const char* p, double* value, const char** next) {
+  const char* const begin = p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  const char* const digits_begin = p;
+  uint64_t digits = 0;
+  while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+  int count = static_cast<int>(p - digits_begin);
+  int frac = 0;
+  if (*p == '.') {
+    const char* const frac_begin = ++p;
+    while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    frac = static_cast<int>(p - frac_begin);
+    count += frac;
+  }
+  if (count == 0 || p - begin > TABLE_LINE_CHARS) return false;
+  if (*p == '\n') {
+    *next = p + 1;
+  } else if (*p == '\r' && p[1] == '\n') {
+    *next = p + 2;
+  } else {
+    return false;
+  }
+  double m = 0.0;
+  // At most 19 digits cannot overflow; below 10^15 is at most 15 significant ones.
+  if (count <= 19 && digits < kSixteenDigits) {
+    m = static_cast<double>(digits) / kPowersOfTen[frac];
+  } else {
+    std::from_chars(digits_begin, p, m, std::chars_format::general);
+  }
+  *value = negative ? -m : m;
+  return true;
+}
 
 // Reads on behind the bytes kept in the buffer until it is full or the file has ended.
 void fill(TableLineReader* reader) {
@@ -158,21 +205,14 @@ int next_table_line(TableLineReader* reader, char* line, int* cut) {
 uint32_t read_table_values(TableLineReader* reader, float* values, uint32_t count) {
   uint32_t read = 0;
   while (read < count) {
-    // Most lines are a bare number and the line end, wholly in the buffer: where the number
-    // stops, the line ends, and the line needs no search of its own.
-    if (reader->pos < reader->len && starts_number(reader->buffer[reader->pos])) {
-      const char* begin = reader->buffer + reader->pos;
-      const int available = reader->len - reader->pos;
-      const char* stop = begin;
-      const double value =
-          parse_decimal_double(begin, begin + (available < TABLE_LINE_CHARS ? available : TABLE_LINE_CHARS), &stop);
-      // The NUL behind the bytes read ends every look ahead.
-      const int line_end = stop[0] == '\n' ? 1 : (stop[0] == '\r' && stop[1] == '\n' ? 2 : 0);
-      if (line_end != 0) {
-        values[read++] = static_cast<float>(value);
-        reader->pos = static_cast<int>(stop - reader->buffer) + line_end;
-        continue;
-      }
+    // Most lines are a plain number: where it stops, the line ends, and the line needs no search
+    // of its own.
+    const char* next = nullptr;
+    double value = 0.0;
+    if (reader->pos < reader->len && plain_value_line(reader->buffer + reader->pos, &value, &next)) {
+      values[read++] = static_cast<float>(value);
+      reader->pos = static_cast<int>(next - reader->buffer);
+      continue;
     }
     TableLine line;
     if (!next_table_line_view(reader, &line)) break;
