@@ -307,11 +307,14 @@ TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
   EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
   EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 3 FILE: ASCII");
 
+  // A file that is gone leaves the weights as they were.
   std::remove(path.c_str());
   host.clear_calls();
+  float* const table = state->w_table;
   EXPECT_EQ(host.press("Refresh weight"), 1);
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(state->w_table, nullptr);
+  EXPECT_EQ(state->w_table, table);
+  EXPECT_EQ(state->pcount, 3u);
   EXPECT_TRUE(refreshes(host.calls()).empty());
 }
 
@@ -540,10 +543,11 @@ TEST_F(PanelTest, LoadFromAsciiCancelledKeepsTheMap) {
 TEST_F(PanelTest, LoadFromAsciiOfAMissingFile) {
   TAMREL_SKIP_ON_WINDOWS_DIALOG();
   create_map();
+  float* const table = state->w_table;
   host.queue_dialog_file(scratch_path("absent.wt"));
   EXPECT_EQ(host.press("Load from ASCII"), 1);
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(state->w_table, nullptr);
+  EXPECT_EQ(state->w_table, table);
   EXPECT_TRUE(refreshes(host.calls()).empty());
 }
 

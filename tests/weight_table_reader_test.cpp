@@ -4,13 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include "support/plugin_fixture.h"
 #include "support/windows_skip.h"
@@ -238,6 +249,20 @@ const TableCase kTables[] = {
      true,
      {0.75},
      {"1 values loaded succesfully."}},
+    {"a value line longer than the read buffer",
+     "Arm\n2\n0.75" + std::string(70000, ' ') + "9\n0.5\n",
+     "Arm\n",
+     2,
+     true,
+     {0.75, 0.5},
+     {"2 values loaded succesfully."}},
+    {"a last line longer than the read buffer, without a line feed",
+     "Arm\n2\n0.75\n-0.5" + std::string(70000, '1'),
+     "Arm\n",
+     2,
+     true,
+     {0.75, -0.5111111111111111},
+     {"2 values loaded succesfully."}},
     {"count line longer than 20 characters",
      "Arm\n" + std::string(22, ' ') + "3\n0.5\n",
      "Arm\n",
@@ -342,23 +367,99 @@ TEST_F(ReaderTest, LinesAcrossTheReadBufferAreReadWhole) {
   }
 }
 
-TEST_F(ReaderTest, RefreshOfAFileThatIsGoneDropsTheTable) {
-  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
-  ASSERT_NE(state()->w_table, nullptr);
+// Paths that name no readable regular file, each made for the test; an empty path where the
+// system has no such thing.
+struct UnreadablePath {
+  const char* what;
+  std::string path;
+};
+
+std::vector<UnreadablePath> unreadable_paths() {
+  std::vector<UnreadablePath> paths;
   const std::string missing = scratch_path("gone.wt");
   std::remove(missing.c_str());
-  set_text(state()->filename, sizeof state()->filename, missing);
-  mark();
+  paths.push_back({"a file that is gone", missing});
+  const std::string folder = scratch_path("folder.wt");
+#if defined(_WIN32)
+  _mkdir(folder.c_str());
+  paths.push_back({"a folder", folder});
+  paths.push_back({"the null device", "NUL"});
+  paths.push_back({"the console", "CON"});
+#else
+  mkdir(folder.c_str(), 0700);
+  paths.push_back({"a directory", folder});
+  const std::string fifo = scratch_path("pipe.wt");
+  std::remove(fifo.c_str());
+  paths.push_back({"a FIFO with no writer", mkfifo(fifo.c_str(), 0600) == 0 ? fifo : ""});
+  paths.push_back({"the zero device", "/dev/zero"});
+  paths.push_back({"the null device", "/dev/null"});
+  const std::string locked = scratch_path("locked.wt");
+  write_file(locked, "Other\n1\n0.5\n");
+  chmod(locked.c_str(), 0);
+  // The superuser reads it anyway.
+  FILE* probe = std::fopen(locked.c_str(), "rb");
+  if (probe != nullptr) std::fclose(probe);
+  paths.push_back({"a file without read permission", probe == nullptr ? locked : ""});
+#endif
+  return paths;
+}
 
-  EXPECT_EQ(host.press("Refresh weight"), 1);
-  ASSERT_EQ(host.messages().size(), 1u);
-  expect_report(host.messages()[0], "Error! File not opened.");
-  EXPECT_EQ(state()->w_table, nullptr);
-  EXPECT_EQ(state()->pcount, 0u);
-  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
-  EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
-  EXPECT_EQ(std::string(state()->filename), missing);
-  EXPECT_TRUE(new_refreshes().empty());
+// Stops the test program when a read has not come back in time, instead of waiting for ever.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : thread_([this, what] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
+            std::fprintf(stderr, "reading %s has not ended\n", what);
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+TEST_F(ReaderTest, RefreshOfWhatIsNoReadableFileKeepsTheTable) {
+  for (const UnreadablePath& c : unreadable_paths()) {
+    SCOPED_TRACE(c.what);
+    if (c.path.empty()) {
+      std::printf("not tried here: %s\n", c.what);
+      continue;
+    }
+    ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
+    const float* table = state()->w_table;
+    ASSERT_NE(table, nullptr);
+    set_text(state()->filename, sizeof state()->filename, c.path);
+    mark();
+
+    int32_t answer = 0;
+    {
+      Watchdog watchdog(c.what);
+      answer = host.press("Refresh weight");
+    }
+    EXPECT_EQ(answer, 1);
+    ASSERT_EQ(host.messages().size(), 1u);
+    expect_report(host.messages()[0], "Error! File not opened.");
+    EXPECT_EQ(state()->w_table, table);
+    EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
+    EXPECT_EQ(state()->pcount, 2u);
+    EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
+    EXPECT_EQ(state()->filetype, FILETYPE_NONE);
+    EXPECT_EQ(std::string(state()->filename), c.path);
+    EXPECT_TRUE(new_refreshes().empty());
+  }
 }
 
 // ---- the open-file dialog ----------------------------------------------------------------------
@@ -445,7 +546,7 @@ TEST_F(DialogTest, CancelledDialogKeepsTheFileAndTheTable) {
   EXPECT_TRUE(new_refreshes().empty());
 }
 
-TEST_F(DialogTest, ChosenFileThatCannotBeOpenedLeavesNoTable) {
+TEST_F(DialogTest, ChosenFileThatCannotBeOpenedKeepsTheTable) {
   ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
   const std::string missing = scratch_path("missing.wt");
   std::remove(missing.c_str());
@@ -458,8 +559,7 @@ TEST_F(DialogTest, ChosenFileThatCannotBeOpenedLeavesNoTable) {
   expect_report(host.messages()[0], "Error! File not opened.");
   EXPECT_EQ(std::string(state()->filename), missing);
   EXPECT_EQ(state()->filetype, FILETYPE_NONE);
-  EXPECT_EQ(state()->w_table, nullptr);
-  EXPECT_EQ(state()->pcount, 0u);
+  EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
   EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
   EXPECT_TRUE(new_refreshes().empty());
 }

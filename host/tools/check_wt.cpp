@@ -1,9 +1,9 @@
 #include "check_wt.h"
 
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "tamrel_host/text.h"
 #include "weights/decimal_text.h"
@@ -20,13 +20,12 @@ constexpr uint64_t kLargestTableBytes = uint64_t{1} << 31;
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether the parser finds any number at the start of the line, or reads it as 0 for want of one.
-bool holds_number(const char* text, bool fraction_allowed) {
+// Whether the count line holds digits, or is read as 0 for want of them.
+bool holds_count(const char* text) {
   const char* p = text;
   while (is_space(*p)) ++p;
   if (*p == '+' || *p == '-') ++p;
-  if (is_digit(*p)) return true;
-  return fraction_allowed && *p == '.' && is_digit(p[1]);
+  return is_digit(*p);
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   line[0] = '\0';
   if (next_table_line(reader.get(), line, &cut)) {
     ++line_number;
-    if (!holds_number(line, false)) out << "line " << line_number << ": no count, read as 0\n";
+    if (!holds_count(line)) out << "line " << line_number << ": no count, read as 0\n";
     note_cut();
   }
   const auto declared = static_cast<uint32_t>(parse_decimal_int(line));
@@ -73,6 +72,7 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   out << "\n";
 
   uint32_t found = 0;
+  int partial = 0;
   bool table = declared != 0;
   if (table && uint64_t{declared} * sizeof(float) >= kLargestTableBytes) {
     table = false;
@@ -80,15 +80,39 @@ int check_weight_table(const std::string& path, std::ostream& out) {
         << "\"DEBUG: couldn't allocate w_table\" and read no value\n";
   }
   if (table) {
+    TableLine value_line;
     for (uint32_t i = 0; i < declared; ++i) {
-      if (!next_table_line(reader.get(), line, &cut)) break;
+      if (!next_table_line_view(reader.get(), &value_line)) break;
       ++line_number;
-      const auto weight = static_cast<float>(parse_decimal_double(line));
-      if (!holds_number(line, true)) {
-        out << "line " << line_number << ": point " << i << ": no number, read as 0\n";
-      } else if (!(weight >= 0.0f && weight <= 1.0f)) {
-        ++outside;
-        out << "line " << line_number << ": point " << i << ": weight " << float_text(weight) << " is outside 0 to 1\n";
+      cut = value_line.cut;
+      const char* const end = value_line.text + value_line.length;
+      const char* stop = value_line.text;
+      const auto weight = static_cast<float>(parse_decimal_double(value_line.text, end, &stop));
+      // Blanks around the number are no part of it, and nothing is lost with them.
+      const char* number = value_line.text;
+      while (number < stop && is_space(*number)) ++number;
+      const char* ignored = stop;
+      while (ignored < end && is_space(*ignored)) ++ignored;
+      const char* ignored_end = end;
+      while (ignored_end > ignored && is_space(ignored_end[-1])) --ignored_end;
+      const std::string ignored_text(ignored, ignored_end);
+      if (stop == value_line.text) {
+        ++partial;
+        out << "line " << line_number << ": point " << i << ": no number, read as 0";
+        if (!ignored_text.empty()) out << ", ignored \"" << escaped(ignored_text) << "\"";
+        out << "\n";
+      } else {
+        if (!ignored_text.empty()) {
+          ++partial;
+          out << "line " << line_number << ": point " << i << ": \"" << escaped(std::string(number, ignored_end))
+              << "\" is not wholly a number: read \"" << escaped(std::string(number, stop)) << "\" as "
+              << float_text(weight) << ", ignored \"" << escaped(ignored_text) << "\"\n";
+        }
+        if (!(weight >= 0.0f && weight <= 1.0f)) {
+          ++outside;
+          out << "line " << line_number << ": point " << i << ": weight " << float_text(weight)
+              << " is outside 0 to 1\n";
+        }
       }
       note_cut();
       ++found;
@@ -100,11 +124,14 @@ int check_weight_table(const std::string& path, std::ostream& out) {
 
   out << "found: " << found << "\n";
   if (outside > 0) out << "outside 0 to 1: " << outside << "\n";
+  if (partial > 0) out << "not wholly a number: " << partial << "\n";
   if (cut_lines > 0) out << "cut lines: " << cut_lines << "\n";
   if (unread > 0) out << "lines not read: " << unread << "\n";
   if (found == declared && found != 0) {
     out << "the plug-in would show: \"" << found << " values loaded succesfully.\"\n";
-    return 0;
+    if (partial == 0) return 0;
+    out << "but the weights are not what the file says: " << partial << " value lines are not wholly a number\n";
+    return 3;
   }
   out << "the plug-in would warn: \"WARNING! " << static_cast<int32_t>(declared) << " values declared in file, found  "
       << static_cast<int32_t>(found) << " values\"\n";

@@ -31,76 +31,93 @@ int32_t parse_decimal_int(const char* text) {
   return static_cast<int32_t>(value);
 }
 
-double parse_decimal_double(const char* text) {
-  const char* p = skip_space(text);
+namespace {
+
+// Every power of ten up to 10^22 is exactly a double; 10^15 is the first number of 16 digits.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+constexpr uint64_t kSixteenDigits = 1000000000000000u;
+// Digits beyond this many cannot take the exact path; they are counted, not accumulated.
+constexpr int kAccumulatedDigits = 19;
+
+}  // namespace
+
+int exact_decimal_value(uint64_t digits, int exponent, double* value) {
+  if (digits >= kSixteenDigits || exponent < -kLargestExactPower || exponent > kLargestExactPower) return 0;
+  // Both operands are exact (digits < 2^53), so the one rounding is that of the operation.
+  const double m = static_cast<double>(digits);
+  *value = exponent < 0 ? m / kPowersOfTen[-exponent] : m * kPowersOfTen[exponent];
+  return 1;
+}
+
+double parse_decimal_double(const char* first, const char* last, const char** stop) {
+  const char* p = first;
+  while (p < last && is_space(*p)) ++p;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* number = p;
 
-  // Copy the part that fits into a canonical form: digits "." digits "e" sign digits.
-  char canon[96];
-  int n = 0;
-  const char* int_begin = p;
-  while (is_digit(*p)) ++p;
-  const char* int_end = p;
-  const char* frac_begin = p;
-  const char* frac_end = p;
-  if (*p == '.') {
-    frac_begin = ++p;
-    while (is_digit(*p)) ++p;
-    frac_end = p;
-  }
-  if (int_begin == int_end && frac_begin == frac_end) return 0.0;
-
-  // Significant digits: leading zeros of the integer part dropped, the rest kept in order.
-  while (int_begin < int_end && *int_begin == '0') ++int_begin;
-  const int int_digits = static_cast<int>(int_end - int_begin);
+  uint64_t digits = 0;
+  int significant = 0;  // digits from the first nonzero one on
+  int int_digits = 0;   // integer digits without leading zeros
+  int frac_digits = 0;  // every digit after the point
   int leading_frac_zeros = 0;
-  if (int_digits == 0) {
-    while (frac_begin + leading_frac_zeros < frac_end && frac_begin[leading_frac_zeros] == '0') ++leading_frac_zeros;
+  bool any_digit = false;
+  for (; p < last && is_digit(*p); ++p) {
+    any_digit = true;
+    const int d = *p - '0';
+    if (significant == 0 && d == 0) continue;
+    if (++significant <= kAccumulatedDigits) digits = digits * 10 + static_cast<uint64_t>(d);
+    ++int_digits;
   }
-  // Table lines hold at most 20 characters; longer texts keep their first digits, and integer
-  // digits beyond those move into the exponent.
-  canon[n++] = '0';
-  int dropped_int_digits = 0;
-  for (const char* q = int_begin; q < int_end; ++q) {
-    if (n < 40) {
-      canon[n++] = *q;
-    } else {
-      ++dropped_int_digits;
+  if (p < last && *p == '.') {
+    const char* frac = ++p;
+    for (; p < last && is_digit(*p); ++p) {
+      const int d = *p - '0';
+      ++frac_digits;
+      if (significant == 0 && d == 0) {
+        ++leading_frac_zeros;
+        continue;
+      }
+      if (++significant <= kAccumulatedDigits) digits = digits * 10 + static_cast<uint64_t>(d);
     }
+    any_digit = any_digit || p > frac;
   }
-  canon[n++] = '.';
-  for (const char* q = frac_begin; q < frac_end && n < 80 && dropped_int_digits == 0; ++q) canon[n++] = *q;
+  if (!any_digit) {
+    if (stop != nullptr) *stop = first;
+    return 0.0;
+  }
 
-  int64_t exponent = 0;
-  if (*p == 'e' || *p == 'E') {
+  int32_t exponent = 0;
+  if (p < last && (*p == 'e' || *p == 'E')) {
     const char* e = p + 1;
     bool exp_negative = false;
-    if (*e == '+' || *e == '-') exp_negative = *e++ == '-';
-    if (is_digit(*e)) {
-      for (; is_digit(*e); ++e) {
+    if (e < last && (*e == '+' || *e == '-')) exp_negative = *e++ == '-';
+    if (e < last && is_digit(*e)) {
+      // Held near a million: far beyond any double, and no overflow.
+      for (; e < last && is_digit(*e); ++e) {
         if (exponent < 100000) exponent = exponent * 10 + (*e - '0');
       }
       if (exp_negative) exponent = -exponent;
+      p = e;
     }
   }
-  exponent += dropped_int_digits;
-  canon[n++] = 'e';
-  std::to_chars_result written = std::to_chars(canon + n, canon + sizeof canon, exponent);
-  n = static_cast<int>(written.ptr - canon);
+  if (stop != nullptr) *stop = p;
 
   double value = 0.0;
-  const std::from_chars_result r = std::from_chars(canon, canon + n, value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Overflow or underflow: tell them apart by the decimal order of the first significant digit.
-    bool all_zero = true;
-    for (int i = 0; i < n && canon[i] != 'e'; ++i) {
-      if (canon[i] >= '1' && canon[i] <= '9') all_zero = false;
+  if (significant == 0) {
+    // a zero of its sign
+  } else if (significant > 15 || !exact_decimal_value(digits, exponent - frac_digits, &value)) {
+    const std::from_chars_result r = std::from_chars(number, p, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Overflow or underflow: tell them apart by the decimal order of the first significant digit.
+      const int64_t order =
+          int_digits > 0 ? int_digits - 1 + int64_t{exponent} : int64_t{exponent} - leading_frac_zeros - 1;
+      value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc()) {
+      value = 0.0;
     }
-    const int64_t order = int_digits > 0 ? int_digits - 1 + exponent : exponent - leading_frac_zeros - 1;
-    value = (!all_zero && order > 0) ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (r.ec != std::errc()) {
-    value = 0.0;
   }
   return negative ? -value : value;
 }

@@ -1,12 +1,133 @@
 #include "weights/table_lines.h"
 
 #include <string.h>
+#include <sys/stat.h>
+
+#include <charconv>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "weights/decimal_text.h"
+
+namespace {
+
+// A regular file opened for reading in binary mode, with the line ends folded here, so that
+// every C runtime reads the same bytes. Anything else (a directory, a pipe, a device) would read
+// as an empty table, or never end.
+FILE* open_regular_file(const char* path) {
+#if defined(_WIN32)
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+  struct _stat info;
+  if (_fstat(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    fclose(file);
+    return nullptr;
+  }
+  return file;
+#else
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+#endif
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Every power of ten that a plain value line can hold after its point.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr uint64_t kSixteenDigits = 1000000000000000u;
+
+// A plain value line at `p` in the buffer: [sign] digits [. digits] right before its line end, at
+// most 20 characters. With at most 15 significant digits its value is exact, one division of two
+// exactly representable doubles; with more, from_chars converts the digits where they lie (such a
+// short number without an exponent is always in range). `next` is set to the start of the next
+// line. The NUL behind the bytes read ends every scan. Any other line gives false and is read
+// the long way.
+inline bool plain_value_line(const char* p, double* value, const char** next) {
+  const char* const begin = p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  const char* const digits_begin = p;
+  uint64_t digits = 0;
+  while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+  int count = static_cast<int>(p - digits_begin);
+  int frac = 0;
+  if (*p == '.') {
+    const char* const frac_begin = ++p;
+    while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    frac = static_cast<int>(p - frac_begin);
+    count += frac;
+  }
+  if (count == 0 || p - begin > TABLE_LINE_CHARS) return false;
+  if (*p == '\n') {
+    *next = p + 1;
+  } else if (*p == '\r' && p[1] == '\n') {
+    *next = p + 2;
+  } else {
+    return false;
+  }
+  double m = 0.0;
+  // At most 19 digits cannot overflow; below 10^15 is at most 15 significant ones.
+  if (count <= 19 && digits < kSixteenDigits) {
+    m = static_cast<double>(digits) / kPowersOfTen[frac];
+  } else {
+    std::from_chars(digits_begin, p, m, std::chars_format::general);
+  }
+  *value = negative ? -m : m;
+  return true;
+}
+
+// Reads on behind the bytes kept in the buffer until it is full or the file has ended.
+void fill(TableLineReader* reader) {
+  while (!reader->at_end && reader->len < TABLE_READ_BYTES) {
+    const size_t got =
+        fread(reader->buffer + reader->len, 1, static_cast<size_t>(TABLE_READ_BYTES - reader->len), reader->file);
+    if (got == 0) {
+      reader->at_end = 1;
+    } else {
+      reader->len += static_cast<int>(got);
+    }
+  }
+  reader->buffer[reader->len] = '\0';
+}
+
+// Skips the rest of a line that does not fit in the buffer, up to and with its line feed.
+void skip_long_line(TableLineReader* reader) {
+  for (;;) {
+    reader->pos = 0;
+    reader->len = 0;
+    fill(reader);
+    if (reader->len == 0) return;
+    const char* lf = static_cast<const char*>(memchr(reader->buffer, '\n', static_cast<size_t>(reader->len)));
+    if (lf != nullptr) {
+      reader->pos = static_cast<int>(lf - reader->buffer) + 1;
+      return;
+    }
+  }
+}
+
+}  // namespace
 
 int open_table_lines(TableLineReader* reader, const char* path) {
   reader->pos = 0;
   reader->len = 0;
-  // Binary mode, with the line ends folded here, so that every C runtime reads the same bytes.
-  reader->file = fopen(path, "rb");
+  reader->at_end = 0;
+  reader->buffer[0] = '\0';
+  reader->file = open_regular_file(path);
   return reader->file != nullptr;
 }
 
@@ -15,65 +136,87 @@ void close_table_lines(TableLineReader* reader) {
   reader->file = nullptr;
 }
 
-namespace {
-
-int refill(TableLineReader* reader) {
-  reader->pos = 0;
-  reader->len = static_cast<int>(fread(reader->buffer, 1, sizeof reader->buffer, reader->file));
-  return reader->len > 0;
-}
-
-// The next byte, or -1 at the end of the file.
-int take(TableLineReader* reader) {
-  if (reader->pos == reader->len && !refill(reader)) return -1;
-  return reader->buffer[reader->pos++];
-}
-
-int peek(TableLineReader* reader) {
-  if (reader->pos == reader->len && !refill(reader)) return -1;
-  return reader->buffer[reader->pos];
-}
-
-}  // namespace
-
-int next_table_line(TableLineReader* reader, char* line, int* cut) {
-  int n = 0;
-  *cut = 0;
-  if (peek(reader) < 0) {
-    line[0] = '\0';
-    return 0;
+int next_table_line_view(TableLineReader* reader, TableLine* line) {
+  line->text = reader->buffer;
+  line->length = 0;
+  line->line_feed = 0;
+  line->cut = 0;
+  if (reader->pos == reader->len) {
+    reader->pos = 0;
+    reader->len = 0;
+    fill(reader);
+    if (reader->len == 0) return 0;
   }
-  // Fast path: the whole line, with its line feed, is in the buffer.
-  const unsigned char* begin = reader->buffer + reader->pos;
-  const unsigned char* lf =
-      static_cast<const unsigned char*>(memchr(begin, '\n', static_cast<size_t>(reader->len - reader->pos)));
+  const char* begin = reader->buffer + reader->pos;
+  const char* lf = static_cast<const char*>(memchr(begin, '\n', static_cast<size_t>(reader->len - reader->pos)));
+  if (lf == nullptr && !reader->at_end) {
+    // The line runs over the end of the buffer: move it to the front and read on behind it.
+    const int kept = reader->len - reader->pos;
+    memmove(reader->buffer, begin, static_cast<size_t>(kept));
+    reader->pos = 0;
+    reader->len = kept;
+    fill(reader);
+    begin = reader->buffer;
+    lf = static_cast<const char*>(memchr(begin + kept, '\n', static_cast<size_t>(reader->len - kept)));
+  }
   if (lf != nullptr) {
     int length = static_cast<int>(lf - begin);  // without the line feed
     if (length > 0 && lf[-1] == '\r') --length;
-    const int keep = length + 1 <= TABLE_LINE_CHARS ? length : TABLE_LINE_CHARS;
-    memcpy(line, begin, static_cast<size_t>(keep));
-    n = keep;
-    if (length + 1 <= TABLE_LINE_CHARS) {
-      line[n++] = '\n';
-    } else {
-      *cut = 1;
-    }
-    line[n] = '\0';
+    line->text = begin;
+    line->cut = length >= TABLE_LINE_CHARS;
+    line->line_feed = !line->cut;
+    line->length = line->cut ? TABLE_LINE_CHARS : length;
     reader->pos = static_cast<int>(lf - reader->buffer) + 1;
     return 1;
   }
-  // Slow path: the line runs over the end of the buffer or to the end of the file.
-  for (;;) {
-    int c = take(reader);
-    if (c < 0) break;
-    if (c == '\r' && peek(reader) == '\n') c = take(reader);
-    if (n < TABLE_LINE_CHARS) {
-      line[n++] = static_cast<char>(c);
-    } else {
-      *cut = 1;
-    }
-    if (c == '\n') break;
+  const int rest = reader->len - reader->pos;
+  if (reader->at_end) {
+    // The last line, with no line feed after it.
+    line->text = begin;
+    line->cut = rest > TABLE_LINE_CHARS;
+    line->length = line->cut ? TABLE_LINE_CHARS : rest;
+    reader->pos = reader->len;
+    return 1;
   }
-  line[n] = '\0';
+  // A line longer than the whole buffer.
+  memcpy(reader->long_line, begin, TABLE_LINE_CHARS);
+  skip_long_line(reader);
+  line->text = reader->long_line;
+  line->length = TABLE_LINE_CHARS;
+  line->cut = 1;
   return 1;
+}
+
+int next_table_line(TableLineReader* reader, char* line, int* cut) {
+  TableLine view;
+  if (!next_table_line_view(reader, &view)) {
+    line[0] = '\0';
+    *cut = 0;
+    return 0;
+  }
+  int n = view.length;
+  memcpy(line, view.text, static_cast<size_t>(n));
+  if (view.line_feed) line[n++] = '\n';
+  line[n] = '\0';
+  *cut = view.cut;
+  return 1;
+}
+
+uint32_t read_table_values(TableLineReader* reader, float* values, uint32_t count) {
+  uint32_t read = 0;
+  while (read < count) {
+    // Most lines are a plain number: where it stops, the line ends, and the line needs no search
+    // of its own.
+    const char* next = nullptr;
+    double value = 0.0;
+    if (reader->pos < reader->len && plain_value_line(reader->buffer + reader->pos, &value, &next)) {
+      values[read++] = static_cast<float>(value);
+      reader->pos = static_cast<int>(next - reader->buffer);
+      continue;
+    }
+    TableLine line;
+    if (!next_table_line_view(reader, &line)) break;
+    values[read++] = static_cast<float>(parse_decimal_double(line.text, line.text + line.length, nullptr));
+  }
+  return read;
 }

@@ -15,27 +15,24 @@ TableLineReader reader;  // one table is read at a time; its buffer is too large
 int load_ascii_weights(WeightState* state) {
   char tempdata[TABLE_LINE_CHARS + 1];
   memset(tempdata, 0, sizeof tempdata);
-  uint32_t values_read = 0;
   int cut = 0;
 
-  free_w_table(state);
+  // The file is opened before anything is released: a table that cannot be read again (moved,
+  // deleted, not a file) leaves the weights the user has.
   if (!open_table_lines(&reader, state->filename)) {
     fxMessageSend(nullptr, "Error", 1088, "Error! File not opened.", "Error");
     return 0;
   }
+  free_w_table(state);
 
   if (next_table_line(&reader, tempdata, &cut)) memcpy(state->weight_name, tempdata, sizeof tempdata);
   tempdata[0] = '\0';
   next_table_line(&reader, tempdata, &cut);
   state->pcount = static_cast<uint32_t>(parse_decimal_int(tempdata));
 
-  if (state->pcount != 0 && alloc_w_table(state)) {
-    for (uint32_t i = 0; i < state->pcount; ++i) {
-      if (!next_table_line(&reader, tempdata, &cut)) break;
-      state->w_table[i] = static_cast<float>(parse_decimal_double(tempdata));
-      ++values_read;
-    }
-  }
+  uint32_t values_read = 0;
+  if (state->pcount != 0 && alloc_w_table(state))
+    values_read = read_table_values(&reader, state->w_table, state->pcount);
   close_table_lines(&reader);
 
   if (values_read == state->pcount && values_read != 0) {

@@ -11,12 +11,6 @@ namespace tamrel_fuzz {
 
 using tamrel_host::Handle;
 
-void require(bool ok, const std::string& what) {
-  if (ok) return;
-  fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
-  abort();
-}
-
 std::string temp_path(const std::string& name) {
   const char* dir = getenv("TMPDIR");
   return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tamrel-fuzz-" +

@@ -7,32 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_choices.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 
 namespace tamrel_fuzz {
-
-// The input, consumed from the front; zeros once it is used up.
-class Choices {
- public:
-  Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return pos_ >= size_; }
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint32_t below(uint32_t n) { return n == 0 ? 0 : byte() % n; }
-  int32_t i32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = v << 8 | byte();
-    return static_cast<int32_t>(v);
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-// Stops the run with the reason when `ok` is false: libFuzzer reports it as a crash.
-void require(bool ok, const std::string& what);
 
 // A path of this process under the temporary directory.
 std::string temp_path(const std::string& name);
