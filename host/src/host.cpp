@@ -115,53 +115,93 @@ const SceneValue* FormatEntry::find(const std::string& key) {
 
 CallRecorder::CallRecorder(Host::Impl* impl, const char* function)
     : impl_(impl), on_(impl != nullptr && impl->recording()) {
-  call_.function = function;
+  record_.reset(function);
 }
 
 CallRecorder& CallRecorder::text(std::string arg) {
+  record_.add_text(CallArg::Type::Text, arg.data(), arg.size());
   if (on_) call_.args.push_back(std::move(arg));
   return *this;
 }
 
+CallRecorder& CallRecorder::f(float value) {
+  if (record_.count == CallRecord::kArgs) {
+    record_.cut = true;
+  } else {
+    CallArg& arg = record_.args[record_.count++];
+    arg.type = CallArg::Type::Float;
+    arg.f = value;
+  }
+  if (on_) call_.args.push_back(float_text(value));
+  return *this;
+}
+
+CallRecorder& CallRecorder::s(const char* value) {
+  if (value == nullptr) {
+    record_.add_number(CallArg::Type::Null, 0);
+  } else {
+    record_.add_text(CallArg::Type::Quoted, value, std::strlen(value));
+  }
+  if (on_) call_.args.push_back(quoted(value));
+  return *this;
+}
+
+CallRecorder& CallRecorder::doubles(const double* values, size_t n) {
+  record_.add_list(CallArg::Type::Double, values, n);
+  if (on_) call_.args.push_back(doubles_text(values, n));
+  return *this;
+}
+
+CallRecorder& CallRecorder::floats(const float* values, size_t n) {
+  record_.add_list(CallArg::Type::Float, values, n);
+  if (on_) call_.args.push_back(floats_text(values, n));
+  return *this;
+}
+
+CallRecorder& CallRecorder::ints(const int32_t* values, size_t n) {
+  record_.add_list(CallArg::Type::Int, values, n);
+  if (on_) call_.args.push_back(ints_text(values, n));
+  return *this;
+}
+
+CallRecorder& CallRecorder::pointer(const void* p) {
+  if (p == nullptr || impl_ == nullptr) return p == nullptr ? number(CallArg::Type::Null, 0) : text("?");
+  return number(CallArg::Type::Pointer, static_cast<uint64_t>(impl_->pointer_id(p)));
+}
+
+CallRecorder& CallRecorder::callback(const void* p) {
+  if (p == nullptr || impl_ == nullptr) return p == nullptr ? number(CallArg::Type::Null, 0) : text("?");
+  return number(CallArg::Type::Callback, static_cast<uint64_t>(impl_->function_id(p)));
+}
+
 CallRecorder::~CallRecorder() {
   if (impl_ == nullptr) return;
+  impl_->recent.push(record_);
   if (on_) {
-    impl_->remember(call_);
+    call_.function = record_.function;
     if (impl_->call_hook) impl_->call_hook(call_);
     if (impl_->record_calls) impl_->calls.push_back(std::move(call_));
-  } else if (!failures_.empty()) {
-    impl_->remember(call_);
   }
   for (const std::string& failure : failures_) impl_->fail(failure);
 }
 
-void Host::Impl::remember(const HostCall& call) {
-  recent[recent_count % recent.size()] = call.args.empty() && !recording() ? call.function + "(...)" : call.text();
-  ++recent_count;
-}
-
 void Host::Impl::fail(const std::string& what) {
   std::string text = what;
-  const size_t n = std::min(recent_count, recent.size());
-  if (n != 0) {
+  if (recent.size() != 0) {
     text += "\n  last host calls:";
-    for (size_t i = recent_count - n; i < recent_count; ++i) text += "\n    " + recent[i % recent.size()];
+    for (size_t i = 0; i < recent.size(); ++i) text += "\n    " + recent.at(i).line();
   }
   failures.push_back(std::move(text));
 }
 
 void Host::Impl::note(const std::string& what) { notes.push_back(what); }
 
-std::string Host::Impl::pointer_text(const void* p) {
-  if (p == nullptr) return "null";
-  auto inserted = pointer_ids.emplace(p, static_cast<int>(pointer_ids.size()) + 1);
-  return "ptr#" + std::to_string(inserted.first->second);
+int Host::Impl::pointer_id(const void* p) {
+  return pointer_ids.emplace(p, static_cast<int>(pointer_ids.size()) + 1).first->second;
 }
 
-std::string Host::Impl::function_text(const void* p) {
-  if (p == nullptr) return "null";
-  auto inserted = function_ids.emplace(p, static_cast<int>(function_ids.size()) + 1);
-  return "fn#" + std::to_string(inserted.first->second);
+int Host::Impl::function_id(const void* p) {
+  return function_ids.emplace(p, static_cast<int>(function_ids.size()) + 1).first->second;
 }
 
 // ---- handles ------------------------------------------------------------------------------------

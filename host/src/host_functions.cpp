@@ -77,7 +77,7 @@ int32_t TAMREL_CDECL fx_object_set_type_data(H object, void* data, int32_t zero)
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxObjectSetTypeData");
   call.h(object);
-  if (call.on()) call.text(impl ? impl->pointer_text(data) : "?");
+  call.pointer(data);
   call.i(zero);
   ObjectEntry* entry = impl ? impl->object(object, call) : nullptr;
   if (entry == nullptr) return 0;
@@ -122,7 +122,7 @@ int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t
   xyz[0] = p.x;
   xyz[1] = p.y;
   xyz[2] = p.z;
-  if (call.on()) call.text(doubles_text(xyz, 3));
+  call.doubles(xyz, 3);
   call.i(one);
   return 1;
 }
@@ -134,7 +134,7 @@ void write_indices(CallRecorder& call, const std::vector<int32_t>& values, int32
   const size_t n = out ? std::min(values.size(), room) : 0;
   if (n != 0) std::memcpy(out, values.data(), n * sizeof(int32_t));
   if (count) *count = static_cast<int32_t>(values.size());
-  if (call.on()) call.text(out ? ints_text(out, n) : "null");
+  call.ints(out, n);
   call.i(capacity);
   if (count) {
     call.i(*count);
@@ -248,7 +248,7 @@ H TAMREL_CDECL fx_cc_block(const char* name, int32_t a, int32_t b, int32_t c, in
 H new_control(Host::Impl* impl, CallRecorder& call, ControlKind kind, const char* label, control_callback_fn callback,
               std::vector<int32_t> args) {
   call.s(label);
-  if (call.on()) call.text(impl ? impl->function_text(reinterpret_cast<const void*>(callback)) : "?");
+  call.callback(reinterpret_cast<const void*>(callback));
   for (int32_t arg : args) call.i(arg);
   if (impl == nullptr) return nullptr;
   begin_set(*impl);
@@ -556,7 +556,7 @@ int32_t TAMREL_CDECL fx_module_register(int32_t type, const char* name, module_c
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxModuleRegister");
   call.i(type).s(name);
-  if (call.on()) call.text(impl ? impl->function_text(reinterpret_cast<const void*>(callback)) : "?");
+  call.callback(reinterpret_cast<const void*>(callback));
   call.i(options);
   if (impl == nullptr) return 0;
   if (name == nullptr || callback == nullptr) call.fail("fxModuleRegister without a name or a callback");
@@ -634,7 +634,7 @@ int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zer
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxHandleColorSet");
   call.h(handle);
-  if (call.on()) call.text(floats_text(rgb, 3));
+  call.floats(rgb, 3);
   call.i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
@@ -651,7 +651,7 @@ int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxHandlePosSet");
   call.h(handle);
-  if (call.on()) call.text(doubles_text(xyz, 3));
+  call.doubles(xyz, 3);
   call.i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "call_log.h"
 #include "host_text.h"
 #include "plugin_library.h"
 #include "tamrel_host/host.h"
@@ -119,11 +120,10 @@ struct Host::Impl {
   std::vector<DialogRecord> dialogs;
 
   // ---- logs
-  bool record_calls = true;
+  bool record_calls = false;
   bool refuse_data_blocks = false;  // fxDataCreate answers none
-  std::vector<HostCall> calls;
-  std::array<std::string, 20> recent;  // the last host calls as text, a ring
-  size_t recent_count = 0;
+  std::vector<HostCall> calls;      // every call, while record_calls is on
+  CallRing recent;                  // the last host calls, for the context of failures
   std::vector<MessageBox> messages;
   std::vector<std::string> failures;
   std::vector<std::string> notes;
@@ -136,9 +136,8 @@ struct Host::Impl {
   void fail(const std::string& what);  // a strictness failure with the last host calls
   void note(const std::string& what);
   bool recording() const { return record_calls || static_cast<bool>(call_hook); }
-  std::string pointer_text(const void* p);
-  std::string function_text(const void* p);
-  void remember(const HostCall& call);
+  int pointer_id(const void* p);  // ids in order of first sight, from 1
+  int function_id(const void* p);
 
   // Entries by handle: null when the handle is null, of another kind, never given out or
   // dead, after recording a failure with the call.
@@ -171,7 +170,8 @@ struct Host::Impl {
 Host::Impl* current_impl();
 
 // One host function call being recorded: arguments are added in order; the call goes into the
-// log when the recorder ends, followed by the failures found during the call.
+// ring of recent calls when the recorder ends (and, while a trace or the full log wants them,
+// to those as text), followed by the failures found during the call.
 class CallRecorder {
  public:
   CallRecorder(Host::Impl* impl, const char* function);
@@ -179,21 +179,34 @@ class CallRecorder {
   CallRecorder(const CallRecorder&) = delete;
   CallRecorder& operator=(const CallRecorder&) = delete;
 
+  // Whether the call is also wanted as text; the arguments go into the ring either way.
   bool on() const { return on_; }
-  CallRecorder& text(std::string arg);
-  CallRecorder& i(int64_t value) { return on_ ? text(int_text(value)) : *this; }
-  CallRecorder& u(uint64_t value) { return on_ ? text(uint_text(value)) : *this; }
-  CallRecorder& f(float value) { return on_ ? text(float_text(value)) : *this; }
-  CallRecorder& s(const char* value) { return on_ ? text(quoted(value)) : *this; }
-  CallRecorder& h(Handle value) { return on_ ? text(handle_text(value)) : *this; }
-  CallRecorder& untouched() { return on_ ? text("untouched") : *this; }
+  CallRecorder& text(std::string arg);  // an argument already written out
+  CallRecorder& i(int64_t value) { return number(CallArg::Type::Int, static_cast<uint64_t>(value)); }
+  CallRecorder& u(uint64_t value) { return number(CallArg::Type::Uint, value); }
+  CallRecorder& f(float value);
+  CallRecorder& s(const char* value);
+  CallRecorder& h(Handle value) { return number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(value)); }
+  CallRecorder& untouched() { return number(CallArg::Type::Untouched, 0); }
+  CallRecorder& doubles(const double* values, size_t n);
+  CallRecorder& floats(const float* values, size_t n);
+  CallRecorder& ints(const int32_t* values, size_t n);
+  CallRecorder& pointer(const void* p);   // ptr#N: N counts the pointers seen
+  CallRecorder& callback(const void* p);  // fn#N
   void fail(std::string what) { failures_.push_back(std::move(what)); }
-  const char* function() const { return call_.function.c_str(); }
+  const char* function() const { return record_.function; }
 
  private:
+  CallRecorder& number(CallArg::Type type, uint64_t bits) {
+    record_.add_number(type, bits);
+    if (on_) call_.args.push_back(number_text(type, bits));
+    return *this;
+  }
+
   Host::Impl* impl_;
   bool on_;
-  HostCall call_;
+  CallRecord record_;
+  HostCall call_;  // only while on
   std::vector<std::string> failures_;
 };
 

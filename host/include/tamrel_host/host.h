@@ -1,5 +1,5 @@
 // The stand-in host: a strict model of everything the plug-in relies on from the animation
-// host, with a log of every host call. Tests, the command-line runner and the Windows runner
+// host, with a log of the host calls. Tests, the command-line runner and the Windows runner
 // all drive the plug-in through this class.
 //
 // One Host exists at a time in a process: the host functions handed to the plug-in are plain C
@@ -248,10 +248,11 @@ class Host {
   const std::vector<DialogRecord>& dialogs() const;
 
   // ---- what the host saw ----------------------------------------------------------------------
+  // Every host call as text, kept while record_calls is on.
   const std::vector<HostCall>& calls() const;
   void clear_calls();  // also forgets the refresh requests
-  // Whether calls() keeps every host call (on by default). Off, the host still checks every
-  // call and keeps the last ones for the context of failures: for benchmarks on large meshes.
+  // Whether calls() keeps every host call: off by default, for tests to turn on. Either way the
+  // host checks every call and keeps the last ones, compactly, for the context of failures.
   void record_calls(bool on);
   // While on, fxDataCreate answers none, as a host that cannot make the block would.
   void refuse_data_blocks(bool on);

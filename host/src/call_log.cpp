@@ -1,0 +1,129 @@
+#include "call_log.h"
+
+#include <cstring>
+
+#include "host_text.h"
+
+namespace tamrel_host {
+
+void CallRecord::reset(const char* name) {
+  function = name ? name : "";
+  count = 0;
+  cut = false;
+  text_used = 0;
+}
+
+void CallRecord::add_number(CallArg::Type type, uint64_t bits) {
+  if (count == kArgs) {
+    cut = true;
+    return;
+  }
+  CallArg& arg = args[count++];
+  arg.type = type;
+  arg.u = bits;
+}
+
+void CallRecord::add_text(CallArg::Type type, const char* value, size_t size) {
+  if (count == kArgs) {
+    cut = true;
+    return;
+  }
+  const size_t room = kTextBytes - text_used;
+  const size_t kept = size < room ? size : room;
+  CallArg& arg = args[count++];
+  arg.type = type;
+  arg.at = text_used;
+  arg.size = static_cast<uint16_t>(kept);
+  arg.cut = kept < size;
+  if (kept != 0) std::memcpy(text + text_used, value, kept);
+  text_used = static_cast<uint16_t>(text_used + kept);
+}
+
+void CallRecord::copy_from(const CallRecord& other) {
+  function = other.function;
+  count = other.count;
+  cut = other.cut;
+  text_used = other.text_used;
+  std::memcpy(args, other.args, sizeof(CallArg) * other.count);
+  std::memcpy(text, other.text, other.text_used);
+}
+
+std::string number_text(CallArg::Type type, uint64_t bits) {
+  switch (type) {
+    case CallArg::Type::Int:
+      return int_text(static_cast<int64_t>(bits));
+    case CallArg::Type::Uint:
+      return uint_text(bits);
+    case CallArg::Type::HandleWord:
+      return handle_text(reinterpret_cast<Handle>(static_cast<uintptr_t>(bits)));
+    case CallArg::Type::Untouched:
+      return "untouched";
+    case CallArg::Type::Pointer:
+      return "ptr#" + uint_text(bits);
+    case CallArg::Type::Callback:
+      return "fn#" + uint_text(bits);
+    default:
+      return "null";
+  }
+}
+
+namespace {
+
+std::string value_text(const CallArg& arg) {
+  switch (arg.type) {
+    case CallArg::Type::Float:
+      return float_text(arg.f);
+    case CallArg::Type::Double:
+      return double_text(arg.d);
+    default:
+      return number_text(arg.type, arg.u);
+  }
+}
+
+}  // namespace
+
+std::string CallRecord::line() const {
+  std::string out = std::string(function) + "(";
+  bool first = true;
+  for (size_t k = 0; k < count; ++k) {
+    if (!first) out += ", ";
+    first = false;
+    const CallArg& arg = args[k];
+    switch (arg.type) {
+      case CallArg::Type::Text:
+        out.append(text + arg.at, arg.size);
+        if (arg.cut) out += "...";
+        break;
+      case CallArg::Type::Quoted:
+        out += "\"" + escaped(std::string(text + arg.at, arg.size)) + "\"";
+        if (arg.cut) out += "...";
+        break;
+      case CallArg::Type::List:
+        out += "(";
+        for (size_t e = 0; e < arg.count; ++e) {
+          if (e != 0) out += ", ";
+          out += value_text(args[k + 1 + e]);
+        }
+        if (arg.cut) out += arg.count != 0 ? ", ..." : "...";
+        out += ")";
+        k += arg.count;
+        break;
+      default:
+        out += value_text(arg);
+    }
+  }
+  if (cut) out += first ? "..." : ", ...";
+  return out + ")";
+}
+
+void CallRing::push(const CallRecord& record) {
+  records_[count_ % kSize].copy_from(record);
+  ++count_;
+}
+
+const CallRecord& CallRing::at(size_t i) const {
+  const size_t first = count_ < kSize ? 0 : count_ - kSize;
+  return records_[(first + i) % kSize];
+}
+
+}  // namespace tamrel_host
