@@ -196,6 +196,20 @@ void Host::Impl::fail(const std::string& what) {
 
 void Host::Impl::note(const std::string& what) { notes.push_back(what); }
 
+std::string_view NameStore::keep(const char* text) {
+  const size_t size = std::strlen(text);
+  if (size > kBlock - used_) {
+    blocks_.push_back(std::make_unique<char[]>(size > kBlock ? size : kBlock));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::memcpy(at, text, size);
+  used_ += size;
+  return std::string_view(at, size);
+}
+
+const std::string* Host::Impl::intern(const char* text) { return &*interned.emplace(text ? text : "").first; }
+
 int Host::Impl::pointer_id(const void* p) {
   return pointer_ids.emplace(p, static_cast<int>(pointer_ids.size()) + 1).first->second;
 }
@@ -211,28 +225,29 @@ namespace {
 // another kind, one never given out, or (with `alive`) a deleted one.
 template <class Entry, class Alive>
 Entry* checked(std::vector<Entry>& entries, Handle h, Kind kind, CallRecorder& call, Alive alive) {
-  const std::string what = std::string(call.function()) + ": ";
+  // The text of a failure is made only when there is one.
+  const auto what = [&call] { return std::string(call.function()) + ": "; };
   if (h == nullptr) {
-    call.fail(what + "null handle where " + kind_name(kind) + " was expected");
+    call.fail(what() + "null handle where " + kind_name(kind) + " was expected");
     return nullptr;
   }
   const Kind actual = handle_kind(h);
   if (actual == Kind::None) {
-    call.fail(what + handle_text(h) + " was never given out by the host (" + kind_name(kind) + " expected)");
+    call.fail(what() + handle_text(h) + " was never given out by the host (" + kind_name(kind) + " expected)");
     return nullptr;
   }
   if (actual != kind) {
-    call.fail(what + handle_text(h) + " is of the wrong kind (" + kind_name(kind) + " expected)");
+    call.fail(what() + handle_text(h) + " is of the wrong kind (" + kind_name(kind) + " expected)");
     return nullptr;
   }
   const uint32_t id = handle_id(h);
   if (id == 0 || id > entries.size()) {
-    call.fail(what + handle_text(h) + " was never given out by the host");
+    call.fail(what() + handle_text(h) + " was never given out by the host");
     return nullptr;
   }
   Entry& entry = entries[id - 1];
   if (!alive(entry)) {
-    call.fail(what + handle_text(h) + " is dead (deleted)");
+    call.fail(what() + handle_text(h) + " is dead (deleted)");
     return nullptr;
   }
   return &entry;
@@ -266,7 +281,7 @@ HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
   return checked(handles, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
 }
 ActionEntry* Host::Impl::action(Handle h, CallRecorder& call) {
-  return checked(actions, h, Kind::Action, call, is_alive<ActionEntry>);
+  return checked(actions, h, Kind::Action, call, [this](const ActionEntry& entry) { return action_alive(entry); });
 }
 ControlRecord* Host::Impl::control(Handle h, CallRecorder& call) {
   return checked(controls, h, Kind::Control, call, always<ControlRecord>);
@@ -287,9 +302,7 @@ ArmatureEntry* Host::Impl::find_armature(Handle h) {
 void Host::Impl::delete_armature(ArmatureEntry& entry) {
   entry.alive = false;
   for (Handle h : entry.record.handles) {
-    HandleEntry& handle_entry = handles[handle_id(h) - 1];
-    handle_entry.alive = false;
-    for (Handle a : handle_entry.record.actions) actions[handle_id(a) - 1].alive = false;
+    handles[handle_id(h) - 1].alive = false;  // and with it its actions
   }
   entry.record.data.clear();
 }
@@ -301,7 +314,11 @@ const ModuleRecord* Host::Impl::module_of_type(int32_t type) const {
   return nullptr;
 }
 
-const ModuleRecord* Host::Impl::module_named(const std::string& name) const {
+bool Host::Impl::action_alive(const ActionEntry& entry) const {
+  return handles[handle_id(entry.record.handle) - 1].alive;
+}
+
+const ModuleRecord* Host::Impl::module_named(std::string_view name) const {
   for (const ModuleRecord& m : modules) {
     if (m.name == name) return &m;
   }
@@ -517,7 +534,7 @@ int32_t Host::call_control(Handle control, int64_t event, Handle object) {
 // ---- scene objects ------------------------------------------------------------------------------
 
 Handle Host::add_object(const std::string& name, Mesh mesh) {
-  mesh.rebuild_point_polys();
+  // The polygons of each point are worked out when the plug-in first asks for them.
   ObjectEntry entry;
   entry.name = name;
   entry.mesh = std::move(mesh);
@@ -677,10 +694,7 @@ ActionEntry* action_of(Host::Impl& m, Handle handle, const char* what) {
     m.fail(std::string(what) + ": " + handle_text(handle) + " is not a live handle");
     return nullptr;
   }
-  for (Handle a : entry->record.actions) {
-    ActionEntry& action = m.actions[handle_id(a) - 1];
-    if (action.alive) return &action;
-  }
+  if (entry->record.first_action != nullptr) return &m.actions[handle_id(entry->record.first_action) - 1];
   m.fail(std::string(what) + ": " + handle_text(handle) + " has no action");
   return nullptr;
 }
@@ -908,7 +922,7 @@ Handle Host::edit_armature_of(Handle object) const {
 
 const ActionRecord* Host::action(Handle action) const {
   ActionEntry* entry = quiet(impl_->actions, action, Kind::Action);
-  return entry && entry->alive ? &entry->record : nullptr;
+  return entry && impl_->action_alive(*entry) ? &entry->record : nullptr;
 }
 
 std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {

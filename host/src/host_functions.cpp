@@ -614,7 +614,7 @@ H TAMREL_CDECL fx_handle_create(const char* name, H armature, H parent, int32_t 
   HandleEntry handle;
   handle.record.handle = make_handle(Kind::ArmatureHandle, impl->handles.size());
   handle.record.armature = armature;
-  handle.record.name = name ? name : "";
+  handle.record.name = impl->names.keep(name ? name : "");
   impl->handles.push_back(std::move(handle));
   entry->record.handles.push_back(impl->handles.back().record.handle);
   return impl->handles.back().record.handle;
@@ -626,7 +626,7 @@ int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) 
   call.h(handle).s(name).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
-  entry->record.name = name ? name : "";
+  entry->record.name = impl->names.keep(name ? name : "");
   return 1;
 }
 
@@ -708,7 +708,7 @@ int32_t set_icon(const char* function, H handle, int32_t zero, const char* icon,
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
   if (icon == nullptr) call.fail(std::string(function) + " without an icon");
-  (active ? entry->record.active_icon : entry->record.icon) = std::string(icon ? icon : "");
+  (active ? entry->record.active_icon : entry->record.icon) = impl->intern(icon);
   return 1;
 }
 
@@ -751,9 +751,9 @@ H TAMREL_CDECL fx_action_create(H handle, int32_t a, int32_t b, const char* modu
   action.record.handle = handle;
   action.record.a = a;
   action.record.b = b;
-  action.record.module = module ? module : "";
+  action.record.module = *impl->intern(module);
   impl->actions.push_back(std::move(action));
-  entry->record.actions.push_back(impl->actions.back().record.action);
+  if (entry->record.action_count++ == 0) entry->record.first_action = impl->actions.back().record.action;
   return impl->actions.back().record.action;
 }
 

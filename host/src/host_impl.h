@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,9 +38,21 @@ struct HandleEntry {
   bool alive = true;
 };
 
+// An action lives as long as its handle.
 struct ActionEntry {
   ActionRecord record;
-  bool alive = true;
+};
+
+// Texts kept for the life of the host in blocks that never move, so that views of them stay
+// valid: the names of a million handles without a heap block each.
+class NameStore {
+ public:
+  std::string_view keep(const char* text);
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = kBlock;  // of the last block
 };
 
 // The format handle an object's STATE_SAVE or STATE_LOAD message carries, with its blocks.
@@ -130,12 +143,15 @@ struct Host::Impl {
   std::function<void(const MessageBox&)> message_hook;
   std::function<void(const HostCall&)> call_hook;
   std::unordered_map<const void*, int> pointer_ids;
+  NameStore names;
+  std::unordered_set<std::string> interned;  // icons and module names, each kept once
   std::unordered_map<const void*, int> function_ids;
 
   // ---- helpers
   void fail(const std::string& what);  // a strictness failure with the last host calls
   void note(const std::string& what);
   bool recording() const { return record_calls || static_cast<bool>(call_hook); }
+  const std::string* intern(const char* text);
   int pointer_id(const void* p);  // ids in order of first sight, from 1
   int function_id(const void* p);
 
@@ -154,7 +170,8 @@ struct Host::Impl {
   ArmatureEntry* find_armature(Handle h);
 
   const ModuleRecord* module_of_type(int32_t type) const;
-  const ModuleRecord* module_named(const std::string& name) const;
+  const ModuleRecord* module_named(std::string_view name) const;
+  bool action_alive(const ActionEntry& entry) const;
 
   // Calls into the plug-in, one at a time: none (and a failure) when it is already running.
   std::optional<int32_t> call_plugin(const char* what, const std::function<int32_t()>& call);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugin/host_api.h"
@@ -97,25 +98,29 @@ struct Placement {  // one fxInterfaceBlockSet
   Handle block = nullptr;
 };
 
+// A handle as the host keeps it, one per mesh point in edit mode: its texts are views of names
+// the host keeps for as long as it lives, and the same icon or module name is kept once.
 struct HandleRecord {
   Handle handle = nullptr;
   Handle armature = nullptr;
-  std::string name;
+  std::string_view name;
   std::array<float, 3> color{{0, 0, 0}};
-  bool color_set = false;
   Point position;
-  bool position_set = false;
   int32_t position_type = 0;
   int32_t options = 0;
-  std::optional<std::string> icon, active_icon;
-  std::vector<Handle> actions;
+  const std::string* icon = nullptr;  // null until set
+  const std::string* active_icon = nullptr;
+  Handle first_action = nullptr;  // the first action made on it
+  uint32_t action_count = 0;
+  bool color_set = false;
+  bool position_set = false;
 };
 
 struct ActionRecord {
   Handle action = nullptr;
   Handle handle = nullptr;
   int32_t a = 0, b = 0;
-  std::string module;
+  std::string_view module;
 };
 
 struct ArmatureRecord {
