@@ -6,23 +6,6 @@
 
 namespace tamrel_host {
 
-void CallRecord::reset(const char* name) {
-  function = name ? name : "";
-  count = 0;
-  cut = false;
-  text_used = 0;
-}
-
-void CallRecord::add_number(CallArg::Type type, uint64_t bits) {
-  if (count == kArgs) {
-    cut = true;
-    return;
-  }
-  CallArg& arg = args[count++];
-  arg.type = type;
-  arg.u = bits;
-}
-
 void CallRecord::add_text(CallArg::Type type, const char* value, size_t size) {
   if (count == kArgs) {
     cut = true;

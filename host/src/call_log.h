@@ -53,8 +53,21 @@ struct CallRecord {
   CallArg args[kArgs];
   char text[kTextBytes];
 
-  void reset(const char* name);
-  void add_number(CallArg::Type type, uint64_t bits);
+  void reset(const char* name) {
+    function = name ? name : "";
+    count = 0;
+    cut = false;
+    text_used = 0;
+  }
+  void add_number(CallArg::Type type, uint64_t bits) {
+    if (count == kArgs) {
+      cut = true;
+      return;
+    }
+    CallArg& arg = args[count++];
+    arg.type = type;
+    arg.u = bits;
+  }
   void add_text(CallArg::Type type, const char* text, size_t size);
   // A list of `n` values, as many as fit; null for a null list.
   template <class T>
@@ -101,6 +114,12 @@ class CallRing {
  public:
   static constexpr size_t kSize = 20;
   void push(const CallRecord& record);
+  // The next record, made empty for a call that fills it in place.
+  CallRecord& claim(const char* function) {
+    CallRecord& record = records_[count_++ % kSize];
+    record.reset(function);
+    return record;
+  }
   size_t size() const { return count_ < kSize ? count_ : kSize; }
   const CallRecord& at(size_t i) const;  // 0 is the oldest kept
   void clear() { count_ = 0; }

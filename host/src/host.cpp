@@ -115,20 +115,25 @@ const SceneValue* FormatEntry::find(const std::string& key) {
 
 CallRecorder::CallRecorder(Host::Impl* impl, const char* function)
     : impl_(impl), on_(impl != nullptr && impl->recording()) {
-  record_.reset(function);
+  if (impl != nullptr && impl->recorders++ == 0) {
+    record_ = &impl->recent.claim(function);
+  } else {
+    own_.reset(function);
+    record_ = &own_;
+  }
 }
 
 CallRecorder& CallRecorder::text(std::string arg) {
-  record_.add_text(CallArg::Type::Text, arg.data(), arg.size());
+  record_->add_text(CallArg::Type::Text, arg.data(), arg.size());
   if (on_) call_.args.push_back(std::move(arg));
   return *this;
 }
 
 CallRecorder& CallRecorder::f(float value) {
-  if (record_.count == CallRecord::kArgs) {
-    record_.cut = true;
+  if (record_->count == CallRecord::kArgs) {
+    record_->cut = true;
   } else {
-    CallArg& arg = record_.args[record_.count++];
+    CallArg& arg = record_->args[record_->count++];
     arg.type = CallArg::Type::Float;
     arg.f = value;
   }
@@ -138,28 +143,28 @@ CallRecorder& CallRecorder::f(float value) {
 
 CallRecorder& CallRecorder::s(const char* value) {
   if (value == nullptr) {
-    record_.add_number(CallArg::Type::Null, 0);
+    record_->add_number(CallArg::Type::Null, 0);
   } else {
-    record_.add_text(CallArg::Type::Quoted, value, std::strlen(value));
+    record_->add_text(CallArg::Type::Quoted, value, std::strlen(value));
   }
   if (on_) call_.args.push_back(quoted(value));
   return *this;
 }
 
 CallRecorder& CallRecorder::doubles(const double* values, size_t n) {
-  record_.add_list(CallArg::Type::Double, values, n);
+  record_->add_list(CallArg::Type::Double, values, n);
   if (on_) call_.args.push_back(doubles_text(values, n));
   return *this;
 }
 
 CallRecorder& CallRecorder::floats(const float* values, size_t n) {
-  record_.add_list(CallArg::Type::Float, values, n);
+  record_->add_list(CallArg::Type::Float, values, n);
   if (on_) call_.args.push_back(floats_text(values, n));
   return *this;
 }
 
 CallRecorder& CallRecorder::ints(const int32_t* values, size_t n) {
-  record_.add_list(CallArg::Type::Int, values, n);
+  record_->add_list(CallArg::Type::Int, values, n);
   if (on_) call_.args.push_back(ints_text(values, n));
   return *this;
 }
@@ -176,9 +181,10 @@ CallRecorder& CallRecorder::callback(const void* p) {
 
 CallRecorder::~CallRecorder() {
   if (impl_ == nullptr) return;
-  impl_->recent.push(record_);
+  --impl_->recorders;
+  if (record_ == &own_) impl_->recent.push(own_);
   if (on_) {
-    call_.function = record_.function;
+    call_.function = record_->function;
     if (impl_->call_hook) impl_->call_hook(call_);
     if (impl_->record_calls) impl_->calls.push_back(std::move(call_));
   }

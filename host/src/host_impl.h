@@ -137,6 +137,7 @@ struct Host::Impl {
   bool refuse_data_blocks = false;  // fxDataCreate answers none
   std::vector<HostCall> calls;      // every call, while record_calls is on
   CallRing recent;                  // the last host calls, for the context of failures
+  int recorders = 0;  // host calls being recorded now
   std::vector<MessageBox> messages;
   std::vector<std::string> failures;
   std::vector<std::string> notes;
@@ -211,18 +212,21 @@ class CallRecorder {
   CallRecorder& pointer(const void* p);   // ptr#N: N counts the pointers seen
   CallRecorder& callback(const void* p);  // fn#N
   void fail(std::string what) { failures_.push_back(std::move(what)); }
-  const char* function() const { return record_.function; }
+  const char* function() const { return record_->function; }
 
  private:
   CallRecorder& number(CallArg::Type type, uint64_t bits) {
-    record_.add_number(type, bits);
+    record_->add_number(type, bits);
     if (on_) call_.args.push_back(number_text(type, bits));
     return *this;
   }
 
   Host::Impl* impl_;
   bool on_;
-  CallRecord record_;
+  // The call's record: its slot in the ring of recent calls, or, for a call made while another
+  // is being recorded (the dialog lets the plug-in run), its own until it ends.
+  CallRecord* record_;
+  CallRecord own_;
   HostCall call_;  // only while on
   std::vector<std::string> failures_;
 };
