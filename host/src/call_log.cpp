@@ -100,13 +100,13 @@ std::string CallRecord::line() const {
 }
 
 void CallRing::push(const CallRecord& record) {
-  records_[count_ % kSize].copy_from(record);
+  records_[count_ % kSlots].copy_from(record);
   ++count_;
 }
 
 const CallRecord& CallRing::at(size_t i) const {
   const size_t first = count_ < kSize ? 0 : count_ - kSize;
-  return records_[(first + i) % kSize];
+  return records_[(first + i) % kSlots];
 }
 
 }  // namespace tamrel_host

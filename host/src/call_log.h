@@ -113,10 +113,11 @@ std::string number_text(CallArg::Type type, uint64_t bits);
 class CallRing {
  public:
   static constexpr size_t kSize = 20;
+  static constexpr size_t kSlots = 32;  // a power of two: the slot of a call is a mask away
   void push(const CallRecord& record);
   // The next record, made empty for a call that fills it in place.
   CallRecord& claim(const char* function) {
-    CallRecord& record = records_[count_++ % kSize];
+    CallRecord& record = records_[count_++ % kSlots];
     record.reset(function);
     return record;
   }
@@ -125,7 +126,7 @@ class CallRing {
   void clear() { count_ = 0; }
 
  private:
-  std::array<CallRecord, kSize> records_;
+  std::array<CallRecord, kSlots> records_;
   size_t count_ = 0;
 };
 

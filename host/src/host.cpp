@@ -113,19 +113,9 @@ const SceneValue* FormatEntry::find(const std::string& key) {
 
 // ---- recording ----------------------------------------------------------------------------------
 
-CallRecorder::CallRecorder(Host::Impl* impl, const char* function)
-    : impl_(impl), on_(impl != nullptr && impl->recording()) {
-  if (impl != nullptr && impl->recorders++ == 0) {
-    record_ = &impl->recent.claim(function);
-  } else {
-    own_.reset(function);
-    record_ = &own_;
-  }
-}
-
 CallRecorder& CallRecorder::text(std::string arg) {
   record_->add_text(CallArg::Type::Text, arg.data(), arg.size());
-  if (on_) call_.args.push_back(std::move(arg));
+  if (on_) call_->args.push_back(std::move(arg));
   return *this;
 }
 
@@ -137,7 +127,7 @@ CallRecorder& CallRecorder::f(float value) {
     arg.type = CallArg::Type::Float;
     arg.f = value;
   }
-  if (on_) call_.args.push_back(float_text(value));
+  if (on_) call_->args.push_back(float_text(value));
   return *this;
 }
 
@@ -147,25 +137,25 @@ CallRecorder& CallRecorder::s(const char* value) {
   } else {
     record_->add_text(CallArg::Type::Quoted, value, std::strlen(value));
   }
-  if (on_) call_.args.push_back(quoted(value));
+  if (on_) call_->args.push_back(quoted(value));
   return *this;
 }
 
 CallRecorder& CallRecorder::doubles(const double* values, size_t n) {
   record_->add_list(CallArg::Type::Double, values, n);
-  if (on_) call_.args.push_back(doubles_text(values, n));
+  if (on_) call_->args.push_back(doubles_text(values, n));
   return *this;
 }
 
 CallRecorder& CallRecorder::floats(const float* values, size_t n) {
   record_->add_list(CallArg::Type::Float, values, n);
-  if (on_) call_.args.push_back(floats_text(values, n));
+  if (on_) call_->args.push_back(floats_text(values, n));
   return *this;
 }
 
 CallRecorder& CallRecorder::ints(const int32_t* values, size_t n) {
   record_->add_list(CallArg::Type::Int, values, n);
-  if (on_) call_.args.push_back(ints_text(values, n));
+  if (on_) call_->args.push_back(ints_text(values, n));
   return *this;
 }
 
@@ -179,14 +169,12 @@ CallRecorder& CallRecorder::callback(const void* p) {
   return number(CallArg::Type::Callback, static_cast<uint64_t>(impl_->function_id(p)));
 }
 
-CallRecorder::~CallRecorder() {
-  if (impl_ == nullptr) return;
-  --impl_->recorders;
+void CallRecorder::finish() {
   if (record_ == &own_) impl_->recent.push(own_);
   if (on_) {
-    call_.function = record_->function;
-    if (impl_->call_hook) impl_->call_hook(call_);
-    if (impl_->record_calls) impl_->calls.push_back(std::move(call_));
+    call_->function = record_->function;
+    if (impl_->call_hook) impl_->call_hook(*call_);
+    if (impl_->record_calls) impl_->calls.push_back(std::move(*call_));
   }
   for (const std::string& failure : failures_) impl_->fail(failure);
 }
@@ -214,7 +202,14 @@ std::string_view NameStore::keep(const char* text) {
   return std::string_view(at, size);
 }
 
-const std::string* Host::Impl::intern(const char* text) { return &*interned.emplace(text ? text : "").first; }
+const std::string* Host::Impl::intern(const char* text) {
+  // Looked up before it is kept, so that a text seen before costs no allocation.
+  const std::string_view key = text ? text : "";
+  for (const std::string& known : interned) {
+    if (known == key) return &known;
+  }
+  return &interned.emplace_back(key);
+}
 
 int Host::Impl::pointer_id(const void* p) {
   return pointer_ids.emplace(p, static_cast<int>(pointer_ids.size()) + 1).first->second;
@@ -229,8 +224,8 @@ int Host::Impl::function_id(const void* p) {
 namespace {
 // The entry of `h` in `entries`, or null after a failure with the call: a null handle, one of
 // another kind, one never given out, or (with `alive`) a deleted one.
-template <class Entry, class Alive>
-Entry* checked(std::vector<Entry>& entries, Handle h, Kind kind, CallRecorder& call, Alive alive) {
+template <class Entries, class Alive>
+typename Entries::value_type* checked(Entries& entries, Handle h, Kind kind, CallRecorder& call, Alive alive) {
   // The text of a failure is made only when there is one.
   const auto what = [&call] { return std::string(call.function()) + ": "; };
   if (h == nullptr) {
@@ -251,7 +246,7 @@ Entry* checked(std::vector<Entry>& entries, Handle h, Kind kind, CallRecorder& c
     call.fail(what() + handle_text(h) + " was never given out by the host");
     return nullptr;
   }
-  Entry& entry = entries[id - 1];
+  auto& entry = entries[id - 1];
   if (!alive(entry)) {
     call.fail(what() + handle_text(h) + " is dead (deleted)");
     return nullptr;
@@ -268,8 +263,8 @@ bool always(const Entry&) {
   return true;
 }
 
-template <class Entry>
-Entry* quiet(std::vector<Entry>& entries, Handle h, Kind kind) {
+template <class Entries>
+typename Entries::value_type* quiet(Entries& entries, Handle h, Kind kind) {
   if (h == nullptr || handle_kind(h) != kind) return nullptr;
   const uint32_t id = handle_id(h);
   if (id == 0 || id > entries.size()) return nullptr;

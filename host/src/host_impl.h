@@ -137,7 +137,7 @@ struct Host::Impl {
   bool refuse_data_blocks = false;  // fxDataCreate answers none
   std::vector<HostCall> calls;      // every call, while record_calls is on
   CallRing recent;                  // the last host calls, for the context of failures
-  int recorders = 0;  // host calls being recorded now
+  int recorders = 0;                // host calls being recorded now
   std::vector<MessageBox> messages;
   std::vector<std::string> failures;
   std::vector<std::string> notes;
@@ -145,7 +145,7 @@ struct Host::Impl {
   std::function<void(const HostCall&)> call_hook;
   std::unordered_map<const void*, int> pointer_ids;
   NameStore names;
-  std::unordered_set<std::string> interned;  // icons and module names, each kept once
+  std::deque<std::string> interned;  // icons and module names, each kept once: a handful
   std::unordered_map<const void*, int> function_ids;
 
   // ---- helpers
@@ -192,8 +192,20 @@ Host::Impl* current_impl();
 // to those as text), followed by the failures found during the call.
 class CallRecorder {
  public:
-  CallRecorder(Host::Impl* impl, const char* function);
-  ~CallRecorder();
+  CallRecorder(Host::Impl* impl, const char* function) : impl_(impl), on_(impl != nullptr && impl->recording()) {
+    if (impl != nullptr && impl->recorders++ == 0) {
+      record_ = &impl->recent.claim(function);
+    } else {
+      own_.reset(function);
+      record_ = &own_;
+    }
+    if (on_) call_ = std::make_unique<HostCall>();
+  }
+  ~CallRecorder() {
+    if (impl_ == nullptr) return;
+    --impl_->recorders;
+    if (record_ == &own_ || on_ || !failures_.empty()) finish();
+  }
   CallRecorder(const CallRecorder&) = delete;
   CallRecorder& operator=(const CallRecorder&) = delete;
 
@@ -215,9 +227,11 @@ class CallRecorder {
   const char* function() const { return record_->function; }
 
  private:
+  void finish();  // the ring, the trace and the full log, and the failures
+
   CallRecorder& number(CallArg::Type type, uint64_t bits) {
     record_->add_number(type, bits);
-    if (on_) call_.args.push_back(number_text(type, bits));
+    if (on_) call_->args.push_back(number_text(type, bits));
     return *this;
   }
 
@@ -227,7 +241,7 @@ class CallRecorder {
   // is being recorded (the dialog lets the plug-in run), its own until it ends.
   CallRecord* record_;
   CallRecord own_;
-  HostCall call_;  // only while on
+  std::unique_ptr<HostCall> call_;  // only while on
   std::vector<std::string> failures_;
 };
 
