@@ -21,8 +21,9 @@ const std::string kNoName;
 const Mesh kNoMesh;
 }  // namespace
 
+Host::Impl* the_impl = nullptr;
+
 Host* current_host() { return the_host; }
-Host::Impl* current_impl() { return the_host ? &the_host->impl() : nullptr; }
 
 // ---- plain records ----------------------------------------------------------------------------
 
@@ -138,18 +139,6 @@ CallRecorder& CallRecorder::s(const char* value) {
     record_->add_text(CallArg::Type::Quoted, value, std::strlen(value));
   }
   if (on_) call_->args.push_back(quoted(value));
-  return *this;
-}
-
-CallRecorder& CallRecorder::doubles(const double* values, size_t n) {
-  record_->add_list(CallArg::Type::Double, values, n);
-  if (on_) call_->args.push_back(doubles_text(values, n));
-  return *this;
-}
-
-CallRecorder& CallRecorder::floats(const float* values, size_t n) {
-  record_->add_list(CallArg::Type::Float, values, n);
-  if (on_) call_->args.push_back(floats_text(values, n));
   return *this;
 }
 
@@ -272,13 +261,13 @@ typename Entries::value_type* quiet(Entries& entries, Handle h, Kind kind) {
 }
 }  // namespace
 
-ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
+ObjectEntry* Host::Impl::checked_object(Handle h, CallRecorder& call) {
   return checked(objects, h, Kind::Object, call, always<ObjectEntry>);
 }
 ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
   return checked(armatures, h, Kind::Armature, call, is_alive<ArmatureEntry>);
 }
-HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
+HandleEntry* Host::Impl::checked_handle(Handle h, CallRecorder& call) {
   return checked(handles, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
 }
 ActionEntry* Host::Impl::action(Handle h, CallRecorder& call) {
@@ -401,6 +390,7 @@ Host::Host() : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->previous = the_host;
   the_host = this;
+  the_impl = impl_.get();
 }
 
 Host::~Host() {
@@ -415,7 +405,10 @@ Host::~Host() {
   impl_->library.close();
   // A host made while another lived (a test loading a saved scene into a second host) hands
   // the process back to the one before it.
-  if (the_host == this) the_host = impl_->previous;
+  if (the_host == this) {
+    the_host = impl_->previous;
+    the_impl = the_host ? &the_host->impl() : nullptr;
+  }
 }
 
 Host::Impl& Host::impl() { return *impl_; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "call_log.h"
+#include "chunked_store.h"
 #include "host_text.h"
 #include "plugin_library.h"
 #include "tamrel_host/host.h"
@@ -106,8 +107,8 @@ struct Host::Impl {
   // ---- scene model; a handle's id is its index + 1 in the vector of its kind
   std::vector<ObjectEntry> objects;
   std::vector<ArmatureEntry> armatures;
-  std::vector<HandleEntry> handles;
-  std::vector<ActionEntry> actions;
+  ChunkedStore<HandleEntry> handles;  // a million in edit mode
+  ChunkedStore<ActionEntry> actions;
   std::vector<SceneEntry> scenes;
   std::vector<FormatEntry> formats;
 
@@ -158,13 +159,16 @@ struct Host::Impl {
 
   // Entries by handle: null when the handle is null, of another kind, never given out or
   // dead, after recording a failure with the call.
-  ObjectEntry* object(Handle h, CallRecorder& call);
+  ObjectEntry* object(Handle h, CallRecorder& call);  // in line below: every mesh call asks
   ArmatureEntry* armature(Handle h, CallRecorder& call);
-  HandleEntry* handle(Handle h, CallRecorder& call);
+  HandleEntry* handle(Handle h, CallRecorder& call);  // in line below: a million a display
   ActionEntry* action(Handle h, CallRecorder& call);
   ControlRecord* control(Handle h, CallRecorder& call);
   SceneEntry* scene(Handle h, CallRecorder& call);
   FormatEntry* format(Handle h, CallRecorder& call);
+
+  ObjectEntry* checked_object(Handle h, CallRecorder& call);  // with the failure when not
+  HandleEntry* checked_handle(Handle h, CallRecorder& call);
 
   // Quiet look-ups for the Host's own accessors.
   ObjectEntry* find_object(Handle h);
@@ -185,7 +189,9 @@ struct Host::Impl {
   void note_control(ControlRecord& control);
 };
 
-Host::Impl* current_impl();
+// The Impl of the current Host, or null: read by every host call.
+extern Host::Impl* the_impl;
+inline Host::Impl* current_impl() { return the_impl; }
 
 // One host function call being recorded: arguments are added in order; the call goes into the
 // ring of recent calls when the recorder ends (and, while a trace or the full log wants them,
@@ -218,8 +224,16 @@ class CallRecorder {
   CallRecorder& s(const char* value);
   CallRecorder& h(Handle value) { return number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(value)); }
   CallRecorder& untouched() { return number(CallArg::Type::Untouched, 0); }
-  CallRecorder& doubles(const double* values, size_t n);
-  CallRecorder& floats(const float* values, size_t n);
+  CallRecorder& doubles(const double* values, size_t n) {
+    record_->add_list(CallArg::Type::Double, values, n);
+    if (on_) call_->args.push_back(doubles_text(values, n));
+    return *this;
+  }
+  CallRecorder& floats(const float* values, size_t n) {
+    record_->add_list(CallArg::Type::Float, values, n);
+    if (on_) call_->args.push_back(floats_text(values, n));
+    return *this;
+  }
   CallRecorder& ints(const int32_t* values, size_t n);
   CallRecorder& pointer(const void* p);   // ptr#N: N counts the pointers seen
   CallRecorder& callback(const void* p);  // fn#N
@@ -244,6 +258,27 @@ class CallRecorder {
   std::unique_ptr<HostCall> call_;  // only while on
   std::vector<std::string> failures_;
 };
+
+// The common case of the two checks made most, in line: a handle of the right kind that the
+// host gave out (and, for a handle, that is alive).
+inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+  const uintptr_t id = word & kMaxId;
+  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::Object) && id != 0 && id <= objects.size()) {
+    return &objects[id - 1];
+  }
+  return checked_object(h, call);
+}
+
+inline HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+  const uintptr_t id = word & kMaxId;
+  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::ArmatureHandle) && id != 0 && id <= handles.size()) {
+    HandleEntry& entry = handles[id - 1];
+    if (entry.alive) return &entry;
+  }
+  return checked_handle(h, call);
+}
 
 }  // namespace tamrel_host
 
