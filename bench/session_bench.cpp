@@ -40,23 +40,36 @@ long peak_kb() {
 
 WeightState* state_of(void* type_data) { return static_cast<WeightState*>(type_data); }
 
-// The session's steps on either host.
+double lap(Clock::time_point* t) {
+  const Clock::time_point now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - *t).count();
+  *t = now;
+  return seconds;
+}
+
+// The session's steps on either host; prints the time of each.
 template <class Host>
 double edit_session(Host& host, WeightState* (*state)(Host&)) {
   const Clock::time_point start = Clock::now();
+  Clock::time_point t = start;
   host.set_toggle("Edit weightmap", true);
   WeightState* s = state(host);
   if (s == nullptr || s->e_handle == nullptr) {
     std::fprintf(stderr, "edit mode did not start\n");
     std::exit(1);
   }
+  std::printf("step_edit_on %.6f\n", lap(&t));
   H middle = s->e_handle[s->pcount / 2 + s->pcount / 200];
   host.pick(middle);
+  std::printf("step_pick %.6f\n", lap(&t));
   host.drag(s->radius_handle, 300, 0);
+  std::printf("step_radius_drag %.6f\n", lap(&t));
   host.drag(middle, 20, 0);
   host.drag(middle, 20, 0);
   host.drag(middle, -10, 0);
+  std::printf("step_paint_drags %.6f\n", lap(&t));
   host.set_toggle("Edit weightmap", false);
+  std::printf("step_edit_off %.6f\n", lap(&t));
   return seconds_since(start);
 }
 
