@@ -46,10 +46,11 @@ struct CallArg {
 struct CallRecord {
   static constexpr size_t kArgs = 20;        // argument slots, list elements included
   static constexpr size_t kTextBytes = 160;  // string arguments, cut when they do not fit
-  const char* function = "";                 // a name with static storage
-  uint32_t count = 0;                        // not a character type: stores of arguments cannot change it
-  bool cut = false;                          // arguments were left out for want of slots
-  uint16_t text_used = 0;
+  // Left unset until reset(): making a record costs nothing.
+  const char* function;  // a name with static storage
+  uint32_t count;  // not a character type: stores of arguments cannot change it
+  bool cut;  // arguments were left out for want of slots
+  uint16_t text_used;
   CallArg args[kArgs];
   char text[kTextBytes];
 

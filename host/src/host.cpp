@@ -158,6 +158,10 @@ CallRecorder& CallRecorder::callback(const void* p) {
   return number(CallArg::Type::Callback, static_cast<uint64_t>(impl_->function_id(p)));
 }
 
+void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) { call_->args.push_back(number_text(type, bits)); }
+void CallRecorder::keep_list(const double* values, size_t n) { call_->args.push_back(doubles_text(values, n)); }
+void CallRecorder::keep_list(const float* values, size_t n) { call_->args.push_back(floats_text(values, n)); }
+
 void CallRecorder::finish() {
   if (record_ == &own_) impl_->recent.push(own_);
   if (on_) {

@@ -198,7 +198,8 @@ inline Host::Impl* current_impl() { return the_impl; }
 // to those as text), followed by the failures found during the call.
 class CallRecorder {
  public:
-  CallRecorder(Host::Impl* impl, const char* function) : impl_(impl), on_(impl != nullptr && impl->recording()) {
+  // The common path of every host call, kept in line.
+  [[gnu::always_inline]] CallRecorder(Host::Impl* impl, const char* function) : impl_(impl), on_(impl != nullptr && impl->recording()) {
     if (impl != nullptr && impl->recorders++ == 0) {
       record_ = &impl->recent.claim(function);
     } else {
@@ -207,7 +208,7 @@ class CallRecorder {
     }
     if (on_) call_ = std::make_unique<HostCall>();
   }
-  ~CallRecorder() {
+  [[gnu::always_inline]] ~CallRecorder() {
     if (impl_ == nullptr) return;
     --impl_->recorders;
     if (record_ == &own_ || on_ || !failures_.empty()) finish();
@@ -226,12 +227,12 @@ class CallRecorder {
   CallRecorder& untouched() { return number(CallArg::Type::Untouched, 0); }
   CallRecorder& doubles(const double* values, size_t n) {
     record_->add_list(CallArg::Type::Double, values, n);
-    if (on_) call_->args.push_back(doubles_text(values, n));
+    if (on_) keep_list(values, n);
     return *this;
   }
   CallRecorder& floats(const float* values, size_t n) {
     record_->add_list(CallArg::Type::Float, values, n);
-    if (on_) call_->args.push_back(floats_text(values, n));
+    if (on_) keep_list(values, n);
     return *this;
   }
   CallRecorder& ints(const int32_t* values, size_t n);
@@ -242,10 +243,13 @@ class CallRecorder {
 
  private:
   void finish();  // the ring, the trace and the full log, and the failures
+  void keep_text(CallArg::Type type, uint64_t bits);  // out of line: only for a trace or the full log
+  void keep_list(const double* values, size_t n);
+  void keep_list(const float* values, size_t n);
 
-  CallRecorder& number(CallArg::Type type, uint64_t bits) {
+  [[gnu::always_inline]] CallRecorder& number(CallArg::Type type, uint64_t bits) {
     record_->add_number(type, bits);
-    if (on_) call_->args.push_back(number_text(type, bits));
+    if (on_) keep_text(type, bits);
     return *this;
   }
 
