@@ -16,8 +16,7 @@ void CallRecord::add_text(CallArg::Type type, const char* value, size_t size) {
   CallArg& arg = args[count++];
   arg.type = type;
   arg.at = text_used;
-  arg.size = static_cast<uint16_t>(kept);
-  arg.cut = kept < size;
+  arg.size = static_cast<uint16_t>(kept | (kept < size ? CallArg::kCut : 0));
   if (kept != 0) std::memcpy(text + text_used, value, kept);
   text_used = static_cast<uint16_t>(text_used + kept);
 }
@@ -72,25 +71,29 @@ std::string CallRecord::line() const {
     if (!first) out += ", ";
     first = false;
     const CallArg& arg = args[k];
+    const auto was_cut = [](uint16_t size) { return (size & CallArg::kCut) != 0; };
+    const auto bytes = [&] { return std::string(text + arg.at, arg.size & ~CallArg::kCut); };
     switch (arg.type) {
       case CallArg::Type::Text:
-        out.append(text + arg.at, arg.size);
-        if (arg.cut) out += "...";
+        out += bytes();
+        if (was_cut(arg.size)) out += "...";
         break;
       case CallArg::Type::Quoted:
-        out += "\"" + escaped(std::string(text + arg.at, arg.size)) + "\"";
-        if (arg.cut) out += "...";
+        out += "\"" + escaped(bytes()) + "\"";
+        if (was_cut(arg.size)) out += "...";
         break;
-      case CallArg::Type::List:
+      case CallArg::Type::List: {
+        const size_t items = arg.count & ~CallArg::kCut;
         out += "(";
-        for (size_t e = 0; e < arg.count; ++e) {
+        for (size_t e = 0; e < items; ++e) {
           if (e != 0) out += ", ";
           out += value_text(args[k + 1 + e]);
         }
-        if (arg.cut) out += arg.count != 0 ? ", ..." : "...";
+        if (was_cut(arg.count)) out += items != 0 ? ", ..." : "...";
         out += ")";
-        k += arg.count;
+        k += items;
         break;
+      }
       default:
         out += value_text(arg);
     }

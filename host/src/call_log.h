@@ -15,7 +15,7 @@ namespace tamrel_host {
 
 // One argument. A plain record, left unset until used, so that a call record costs nothing to make.
 struct CallArg {
-  enum class Type : uint8_t {
+  enum class Type : uint16_t {
     Int,
     Uint,
     Float,
@@ -29,10 +29,11 @@ struct CallArg {
     Callback,
     List
   };
+  // Sizes with kCut set did not fit: shown with "...". No field is a character type, which the
+  // compiler would have to assume every other store may change.
+  static constexpr uint16_t kCut = 0x8000;
   Type type;
-  Type element;       // of a list: the type of the elements that follow it
-  bool cut;           // a text or list that did not fit: shown with "..."
-  uint8_t count;      // of a list: the elements kept after it
+  uint16_t count;     // of a list: the elements kept after it
   uint16_t at, size;  // of a text: its bytes in the record's buffer
   union {
     int64_t i;
@@ -48,8 +49,8 @@ struct CallRecord {
   static constexpr size_t kTextBytes = 160;  // string arguments, cut when they do not fit
   // Left unset until reset(): making a record costs nothing.
   const char* function;  // a name with static storage
-  uint32_t count;  // not a character type: stores of arguments cannot change it
-  bool cut;  // arguments were left out for want of slots
+  uint32_t count;        // not a character type: stores of arguments cannot change it
+  bool cut;              // arguments were left out for want of slots
   uint16_t text_used;
   CallArg args[kArgs];
   char text[kTextBytes];
@@ -89,11 +90,9 @@ void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
   }
   CallArg& head = args[count++];
   head.type = CallArg::Type::List;
-  head.element = element;
   const size_t room = kArgs - count;
   const size_t kept = n < room ? n : room;
-  head.count = static_cast<uint8_t>(kept);
-  head.cut = kept < n;
+  head.count = static_cast<uint16_t>(kept | (kept < n ? CallArg::kCut : 0));
   for (size_t k = 0; k < kept; ++k) {
     CallArg& arg = args[count++];
     arg.type = element;

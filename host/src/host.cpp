@@ -116,7 +116,7 @@ const SceneValue* FormatEntry::find(const std::string& key) {
 
 CallRecorder& CallRecorder::text(std::string arg) {
   record_->add_text(CallArg::Type::Text, arg.data(), arg.size());
-  if (on_) call_->args.push_back(std::move(arg));
+  if (on_) extras_->call.args.push_back(std::move(arg));
   return *this;
 }
 
@@ -128,7 +128,7 @@ CallRecorder& CallRecorder::f(float value) {
     arg.type = CallArg::Type::Float;
     arg.f = value;
   }
-  if (on_) call_->args.push_back(float_text(value));
+  if (on_) extras_->call.args.push_back(float_text(value));
   return *this;
 }
 
@@ -138,13 +138,13 @@ CallRecorder& CallRecorder::s(const char* value) {
   } else {
     record_->add_text(CallArg::Type::Quoted, value, std::strlen(value));
   }
-  if (on_) call_->args.push_back(quoted(value));
+  if (on_) extras_->call.args.push_back(quoted(value));
   return *this;
 }
 
 CallRecorder& CallRecorder::ints(const int32_t* values, size_t n) {
   record_->add_list(CallArg::Type::Int, values, n);
-  if (on_) call_->args.push_back(ints_text(values, n));
+  if (on_) extras_->call.args.push_back(ints_text(values, n));
   return *this;
 }
 
@@ -158,18 +158,28 @@ CallRecorder& CallRecorder::callback(const void* p) {
   return number(CallArg::Type::Callback, static_cast<uint64_t>(impl_->function_id(p)));
 }
 
-void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) { call_->args.push_back(number_text(type, bits)); }
-void CallRecorder::keep_list(const double* values, size_t n) { call_->args.push_back(doubles_text(values, n)); }
-void CallRecorder::keep_list(const float* values, size_t n) { call_->args.push_back(floats_text(values, n)); }
+void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) {
+  extras_->call.args.push_back(number_text(type, bits));
+}
+void CallRecorder::keep_list(const double* values, size_t n) { extras_->call.args.push_back(doubles_text(values, n)); }
+void CallRecorder::keep_list(const float* values, size_t n) { extras_->call.args.push_back(floats_text(values, n)); }
+
+CallRecorder::Extras::~Extras() = default;
+
+CallRecorder::Extras& CallRecorder::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
 
 void CallRecorder::finish() {
   if (record_ == &own_) impl_->recent.push(own_);
+  if (!extras_) return;
   if (on_) {
-    call_->function = record_->function;
-    if (impl_->call_hook) impl_->call_hook(*call_);
-    if (impl_->record_calls) impl_->calls.push_back(std::move(*call_));
+    extras_->call.function = record_->function;
+    if (impl_->call_hook) impl_->call_hook(extras_->call);
+    if (impl_->record_calls) impl_->calls.push_back(std::move(extras_->call));
   }
-  for (const std::string& failure : failures_) impl_->fail(failure);
+  for (const std::string& failure : extras_->failures) impl_->fail(failure);
 }
 
 void Host::Impl::fail(const std::string& what) {

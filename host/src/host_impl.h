@@ -199,19 +199,20 @@ inline Host::Impl* current_impl() { return the_impl; }
 class CallRecorder {
  public:
   // The common path of every host call, kept in line.
-  [[gnu::always_inline]] CallRecorder(Host::Impl* impl, const char* function) : impl_(impl), on_(impl != nullptr && impl->recording()) {
+  [[gnu::always_inline]] CallRecorder(Host::Impl* impl, const char* function)
+      : impl_(impl), on_(impl != nullptr && impl->recording()) {
     if (impl != nullptr && impl->recorders++ == 0) {
       record_ = &impl->recent.claim(function);
     } else {
       own_.reset(function);
       record_ = &own_;
     }
-    if (on_) call_ = std::make_unique<HostCall>();
+    if (on_) extras();
   }
   [[gnu::always_inline]] ~CallRecorder() {
     if (impl_ == nullptr) return;
     --impl_->recorders;
-    if (record_ == &own_ || on_ || !failures_.empty()) finish();
+    if (record_ == &own_ || extras_) finish();
   }
   CallRecorder(const CallRecorder&) = delete;
   CallRecorder& operator=(const CallRecorder&) = delete;
@@ -238,11 +239,11 @@ class CallRecorder {
   CallRecorder& ints(const int32_t* values, size_t n);
   CallRecorder& pointer(const void* p);   // ptr#N: N counts the pointers seen
   CallRecorder& callback(const void* p);  // fn#N
-  void fail(std::string what) { failures_.push_back(std::move(what)); }
+  void fail(std::string what) { extras().failures.push_back(std::move(what)); }
   const char* function() const { return record_->function; }
 
  private:
-  void finish();  // the ring, the trace and the full log, and the failures
+  void finish();                                      // the ring, the trace and the full log, and the failures
   void keep_text(CallArg::Type type, uint64_t bits);  // out of line: only for a trace or the full log
   void keep_list(const double* values, size_t n);
   void keep_list(const float* values, size_t n);
@@ -259,8 +260,15 @@ class CallRecorder {
   // is being recorded (the dialog lets the plug-in run), its own until it ends.
   CallRecord* record_;
   CallRecord own_;
-  std::unique_ptr<HostCall> call_;  // only while on
-  std::vector<std::string> failures_;
+  // What a call needs beyond its record: its text while on, and the failures found in it. Made
+  // only then, so that a call that goes well makes and ends nothing more.
+  struct Extras {
+    HostCall call;
+    std::vector<std::string> failures;
+    ~Extras();  // out of line, so that ending a recorder stays small enough to be in line
+  };
+  Extras& extras();
+  std::unique_ptr<Extras> extras_;
 };
 
 // The common case of the two checks made most, in line: a handle of the right kind that the
