@@ -2,6 +2,7 @@
 #include "tamrel_host/session.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <istream>
 #include <optional>
@@ -475,7 +476,14 @@ int Session::run(std::istream& script) {
         error = "a line starts with a command, not a string";
       } else {
         if (options_.trace) out_ << "line " << line << ": " << args[0].text << '\n';
+        const auto start = std::chrono::steady_clock::now();
         error = execute(args);
+        if (options_.times) {
+          const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+          char seconds[32];
+          std::snprintf(seconds, sizeof seconds, "%.6f", took.count());
+          out_ << "time: line " << line << ": " << args[0].text << ' ' << seconds << '\n';
+        }
       }
     }
     report_changes(line);
