@@ -35,8 +35,8 @@ struct ArmatureEntry {
 };
 
 struct HandleEntry {
+  bool alive = true;  // beside what a display update sets
   HandleRecord record;
-  bool alive = true;
 };
 
 // An action lives as long as its handle.

@@ -99,21 +99,22 @@ struct Placement {  // one fxInterfaceBlockSet
 };
 
 // A handle as the host keeps it, one per mesh point in edit mode: its texts are views of names
-// the host keeps for as long as it lives, and the same icon or module name is kept once.
+// the host keeps for as long as it lives, and the same icon or module name is kept once. What a
+// display update sets comes first, so that it finds it in one cache line.
 struct HandleRecord {
-  Handle handle = nullptr;
-  Handle armature = nullptr;
-  std::string_view name;
   std::array<float, 3> color{{0, 0, 0}};
+  bool color_set = false;
+  bool position_set = false;
   Point position;
   int32_t position_type = 0;
   int32_t options = 0;
+  Handle handle = nullptr;
+  Handle armature = nullptr;
+  std::string_view name;
   const std::string* icon = nullptr;  // null until set
   const std::string* active_icon = nullptr;
   Handle first_action = nullptr;  // the first action made on it
   uint32_t action_count = 0;
-  bool color_set = false;
-  bool position_set = false;
 };
 
 struct ActionRecord {
