@@ -91,7 +91,7 @@ done
 # ---- the reader, and the display update against its bare calls (in-process benchmarks) --------
 bench_log=$out/tamrel_bench.log
 set +e
-"$bin/tamrel_bench" --benchmark_color=false >"$bench_log" 2>&1
+"$bin/tamrel_bench" --benchmark_color=false --benchmark_enable_random_interleaving=true >"$bench_log" 2>&1
 bench_status=$?
 set -e
 grep '^row: ' "$bench_log" | sed 's/^row: //' | tee -a "$table"
@@ -145,7 +145,7 @@ fi
 
 # ---- the plot -----------------------------------------------------------------------------------
 gnuplot <<EOF
-set terminal pngcairo size 900,600
+set terminal pngcairo size 900,600 noenhanced
 set output "$out/scaling.png"
 set logscale xy
 set xlabel "points or values"
