@@ -361,6 +361,32 @@ TEST_F(HostModelTest, LongArgumentsAreCutInTheFailureContextButKeptWholeInTheFul
   host.clear_failures();
 }
 
+TEST_F(HostModelTest, HandleRecordsAndNamesStayPutAsAMillionPointArmatureGrows) {
+  // Names live in blocks of the host's and records in fixed blocks: neither may move when more
+  // handles come, nor a name longer than a block get lost.
+  const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
+  auto create = fn<fxHandleCreate_fn>("fxHandleCreate");
+  host.record_calls(false);
+  const H unnamed = create("", armature, armature, 0);
+  const H first = create("MT_edit_handle_0", armature, armature, 0);
+  const tamrel_host::HandleRecord* first_record = host.handle(first);
+  ASSERT_NE(first_record, nullptr);
+  const std::string long_name(70000, 'x');
+  std::vector<H> made;
+  for (int i = 1; i < 9000; ++i) {
+    const std::string name = i == 4500 ? long_name : "MT_edit_handle_" + std::to_string(i);
+    made.push_back(create(name.c_str(), armature, armature, 0));
+  }
+  EXPECT_EQ(host.handle(unnamed)->name, "");
+  EXPECT_EQ(host.handle(first), first_record);
+  EXPECT_EQ(first_record->name, "MT_edit_handle_0");
+  EXPECT_EQ(host.handle(made[4498])->name, "MT_edit_handle_4499");
+  EXPECT_EQ(host.handle(made[4499])->name, long_name);
+  EXPECT_EQ(host.handle(made[4500])->name, "MT_edit_handle_4501");
+  EXPECT_EQ(host.handle(made.back())->name, "MT_edit_handle_8999");
+  EXPECT_EQ(host.handle_named(armature, "MT_edit_handle_8000"), made[7999]);
+}
+
 // ---- functions the plug-in must never call ---------------------------------------------------
 
 TEST_F(HostModelTest, EveryListedNameIsAnsweredAndEachNeverFunctionFailsUnderItsOwnName) {

@@ -195,8 +195,10 @@ void Host::Impl::note(const std::string& what) { notes.push_back(what); }
 
 std::string_view NameStore::keep(const char* text) {
   const size_t size = std::strlen(text);
-  if (size > kBlock - used_) {
-    blocks_.push_back(std::make_unique<char[]>(size > kBlock ? size : kBlock));
+  if (blocks_.empty() || size > capacity_ - used_) {
+    // A text longer than a block gets a block of its own size.
+    capacity_ = size > kBlock ? size : kBlock;
+    blocks_.push_back(std::make_unique<char[]>(capacity_));
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;

@@ -53,7 +53,7 @@ class NameStore {
  private:
   static constexpr size_t kBlock = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t used_ = kBlock;  // of the last block
+  size_t capacity_ = 0, used_ = 0;  // of the last block
 };
 
 // The format handle an object's STATE_SAVE or STATE_LOAD message carries, with its blocks.
