@@ -52,7 +52,7 @@ const Target kTargets[] = {
 // One row of the benchmark table, the same columns as scripts/bench.sh prints.
 void row(const char* action, const char* points, const char* per_point, double ratio, const char* target,
          const char* within) {
-  printf("row: %-44s %9s %12s %8.3f %8s  %s\n", action, points, per_point, ratio, target, within);
+  printf("row: %-46s %9s %12s %8.3f %8s  %s\n", action, points, per_point, ratio, target, within);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     auto n = reporter.times.find(t.numerator);
     auto d = reporter.times.find(t.denominator);
     if (n == reporter.times.end() || d == reporter.times.end() || d->second <= 0) {
-      printf("row: %-44s %9s %12s %8s %8s  %s\n", t.action, t.points, "-", "-", "-", "not run");
+      printf("row: %-46s %9s %12s %8s %8s  %s\n", t.action, t.points, "-", "-", "-", "not run");
       continue;
     }
     char per_point[32];

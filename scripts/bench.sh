@@ -25,7 +25,7 @@ lscpu_model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
 machine="$(nproc) cores, $lscpu_model, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)"
 
 row() {  # action points per-point ratio target within
-  printf '%-44s %9s %12s %8s %8s  %s\n' "$@" | tee -a "$table"
+  printf '%-46s %9s %12s %8s %8s  %s\n' "$@" | tee -a "$table"
 }
 # Gated row: ratio against "<= limit".
 check() {  # action points per-point ratio limit
