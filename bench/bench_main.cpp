@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,20 +30,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 struct Target {
-  const char* what;
+  const char* action;
+  const char* points;
   const char* numerator;
   const char* denominator;
   double limit;  // 0: reported only
 };
 
+// The reader's targets at each size; the display update against the calls it has to make.
 const Target kTargets[] = {
-    {"import: reader / fgets+strtod loop", "import/reader", "import/fgets_strtod", 1.0},
-    {"import: reader / memchr line ends", "import/reader", "import/memchr", 0},
-    {"edit session: 1,000,000 / 100,000 points", "edit_session/1000000", "edit_session/100000", 11.0},
-    {"display update / plain host calls", "display/update_display", "display/plain_calls", 1.3},
-    {"scene save: 1,000,000 / 100,000 weights", "scene/save/1000000", "scene/save/100000", 11.0},
-    {"scene load: 1,000,000 / 100,000 weights", "scene/load/1000000", "scene/load/100000", 11.0},
+    {"reader / fread+from_chars", "100000", "import/reader/100000", "import/fread_from_chars/100000", 1.0},
+    {"reader / fread+from_chars", "1000000", "import/reader/1000000", "import/fread_from_chars/1000000", 1.0},
+    {"reader / fread+from_chars", "10000000", "import/reader/10000000", "import/fread_from_chars/10000000", 1.0},
+    {"reader / memchr", "100000", "import/reader/100000", "import/memchr/100000", 3.5},
+    {"reader / memchr", "1000000", "import/reader/1000000", "import/memchr/1000000", 3.5},
+    {"reader / memchr", "10000000", "import/reader/10000000", "import/memchr/10000000", 3.5},
+    {"reader / fgets+strtod", "1000000", "import/reader/1000000", "import/fgets_strtod/1000000", 1.0},
+    {"display update / plain calls", "100000", "display/update_display", "display/plain_calls", 1.3},
 };
+
+// One row of the benchmark table, the same columns as scripts/bench.sh prints.
+void row(const char* action, const char* points, const char* per_point, double ratio, const char* target,
+         const char* within) {
+  printf("row: %-46s %9s %12s %8.3f %8s  %s\n", action, points, per_point, ratio, target, within);
+}
 
 }  // namespace
 
@@ -54,28 +65,27 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   bool passed = true;
-  printf("\n%-44s %10s %8s  %s\n", "target", "ratio", "limit", "result");
   for (const Target& t : kTargets) {
     auto n = reporter.times.find(t.numerator);
     auto d = reporter.times.find(t.denominator);
     if (n == reporter.times.end() || d == reporter.times.end() || d->second <= 0) {
-      printf("%-44s %10s %8s  %s\n", t.what, "-", "-", "NOT RUN");
+      printf("row: %-46s %9s %12s %8s %8s  %s\n", t.action, t.points, "-", "-", "-", "not run");
       continue;
     }
+    char per_point[32];
+    snprintf(per_point, sizeof per_point, "%.2f ns", n->second * 1e6 / atof(t.points));  // times are in ms
     const double ratio = n->second / d->second;
-    if (t.limit > 0) {
-      const bool ok = ratio <= t.limit;
-      passed = passed && ok;
-      printf("%-44s %10.3f %8.2f  %s\n", t.what, ratio, t.limit, ok ? "PASS" : "FAIL");
-    } else {
-      printf("%-44s %10.3f %8s  %s\n", t.what, ratio, "-", "(reported)");
-    }
+    char target[16];
+    snprintf(target, sizeof target, "<= %.1f", t.limit);
+    const bool ok = ratio <= t.limit;
+    passed = passed && ok;
+    row(t.action, t.points, per_point, ratio, target, ok ? "within" : "MISSED");
   }
   if (tamrel_bench::display_allocations >= 0) {
     const bool ok = tamrel_bench::display_allocations == 0;
     passed = passed && ok;
-    printf("%-44s %10lld %8d  %s\n", "display update: plug-in allocations",
-           static_cast<long long>(tamrel_bench::display_allocations), 0, ok ? "PASS" : "FAIL");
+    row("display update: plug-in allocations", "100000", "-", static_cast<double>(tamrel_bench::display_allocations),
+        "0", ok ? "within" : "MISSED");
   }
   return passed ? 0 : 1;
 }

@@ -1,8 +1,7 @@
-// Edit mode at scale: a whole edit session on grids of 100,000 and 1,000,000 points, and the
-// display update against the bare host calls that it has to make.
+// The display update against the bare host calls that it has to make. The edit session at
+// scale is measured one process a run by tamrel_session_bench.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "bench_support.h"
@@ -13,60 +12,6 @@ namespace {
 
 using tamrel_bench::World;
 using tamrel_host::Handle;
-
-using Clock = std::chrono::steady_clock;
-
-void lap(Clock::time_point* t, double* ms) {
-  const Clock::time_point now = Clock::now();
-  *ms += std::chrono::duration<double, std::milli>(now - *t).count();
-  *t = now;
-}
-
-// Grids of 100,000 and 1,000,000 points.
-void grid_size(int64_t points, int* width, int* height) {
-  *width = points == 100000 ? 400 : 1000;
-  *height = static_cast<int>(points / *width);
-}
-
-void BM_EditSession(benchmark::State& st) {
-  int width = 0;
-  int height = 0;
-  grid_size(st.range(0), &width, &height);
-  double steps[6] = {0, 0, 0, 0, 0, 0};
-  for (auto _ : st) {
-    st.PauseTiming();
-    auto w = std::make_unique<World>();
-    Handle grid = w->grid_with_table(width, height);
-    st.ResumeTiming();
-
-    Clock::time_point t = Clock::now();
-    w->host.set_toggle("Edit weightmap", true);
-    WeightState* s = w->state(grid);
-    if (s->e_handle == nullptr) {
-      st.SkipWithError("edit mode did not start");
-      break;
-    }
-    lap(&t, &steps[0]);
-    w->host.send_effect(nullptr, grid, MSG_UPDATE, UPDATE_DISPLAY);
-    lap(&t, &steps[1]);
-    w->host.pick(s->e_handle[s->pcount / 2]);
-    lap(&t, &steps[2]);
-    w->host.drag(s->radius_handle, 10, 0);
-    lap(&t, &steps[3]);
-    w->host.drag(s->e_handle[s->pcount / 2], 20, 0);
-    lap(&t, &steps[4]);
-    w->host.set_toggle("Edit weightmap", false);
-    lap(&t, &steps[5]);
-
-    st.PauseTiming();
-    w.reset();
-    st.ResumeTiming();
-  }
-  st.counters["points"] = static_cast<double>(width) * height;
-  // Milliseconds per step, for seeing where the time goes.
-  static const char* const kSteps[] = {"begin_ms", "update_ms", "pick_ms", "radius_ms", "paint_ms", "end_ms"};
-  for (int i = 0; i < 6; ++i) st.counters[kSteps[i]] = steps[i] / static_cast<double>(st.iterations());
-}
 
 void BM_DisplayUpdate(benchmark::State& st) {
   World w;
@@ -106,11 +51,6 @@ void BM_DisplayPlainCalls(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_EditSession)
-    ->Name("edit_session")
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Apply([](benchmark::internal::Benchmark* b) { tamrel_bench::ratio_timing(b, 2.0); });
 BENCHMARK(BM_DisplayUpdate)->Name("display/update_display")->Apply([](benchmark::internal::Benchmark* b) {
   tamrel_bench::ratio_timing(b, 1.0);
 });

@@ -1,10 +1,13 @@
-// Reading a weight table of a million values: the plug-in's reader against a plain fgets and
-// strtod loop, and against a pass that only finds the line ends.
+// Reading weight tables of 10^5, 10^6 and 10^7 values: the plug-in's reader against a reader
+// that reads the file at once and converts each line with std::from_chars, a plain fgets and
+// strtod loop, and a pass that only finds the line ends.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "bench_support.h"
@@ -12,32 +15,32 @@
 
 namespace {
 
-constexpr int kValues = 1000000;
-
-const std::string& table_file() {
-  static const std::string path = [] {
-    const std::string p = tamrel_bench::scratch_path("million.wt");
-    FILE* f = fopen(p.c_str(), "wb");
-    if (f == nullptr) abort();
-    fprintf(f, "Bench\n%d\n", kValues);
-    uint32_t x = 12345;
-    for (int i = 0; i < kValues; ++i) {
-      x = x * 1664525u + 1013904223u;
-      fprintf(f, "%.6f\n", static_cast<double>(x >> 8) / 16777216.0);
-    }
-    fclose(f);
-    return p;
-  }();
-  return path;
+const std::string& table_file(long values) {
+  static std::map<long, std::string> paths;
+  std::string& p = paths[values];
+  if (!p.empty()) return p;
+  p = tamrel_bench::scratch_path("table-" + std::to_string(values) + ".wt");
+  FILE* f = fopen(p.c_str(), "wb");
+  if (f == nullptr) abort();
+  fprintf(f, "Bench\n%ld\n", values);
+  uint32_t x = 12345;
+  for (long i = 0; i < values; ++i) {
+    x = x * 1664525u + 1013904223u;
+    fprintf(f, "%.6f\n", static_cast<double>(x >> 8) / 16777216.0);
+  }
+  fclose(f);
+  return p;
 }
 
 void BM_ImportReader(benchmark::State& st) {
   tamrel_bench::World w;
   WeightState state;
   memset(&state, 0, sizeof state);
-  snprintf(state.filename, sizeof state.filename, "%s", table_file().c_str());
+  snprintf(state.filename, sizeof state.filename, "%s", table_file(st.range(0)).c_str());
   for (auto _ : st) {
-    if (load_ascii_weights(&state) != 1 || state.pcount != kValues) st.SkipWithError("reader failed");
+    if (load_ascii_weights(&state) != 1 || state.pcount != static_cast<uint32_t>(st.range(0))) {
+      st.SkipWithError("reader failed");
+    }
     benchmark::DoNotOptimize(state.w_table);
     w.host.clear_messages();
   }
@@ -45,7 +48,7 @@ void BM_ImportReader(benchmark::State& st) {
 }
 
 void BM_ImportPlainLoop(benchmark::State& st) {
-  const std::string& path = table_file();
+  const std::string& path = table_file(st.range(0));
   for (auto _ : st) {
     FILE* f = fopen(path.c_str(), "r");
     char line[21];
@@ -66,8 +69,37 @@ void BM_ImportPlainLoop(benchmark::State& st) {
   }
 }
 
+// What any C++ engineer writes: the whole file in one fread, then std::from_chars line by line.
+void BM_ImportFromChars(benchmark::State& st) {
+  const std::string& path = table_file(st.range(0));
+  for (auto _ : st) {
+    FILE* f = fopen(path.c_str(), "rb");
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) st.SkipWithError("short read");
+    fclose(f);
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p))) + 1;  // the name
+    long n = 0;
+    p = std::from_chars(p, end, n).ptr;
+    std::vector<float> table(static_cast<size_t>(n));
+    long read = 0;
+    while (read < n && p < end) {
+      const char* line_end = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (line_end == nullptr) line_end = end;
+      std::from_chars(p, line_end, table[static_cast<size_t>(read++)]);
+      p = line_end + 1;
+    }
+    benchmark::DoNotOptimize(table.data());
+    benchmark::DoNotOptimize(read);
+  }
+}
+
 void BM_ImportLineEnds(benchmark::State& st) {
-  const std::string& path = table_file();
+  const std::string& path = table_file(st.range(0));
   std::vector<char> buffer(1 << 16);
   for (auto _ : st) {
     FILE* f = fopen(path.c_str(), "rb");
@@ -88,12 +120,12 @@ void BM_ImportLineEnds(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_ImportReader)->Name("import/reader")->Apply([](benchmark::internal::Benchmark* b) {
-  tamrel_bench::ratio_timing(b, 1.0);
-});
-BENCHMARK(BM_ImportPlainLoop)->Name("import/fgets_strtod")->Apply([](benchmark::internal::Benchmark* b) {
-  tamrel_bench::ratio_timing(b, 1.0);
-});
-BENCHMARK(BM_ImportLineEnds)->Name("import/memchr")->Apply([](benchmark::internal::Benchmark* b) {
-  tamrel_bench::ratio_timing(b, 1.0);
-});
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(100000)->Arg(1000000)->Arg(10000000);
+  tamrel_bench::ratio_timing(b, 0.5);
+}
+
+BENCHMARK(BM_ImportReader)->Name("import/reader")->Apply(sizes);
+BENCHMARK(BM_ImportFromChars)->Name("import/fread_from_chars")->Apply(sizes);
+BENCHMARK(BM_ImportPlainLoop)->Name("import/fgets_strtod")->Apply(sizes);
+BENCHMARK(BM_ImportLineEnds)->Name("import/memchr")->Apply(sizes);

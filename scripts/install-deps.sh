@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   nlohmann-json3-dev libtinyobjloader-dev libstb-dev assimp-testmodels
   g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xdotool x11-apps imagemagick valgrind locales-all
+  wine wine32:i386 xvfb xdotool x11-apps imagemagick valgrind locales-all gnuplot-nox
   zip unzip clang-tidy
 )
 

@@ -37,13 +37,13 @@ class DragTest : public EditModeTest {
 
   Handle action_of(Handle handle) const {
     const tamrel_host::HandleRecord* record = host.handle(handle);
-    if (record == nullptr || record->actions.size() != 1) return nullptr;
-    return record->actions[0];
+    if (record == nullptr || record->action_count != 1) return nullptr;
+    return record->first_action;
   }
 
   std::string name_of(Handle handle) const {
     const tamrel_host::HandleRecord* record = host.handle(handle);
-    return record ? record->name : std::string("<no handle>");
+    return record ? std::string(record->name) : std::string("<no handle>");
   }
 
   std::vector<float> weights() const {

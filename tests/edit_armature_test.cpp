@@ -46,7 +46,7 @@ class EditArmatureTest : public PluginTest {
     if (record == nullptr) return names;
     for (Handle h : record->handles) {
       const tamrel_host::HandleRecord* handle = host.handle(h);
-      if (handle != nullptr && handle->name.rfind("MT_", 0) == 0) names.push_back(handle->name);
+      if (handle != nullptr && handle->name.rfind("MT_", 0) == 0) names.emplace_back(handle->name);
     }
     return names;
   }
@@ -115,8 +115,8 @@ TEST_F(EditArmatureTest, BuildsTheArmatureInItsOrder) {
   for (int i = 0; i < 3; ++i) {
     const tamrel_host::HandleRecord* h = host.handle(state->e_handle[i]);
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(h->actions.size(), 1u);
-    const tamrel_host::ActionRecord* action = host.action(h->actions[0]);
+    ASSERT_EQ(h->action_count, 1u);
+    const tamrel_host::ActionRecord* action = host.action(h->first_action);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->module, "tamreldrag");
   }

@@ -55,6 +55,7 @@ class HostModelTest : public ::testing::Test {
  public:
   void SetUp() override {
     fake = FakePlugin{};
+    host.record_calls(true);
     host.use_linked(fake_api, fake_entry, fake_exit);
     ASSERT_EQ(host.initialise(), 0);
     ASSERT_NE(fake.lookup, nullptr);
@@ -280,6 +281,110 @@ TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
   }
   EXPECT_EQ(host.armatures(), std::vector<Handle>{});
   EXPECT_EQ(host.handle(handle), nullptr);
+}
+
+// ---- the call log ------------------------------------------------------------------------------
+
+// The last calls shown with a failure, one per line after "last host calls:".
+std::vector<std::string> context_lines(const std::string& failure) {
+  std::vector<std::string> lines;
+  const size_t at = failure.find("last host calls:");
+  if (at == std::string::npos) return lines;
+  std::istringstream rest(failure.substr(at));
+  std::string line;
+  std::getline(rest, line);
+  while (std::getline(rest, line)) lines.push_back(line.substr(line.find_first_not_of(' ')));
+  return lines;
+}
+
+TEST_F(HostModelTest, FailureContextShowsTheCallsAsTheFullLogWritesThemWhetherKeptOrNot) {
+  const Handle object = host.add_grid_object("o", 3, 3, 1.0);
+  const auto calls = [&] {
+    const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm \"1\"\n", 0);
+    const H handle = fn<fxHandleCreate_fn>("fxHandleCreate")("p0", armature, armature, 0);
+    const float rgb[3] = {0.1f, 1e-05f, 1};
+    fn<fxHandleColorSet_fn>("fxHandleColorSet")(handle, rgb, 0);
+    double xyz[3];
+    fn<fxMeshPoint_fn>("fxMeshPoint")(object, 4, xyz, 1);
+    fn<fxHandlePosSet_fn>("fxHandlePosSet")(handle, xyz, 0);
+    fn<fxHandlePosSet_fn>("fxHandlePosSet")(handle, nullptr, 0);  // fails
+    int32_t polys[8];
+    int32_t count = 0;
+    fn<fxMeshPointPolys_fn>("fxMeshPointPolys")(object, 4, polys, 8, &count, 0);
+    fn<fxMeshPointPolys_fn>("fxMeshPointPolys")(object, 4, nullptr, 0, nullptr, 0);
+    int data = 0;
+    fn<fxObjectSetTypeData_fn>("fxObjectSetTypeData")(object, &data, 0);
+    fn<fxMessageSend_fn>("fxMessageSend")(object, "T", 64, "tab\there", nullptr);
+    fn<fxHandleRename_fn>("fxHandleRename")(nullptr, "x", 0);  // fails
+  };
+  calls();
+  std::vector<std::string> kept;
+  for (const tamrel_host::HostCall& call : host.calls()) kept.push_back(call.text());
+  ASSERT_EQ(host.failures().size(), 2u);
+  EXPECT_EQ(context_lines(host.failures()[1]), kept);
+  host.clear_failures();
+
+  host.record_calls(false);
+  host.clear_calls();
+  calls();
+  EXPECT_TRUE(host.calls().empty());
+  ASSERT_EQ(host.failures().size(), 2u);
+  // Handles and pointers get the same names in the second round: the ring shows the same texts.
+  std::vector<std::string> shown = context_lines(host.failures()[1]);
+  ASSERT_EQ(shown.size(), 20u);  // the ring keeps the last 20
+  std::vector<std::string> last(shown.end() - static_cast<std::ptrdiff_t>(kept.size()), shown.end());
+  for (std::string& line : kept) {  // the second round's armature and handle are the next ones
+    for (const std::string from : {"armature#1", "handle#1"}) {
+      for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at)) {
+        line[at + from.size() - 1] = '2';
+      }
+    }
+  }
+  EXPECT_EQ(last, kept);
+  host.clear_failures();
+}
+
+TEST_F(HostModelTest, LongArgumentsAreCutInTheFailureContextButKeptWholeInTheFullLog) {
+  const std::string long_name(500, 'n');
+  const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")(long_name.c_str(), 0);
+  fn<fxHandleRename_fn>("fxHandleRename")(nullptr, long_name.c_str(), 0);
+  ASSERT_EQ(host.failures().size(), 1u);
+  const std::vector<std::string> shown = context_lines(host.failures()[0]);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].rfind("fxArmatureCreate(\"nnn", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find("nnn\"..., 0)"), std::string::npos) << shown[0];
+  EXPECT_LT(shown[0].size(), 200u);
+  EXPECT_NE(shown[1].find("fxHandleRename(null, \"nn"), std::string::npos) << shown[1];
+  ASSERT_EQ(host.calls().size(), 2u);
+  EXPECT_EQ(host.calls()[0].text(), "fxArmatureCreate(\"" + long_name + "\", 0)");
+  EXPECT_EQ(host.armature(armature)->name, long_name);
+  host.clear_failures();
+}
+
+TEST_F(HostModelTest, HandleRecordsAndNamesStayPutAsAMillionPointArmatureGrows) {
+  // Names live in blocks of the host's and records in fixed blocks: neither may move when more
+  // handles come, nor a name longer than a block get lost.
+  const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
+  auto create = fn<fxHandleCreate_fn>("fxHandleCreate");
+  host.record_calls(false);
+  const H unnamed = create("", armature, armature, 0);
+  const H first = create("MT_edit_handle_0", armature, armature, 0);
+  const tamrel_host::HandleRecord* first_record = host.handle(first);
+  ASSERT_NE(first_record, nullptr);
+  const std::string long_name(70000, 'x');
+  std::vector<H> made;
+  for (int i = 1; i < 9000; ++i) {
+    const std::string name = i == 4500 ? long_name : "MT_edit_handle_" + std::to_string(i);
+    made.push_back(create(name.c_str(), armature, armature, 0));
+  }
+  EXPECT_EQ(host.handle(unnamed)->name, "");
+  EXPECT_EQ(host.handle(first), first_record);
+  EXPECT_EQ(first_record->name, "MT_edit_handle_0");
+  EXPECT_EQ(host.handle(made[4498])->name, "MT_edit_handle_4499");
+  EXPECT_EQ(host.handle(made[4499])->name, long_name);
+  EXPECT_EQ(host.handle(made[4500])->name, "MT_edit_handle_4501");
+  EXPECT_EQ(host.handle(made.back())->name, "MT_edit_handle_8999");
+  EXPECT_EQ(host.handle_named(armature, "MT_edit_handle_8000"), made[7999]);
 }
 
 // ---- functions the plug-in must never call ---------------------------------------------------

@@ -75,6 +75,7 @@ int count_calls(const std::vector<HostCall>& calls, const std::string& function)
 class EntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    host.record_calls(true);
     std::string error;
     ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
   }
@@ -134,6 +135,7 @@ TEST(EntryWords, ArgumentWordsGiveTheirStatusAndLeaveTheBufferAloneOnFailure) {
   for (const EntryWordsCase& c : kEntryWords) {
     SCOPED_TRACE(c.what);
     Host host;  // a fresh plug-in and host for each case
+    host.record_calls(true);
     std::string error;
     ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
     char buffer[256];
@@ -197,6 +199,7 @@ TEST(EntryBinding, MissingFunctionIsReportedOnceAndStopsTheBinding) {
   for (const MissingCase& c : kMissing) {
     SCOPED_TRACE(c.name);
     Host host;
+    host.record_calls(true);
     std::string error;
     ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
     host.lack_function(c.name);

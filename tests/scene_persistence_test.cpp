@@ -242,6 +242,7 @@ namespace {
 
 // A host of its own with the plug-in loaded and initialised.
 bool start(Host& host) {
+  host.record_calls(true);
   std::string error;
   if (!host.load(plugin_path(), &error)) {
     ADD_FAILURE() << error;

@@ -22,8 +22,9 @@ const std::string kNoName;
 const Mesh kNoMesh;
 }  // namespace
 
+Host::Impl* the_impl = nullptr;
+
 Host* current_host() { return the_host; }
-Host::Impl* current_impl() { return the_host ? &the_host->impl() : nullptr; }
 
 // ---- plain records ----------------------------------------------------------------------------
 
@@ -114,30 +115,76 @@ const SceneValue* FormatEntry::find(const std::string& key) {
 
 // ---- recording ----------------------------------------------------------------------------------
 
-CallRecorder::CallRecorder(Host::Impl* impl, const char* function)
-    : impl_(impl), on_(impl != nullptr && impl->recording()) {
-  call_.function = function;
-}
-
 CallRecorder& CallRecorder::text(std::string arg) {
-  if (on_) call_.args.push_back(std::move(arg));
+  record_->add_text(CallArg::Type::Text, arg.data(), arg.size());
+  if (on_) extras_->call.args.push_back(std::move(arg));
   return *this;
 }
 
-CallRecorder::~CallRecorder() {
-  if (impl_ == nullptr) return;
-  if (on_) {
-    impl_->remember(call_);
-    if (impl_->call_hook) impl_->call_hook(call_);
-    if (impl_->record_calls) impl_->calls.push_back(std::move(call_));
-  } else if (!failures_.empty()) {
-    impl_->remember(call_);
+CallRecorder& CallRecorder::f(float value) {
+  if (record_->count == CallRecord::kArgs) {
+    record_->cut = true;
+  } else {
+    CallArg& arg = record_->args[record_->count++];
+    arg.type = CallArg::Type::Float;
+    arg.f = value;
   }
-  for (const std::string& failure : failures_) impl_->fail(failure);
+  if (on_) extras_->call.args.push_back(float_text(value));
+  return *this;
+}
+
+CallRecorder& CallRecorder::s(const char* value) {
+  if (value == nullptr) {
+    record_->add_number(CallArg::Type::Null, 0);
+  } else {
+    record_->add_text(CallArg::Type::Quoted, value, std::strlen(value));
+  }
+  if (on_) extras_->call.args.push_back(quoted(value));
+  return *this;
+}
+
+CallRecorder& CallRecorder::ints(const int32_t* values, size_t n) {
+  record_->add_list(CallArg::Type::Int, values, n);
+  if (on_) extras_->call.args.push_back(ints_text(values, n));
+  return *this;
+}
+
+CallRecorder& CallRecorder::pointer(const void* p) {
+  if (p == nullptr || impl_ == nullptr) return p == nullptr ? number(CallArg::Type::Null, 0) : text("?");
+  return number(CallArg::Type::Pointer, static_cast<uint64_t>(impl_->pointer_id(p)));
+}
+
+CallRecorder& CallRecorder::callback(const void* p) {
+  if (p == nullptr || impl_ == nullptr) return p == nullptr ? number(CallArg::Type::Null, 0) : text("?");
+  return number(CallArg::Type::Callback, static_cast<uint64_t>(impl_->function_id(p)));
+}
+
+void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) {
+  extras_->call.args.push_back(number_text(type, bits));
+}
+void CallRecorder::keep_list(const double* values, size_t n) { extras_->call.args.push_back(doubles_text(values, n)); }
+void CallRecorder::keep_list(const float* values, size_t n) { extras_->call.args.push_back(floats_text(values, n)); }
+
+CallRecorder::Extras::~Extras() = default;
+
+CallRecorder::Extras& CallRecorder::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+void CallRecorder::finish() {
+  if (record_ == &own_) impl_->recent.push(own_);
+  if (!extras_) return;
+  if (on_) {
+    extras_->call.function = record_->function;
+    if (impl_->call_hook) impl_->call_hook(extras_->call);
+    if (impl_->record_calls) impl_->calls.push_back(std::move(extras_->call));
+  }
+  for (const std::string& failure : extras_->failures) impl_->fail(failure);
 }
 
 bool CallFailures::fails(const char* function) {
-  if (paused) return false;
+  if (paused || (!counting && planned.empty())) return false;
   const uint64_t occurrence = ++counts[function];
   for (const Planned& plan : planned) {
     if (plan.function == function && (plan.occurrence == 0 || plan.occurrence == occurrence)) {
@@ -148,33 +195,46 @@ bool CallFailures::fails(const char* function) {
   return false;
 }
 
-void Host::Impl::remember(const HostCall& call) {
-  recent[recent_count % recent.size()] = call.args.empty() && !recording() ? call.function + "(...)" : call.text();
-  ++recent_count;
-}
-
 void Host::Impl::fail(const std::string& what) {
   std::string text = what;
-  const size_t n = std::min(recent_count, recent.size());
-  if (n != 0) {
+  if (recent.size() != 0) {
     text += "\n  last host calls:";
-    for (size_t i = recent_count - n; i < recent_count; ++i) text += "\n    " + recent[i % recent.size()];
+    for (size_t i = 0; i < recent.size(); ++i) text += "\n    " + recent.at(i).line();
   }
   failures.push_back(std::move(text));
 }
 
 void Host::Impl::note(const std::string& what) { notes.push_back(what); }
 
-std::string Host::Impl::pointer_text(const void* p) {
-  if (p == nullptr) return "null";
-  auto inserted = pointer_ids.emplace(p, static_cast<int>(pointer_ids.size()) + 1);
-  return "ptr#" + std::to_string(inserted.first->second);
+std::string_view NameStore::keep(const char* text) {
+  const size_t size = std::strlen(text);
+  if (blocks_.empty() || size > capacity_ - used_) {
+    // A text longer than a block gets a block of its own size.
+    capacity_ = size > kBlock ? size : kBlock;
+    blocks_.push_back(std::make_unique<char[]>(capacity_));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::memcpy(at, text, size);
+  used_ += size;
+  return std::string_view(at, size);
 }
 
-std::string Host::Impl::function_text(const void* p) {
-  if (p == nullptr) return "null";
-  auto inserted = function_ids.emplace(p, static_cast<int>(function_ids.size()) + 1);
-  return "fn#" + std::to_string(inserted.first->second);
+const std::string* Host::Impl::intern(const char* text) {
+  // Looked up before it is kept, so that a text seen before costs no allocation.
+  const std::string_view key = text ? text : "";
+  for (const std::string& known : interned) {
+    if (known == key) return &known;
+  }
+  return &interned.emplace_back(key);
+}
+
+int Host::Impl::pointer_id(const void* p) {
+  return pointer_ids.emplace(p, static_cast<int>(pointer_ids.size()) + 1).first->second;
+}
+
+int Host::Impl::function_id(const void* p) {
+  return function_ids.emplace(p, static_cast<int>(function_ids.size()) + 1).first->second;
 }
 
 // ---- handles ------------------------------------------------------------------------------------
@@ -182,30 +242,31 @@ std::string Host::Impl::function_text(const void* p) {
 namespace {
 // The entry of `h` in `entries`, or null after a failure with the call: a null handle, one of
 // another kind, one never given out, or (with `alive`) a deleted one.
-template <class Entry, class Alive>
-Entry* checked(std::vector<Entry>& entries, Handle h, Kind kind, CallRecorder& call, Alive alive) {
-  const std::string what = std::string(call.function()) + ": ";
+template <class Entries, class Alive>
+typename Entries::value_type* checked(Entries& entries, Handle h, Kind kind, CallRecorder& call, Alive alive) {
+  // The text of a failure is made only when there is one.
+  const auto what = [&call] { return std::string(call.function()) + ": "; };
   if (h == nullptr) {
-    call.fail(what + "null handle where " + kind_name(kind) + " was expected");
+    call.fail(what() + "null handle where " + kind_name(kind) + " was expected");
     return nullptr;
   }
   const Kind actual = handle_kind(h);
   if (actual == Kind::None) {
-    call.fail(what + handle_text(h) + " was never given out by the host (" + kind_name(kind) + " expected)");
+    call.fail(what() + handle_text(h) + " was never given out by the host (" + kind_name(kind) + " expected)");
     return nullptr;
   }
   if (actual != kind) {
-    call.fail(what + handle_text(h) + " is of the wrong kind (" + kind_name(kind) + " expected)");
+    call.fail(what() + handle_text(h) + " is of the wrong kind (" + kind_name(kind) + " expected)");
     return nullptr;
   }
   const uint32_t id = handle_id(h);
   if (id == 0 || id > entries.size()) {
-    call.fail(what + handle_text(h) + " was never given out by the host");
+    call.fail(what() + handle_text(h) + " was never given out by the host");
     return nullptr;
   }
-  Entry& entry = entries[id - 1];
+  auto& entry = entries[id - 1];
   if (!alive(entry)) {
-    call.fail(what + handle_text(h) + " is dead (deleted)");
+    call.fail(what() + handle_text(h) + " is dead (deleted)");
     return nullptr;
   }
   return &entry;
@@ -220,8 +281,8 @@ bool always(const Entry&) {
   return true;
 }
 
-template <class Entry>
-Entry* quiet(std::vector<Entry>& entries, Handle h, Kind kind) {
+template <class Entries>
+typename Entries::value_type* quiet(Entries& entries, Handle h, Kind kind) {
   if (h == nullptr || handle_kind(h) != kind) return nullptr;
   const uint32_t id = handle_id(h);
   if (id == 0 || id > entries.size()) return nullptr;
@@ -229,17 +290,17 @@ Entry* quiet(std::vector<Entry>& entries, Handle h, Kind kind) {
 }
 }  // namespace
 
-ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
+ObjectEntry* Host::Impl::checked_object(Handle h, CallRecorder& call) {
   return checked(objects, h, Kind::Object, call, always<ObjectEntry>);
 }
 ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
   return checked(armatures, h, Kind::Armature, call, is_alive<ArmatureEntry>);
 }
-HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
+HandleEntry* Host::Impl::checked_handle(Handle h, CallRecorder& call) {
   return checked(handles, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
 }
 ActionEntry* Host::Impl::action(Handle h, CallRecorder& call) {
-  return checked(actions, h, Kind::Action, call, is_alive<ActionEntry>);
+  return checked(actions, h, Kind::Action, call, [this](const ActionEntry& entry) { return action_alive(entry); });
 }
 ControlRecord* Host::Impl::control(Handle h, CallRecorder& call) {
   return checked(controls, h, Kind::Control, call, always<ControlRecord>);
@@ -260,9 +321,7 @@ ArmatureEntry* Host::Impl::find_armature(Handle h) {
 void Host::Impl::delete_armature(ArmatureEntry& entry) {
   entry.alive = false;
   for (Handle h : entry.record.handles) {
-    HandleEntry& handle_entry = handles[handle_id(h) - 1];
-    handle_entry.alive = false;
-    for (Handle a : handle_entry.record.actions) actions[handle_id(a) - 1].alive = false;
+    handles[handle_id(h) - 1].alive = false;  // and with it its actions
   }
   entry.record.data.clear();
 }
@@ -274,7 +333,11 @@ const ModuleRecord* Host::Impl::module_of_type(int32_t type) const {
   return nullptr;
 }
 
-const ModuleRecord* Host::Impl::module_named(const std::string& name) const {
+bool Host::Impl::action_alive(const ActionEntry& entry) const {
+  return handles[handle_id(entry.record.handle) - 1].alive;
+}
+
+const ModuleRecord* Host::Impl::module_named(std::string_view name) const {
   for (const ModuleRecord& m : modules) {
     if (m.name == name) return &m;
   }
@@ -356,6 +419,7 @@ Host::Host() : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->previous = the_host;
   the_host = this;
+  the_impl = impl_.get();
 }
 
 Host::~Host() {
@@ -370,7 +434,10 @@ Host::~Host() {
   impl_->library.close();
   // A host made while another lived (a test loading a saved scene into a second host) hands
   // the process back to the one before it.
-  if (the_host == this) the_host = impl_->previous;
+  if (the_host == this) {
+    the_host = impl_->previous;
+    the_impl = the_host ? &the_host->impl() : nullptr;
+  }
 }
 
 Host::Impl& Host::impl() { return *impl_; }
@@ -490,7 +557,7 @@ int32_t Host::call_control(Handle control, int64_t event, Handle object) {
 // ---- scene objects ------------------------------------------------------------------------------
 
 Handle Host::add_object(const std::string& name, Mesh mesh) {
-  mesh.rebuild_point_polys();
+  // The polygons of each point are worked out when the plug-in first asks for them.
   ObjectEntry entry;
   entry.name = name;
   entry.mesh = std::move(mesh);
@@ -660,10 +727,7 @@ ActionEntry* action_of(Host::Impl& m, Handle handle, const char* what) {
     m.fail(std::string(what) + ": " + handle_text(handle) + " is not a live handle");
     return nullptr;
   }
-  for (Handle a : entry->record.actions) {
-    ActionEntry& action = m.actions[handle_id(a) - 1];
-    if (action.alive) return &action;
-  }
+  if (entry->record.first_action != nullptr) return &m.actions[handle_id(entry->record.first_action) - 1];
   m.fail(std::string(what) + ": " + handle_text(handle) + " has no action");
   return nullptr;
 }
@@ -832,8 +896,10 @@ void Host::clear_calls() {
 }
 void Host::record_calls(bool on) { impl_->record_calls = on; }
 void Host::fail_call(const std::string& function, uint64_t occurrence) {
+  impl_->call_failures.counting = true;
   impl_->call_failures.planned.push_back({function, occurrence});
 }
+void Host::count_calls() { impl_->call_failures.counting = true; }
 void Host::clear_call_failures() { impl_->call_failures.planned.clear(); }
 const std::map<std::string, uint64_t>& Host::call_counts() const { return impl_->call_failures.counts; }
 const std::vector<std::string>& Host::failed_calls() const { return impl_->call_failures.answered; }
@@ -902,7 +968,7 @@ Handle Host::edit_armature_of(Handle object) const {
 
 const ActionRecord* Host::action(Handle action) const {
   ActionEntry* entry = quiet(impl_->actions, action, Kind::Action);
-  return entry && entry->alive ? &entry->record : nullptr;
+  return entry && impl_->action_alive(*entry) ? &entry->record : nullptr;
 }
 
 std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {

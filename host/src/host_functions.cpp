@@ -80,7 +80,7 @@ int32_t TAMREL_CDECL fx_object_set_type_data(H object, void* data, int32_t zero)
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxObjectSetTypeData");
   call.h(object);
-  if (call.on()) call.text(impl ? impl->pointer_text(data) : "?");
+  call.pointer(data);
   call.i(zero);
   ObjectEntry* entry = impl ? impl->object(object, call) : nullptr;
   if (entry == nullptr || call.injected()) return 0;
@@ -127,7 +127,7 @@ int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t
   xyz[0] = p.x;
   xyz[1] = p.y;
   xyz[2] = p.z;
-  if (call.on()) call.text(doubles_text(xyz, 3));
+  call.doubles(xyz, 3);
   call.i(one);
   return 1;
 }
@@ -139,7 +139,7 @@ void write_indices(CallRecorder& call, const std::vector<int32_t>& values, int32
   const size_t n = out ? std::min(values.size(), room) : 0;
   if (n != 0) std::memcpy(out, values.data(), n * sizeof(int32_t));
   if (count) *count = static_cast<int32_t>(values.size());
-  if (call.on()) call.text(out ? ints_text(out, n) : "null");
+  call.ints(out, n);
   call.i(capacity);
   if (count) {
     call.i(*count);
@@ -256,7 +256,7 @@ H TAMREL_CDECL fx_cc_block(const char* name, int32_t a, int32_t b, int32_t c, in
 H new_control(Host::Impl* impl, CallRecorder& call, ControlKind kind, const char* label, control_callback_fn callback,
               std::vector<int32_t> args) {
   call.s(label);
-  if (call.on()) call.text(impl ? impl->function_text(reinterpret_cast<const void*>(callback)) : "?");
+  call.callback(reinterpret_cast<const void*>(callback));
   for (int32_t arg : args) call.i(arg);
   if (impl == nullptr) return nullptr;
   if (callback == nullptr) call.fail(std::string(call.function()) + " without a callback");
@@ -571,7 +571,7 @@ int32_t TAMREL_CDECL fx_module_register(int32_t type, const char* name, module_c
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxModuleRegister");
   call.i(type).s(name);
-  if (call.on()) call.text(impl ? impl->function_text(reinterpret_cast<const void*>(callback)) : "?");
+  call.callback(reinterpret_cast<const void*>(callback));
   call.i(options);
   if (impl == nullptr) return 0;
   if (name == nullptr || callback == nullptr) call.fail("fxModuleRegister without a name or a callback");
@@ -634,7 +634,7 @@ H TAMREL_CDECL fx_handle_create(const char* name, H armature, H parent, int32_t 
   HandleEntry handle;
   handle.record.handle = make_handle(Kind::ArmatureHandle, impl->handles.size());
   handle.record.armature = armature;
-  handle.record.name = name ? name : "";
+  handle.record.name = impl->names.keep(name ? name : "");
   impl->handles.push_back(std::move(handle));
   entry->record.handles.push_back(impl->handles.back().record.handle);
   return impl->handles.back().record.handle;
@@ -646,7 +646,7 @@ int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) 
   call.h(handle).s(name).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr || call.injected()) return 0;
-  entry->record.name = name ? name : "";
+  entry->record.name = impl->names.keep(name ? name : "");
   return 1;
 }
 
@@ -654,7 +654,7 @@ int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zer
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxHandleColorSet");
   call.h(handle);
-  if (call.on()) call.text(floats_text(rgb, 3));
+  call.floats(rgb, 3);
   call.i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
@@ -672,7 +672,7 @@ int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxHandlePosSet");
   call.h(handle);
-  if (call.on()) call.text(doubles_text(xyz, 3));
+  call.doubles(xyz, 3);
   call.i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
@@ -732,7 +732,7 @@ int32_t set_icon(const char* function, H handle, int32_t zero, const char* icon,
   if (entry == nullptr) return 0;
   if (icon == nullptr) call.fail(std::string(function) + " without an icon");
   if (call.injected()) return 0;
-  (active ? entry->record.active_icon : entry->record.icon) = std::string(icon ? icon : "");
+  (active ? entry->record.active_icon : entry->record.icon) = impl->intern(icon);
   return 1;
 }
 
@@ -784,9 +784,9 @@ H TAMREL_CDECL fx_action_create(H handle, int32_t a, int32_t b, const char* modu
   action.record.handle = handle;
   action.record.a = a;
   action.record.b = b;
-  action.record.module = module ? module : "";
+  action.record.module = *impl->intern(module);
   impl->actions.push_back(std::move(action));
-  entry->record.actions.push_back(impl->actions.back().record.action);
+  if (entry->record.action_count++ == 0) entry->record.first_action = impl->actions.back().record.action;
   return impl->actions.back().record.action;
 }
 

@@ -8,12 +8,15 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "call_log.h"
+#include "chunked_store.h"
 #include "host_text.h"
 #include "plugin_library.h"
 #include "tamrel_host/host.h"
@@ -33,13 +36,25 @@ struct ArmatureEntry {
 };
 
 struct HandleEntry {
+  bool alive = true;  // beside what a display update sets
   HandleRecord record;
-  bool alive = true;
 };
 
+// An action lives as long as its handle.
 struct ActionEntry {
   ActionRecord record;
-  bool alive = true;
+};
+
+// Texts kept for the life of the host in blocks that never move, so that views of them stay
+// valid: the names of a million handles without a heap block each.
+class NameStore {
+ public:
+  std::string_view keep(const char* text);
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t capacity_ = 0, used_ = 0;  // of the last block
 };
 
 // The format handle an object's STATE_SAVE or STATE_LOAD message carries, with its blocks.
@@ -78,7 +93,8 @@ struct CallFailures {
     uint64_t occurrence = 0;  // counted from 1; 0 for every call
   };
   std::vector<Planned> planned;
-  std::map<std::string, uint64_t> counts;  // calls of each function so far
+  std::map<std::string, uint64_t> counts;  // calls of each function since counting began
+  bool counting = false;                   // off, a call costs no lookup: the common case
   std::vector<std::string> answered;       // "fxDataCreate #2" for each call that failed
   bool paused = false;                     // the host's own use of its functions
 
@@ -110,8 +126,8 @@ struct Host::Impl {
   // ---- scene model; a handle's id is its index + 1 in the vector of its kind
   std::vector<ObjectEntry> objects;
   std::vector<ArmatureEntry> armatures;
-  std::vector<HandleEntry> handles;
-  std::vector<ActionEntry> actions;
+  ChunkedStore<HandleEntry> handles;  // a million in edit mode
+  ChunkedStore<ActionEntry> actions;
   std::vector<SceneEntry> scenes;
   std::vector<FormatEntry> formats;
 
@@ -141,43 +157,49 @@ struct Host::Impl {
   std::vector<DialogRecord> dialogs;
 
   // ---- logs
-  bool record_calls = true;
-  CallFailures call_failures;
-  std::vector<HostCall> calls;
-  std::array<std::string, 20> recent;  // the last host calls as text, a ring
-  size_t recent_count = 0;
+  bool record_calls = false;
+  CallFailures call_failures;   // host calls made to answer as a failing host does
+  std::vector<HostCall> calls;  // every call, while record_calls is on
+  CallRing recent;              // the last host calls, for the context of failures
+  int recorders = 0;            // host calls being recorded now
   std::vector<MessageBox> messages;
   std::vector<std::string> failures;
   std::vector<std::string> notes;
   std::function<void(const MessageBox&)> message_hook;
   std::function<void(const HostCall&)> call_hook;
   std::unordered_map<const void*, int> pointer_ids;
+  NameStore names;
+  std::deque<std::string> interned;  // icons and module names, each kept once: a handful
   std::unordered_map<const void*, int> function_ids;
 
   // ---- helpers
   void fail(const std::string& what);  // a strictness failure with the last host calls
   void note(const std::string& what);
   bool recording() const { return record_calls || static_cast<bool>(call_hook); }
-  std::string pointer_text(const void* p);
-  std::string function_text(const void* p);
-  void remember(const HostCall& call);
+  const std::string* intern(const char* text);
+  int pointer_id(const void* p);  // ids in order of first sight, from 1
+  int function_id(const void* p);
 
   // Entries by handle: null when the handle is null, of another kind, never given out or
   // dead, after recording a failure with the call.
-  ObjectEntry* object(Handle h, CallRecorder& call);
+  ObjectEntry* object(Handle h, CallRecorder& call);  // in line below: every mesh call asks
   ArmatureEntry* armature(Handle h, CallRecorder& call);
-  HandleEntry* handle(Handle h, CallRecorder& call);
+  HandleEntry* handle(Handle h, CallRecorder& call);  // in line below: a million a display
   ActionEntry* action(Handle h, CallRecorder& call);
   ControlRecord* control(Handle h, CallRecorder& call);
   SceneEntry* scene(Handle h, CallRecorder& call);
   FormatEntry* format(Handle h, CallRecorder& call);
+
+  ObjectEntry* checked_object(Handle h, CallRecorder& call);  // with the failure when not
+  HandleEntry* checked_handle(Handle h, CallRecorder& call);
 
   // Quiet look-ups for the Host's own accessors.
   ObjectEntry* find_object(Handle h);
   ArmatureEntry* find_armature(Handle h);
 
   const ModuleRecord* module_of_type(int32_t type) const;
-  const ModuleRecord* module_named(const std::string& name) const;
+  const ModuleRecord* module_named(std::string_view name) const;
+  bool action_alive(const ActionEntry& entry) const;
 
   // Calls into the plug-in, one at a time: none (and a failure) when it is already running.
   std::optional<int32_t> call_plugin(const char* what, const std::function<int32_t()>& call);
@@ -190,36 +212,110 @@ struct Host::Impl {
   void note_control(ControlRecord& control);
 };
 
-Host::Impl* current_impl();
+// The Impl of the current Host, or null: read by every host call.
+extern Host::Impl* the_impl;
+inline Host::Impl* current_impl() { return the_impl; }
 
 // One host function call being recorded: arguments are added in order; the call goes into the
-// log when the recorder ends, followed by the failures found during the call.
+// ring of recent calls when the recorder ends (and, while a trace or the full log wants them,
+// to those as text), followed by the failures found during the call.
 class CallRecorder {
  public:
-  CallRecorder(Host::Impl* impl, const char* function);
-  ~CallRecorder();
+  // The common path of every host call, kept in line.
+  [[gnu::always_inline]] CallRecorder(Host::Impl* impl, const char* function)
+      : impl_(impl), on_(impl != nullptr && impl->recording()) {
+    if (impl != nullptr && impl->recorders++ == 0) {
+      record_ = &impl->recent.claim(function);
+    } else {
+      own_.reset(function);
+      record_ = &own_;
+    }
+    if (on_) extras();
+  }
+  [[gnu::always_inline]] ~CallRecorder() {
+    if (impl_ == nullptr) return;
+    --impl_->recorders;
+    if (record_ == &own_ || extras_) finish();
+  }
   CallRecorder(const CallRecorder&) = delete;
   CallRecorder& operator=(const CallRecorder&) = delete;
 
+  // Whether the call is also wanted as text; the arguments go into the ring either way.
   bool on() const { return on_; }
   // Counts the call; true when it is to answer as a failing host does (see Host::fail_call).
   bool injected() { return impl_ != nullptr && impl_->call_failures.fails(function()); }
-  CallRecorder& text(std::string arg);
-  CallRecorder& i(int64_t value) { return on_ ? text(int_text(value)) : *this; }
-  CallRecorder& u(uint64_t value) { return on_ ? text(uint_text(value)) : *this; }
-  CallRecorder& f(float value) { return on_ ? text(float_text(value)) : *this; }
-  CallRecorder& s(const char* value) { return on_ ? text(quoted(value)) : *this; }
-  CallRecorder& h(Handle value) { return on_ ? text(handle_text(value)) : *this; }
-  CallRecorder& untouched() { return on_ ? text("untouched") : *this; }
-  void fail(std::string what) { failures_.push_back(std::move(what)); }
-  const char* function() const { return call_.function.c_str(); }
+  CallRecorder& text(std::string arg);  // an argument already written out
+  CallRecorder& i(int64_t value) { return number(CallArg::Type::Int, static_cast<uint64_t>(value)); }
+  CallRecorder& u(uint64_t value) { return number(CallArg::Type::Uint, value); }
+  CallRecorder& f(float value);
+  CallRecorder& s(const char* value);
+  CallRecorder& h(Handle value) { return number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(value)); }
+  CallRecorder& untouched() { return number(CallArg::Type::Untouched, 0); }
+  CallRecorder& doubles(const double* values, size_t n) {
+    record_->add_list(CallArg::Type::Double, values, n);
+    if (on_) keep_list(values, n);
+    return *this;
+  }
+  CallRecorder& floats(const float* values, size_t n) {
+    record_->add_list(CallArg::Type::Float, values, n);
+    if (on_) keep_list(values, n);
+    return *this;
+  }
+  CallRecorder& ints(const int32_t* values, size_t n);
+  CallRecorder& pointer(const void* p);   // ptr#N: N counts the pointers seen
+  CallRecorder& callback(const void* p);  // fn#N
+  void fail(std::string what) { extras().failures.push_back(std::move(what)); }
+  const char* function() const { return record_->function; }
 
  private:
+  void finish();                                      // the ring, the trace and the full log, and the failures
+  void keep_text(CallArg::Type type, uint64_t bits);  // out of line: only for a trace or the full log
+  void keep_list(const double* values, size_t n);
+  void keep_list(const float* values, size_t n);
+
+  [[gnu::always_inline]] CallRecorder& number(CallArg::Type type, uint64_t bits) {
+    record_->add_number(type, bits);
+    if (on_) keep_text(type, bits);
+    return *this;
+  }
+
   Host::Impl* impl_;
   bool on_;
-  HostCall call_;
-  std::vector<std::string> failures_;
+  // The call's record: its slot in the ring of recent calls, or, for a call made while another
+  // is being recorded (the dialog lets the plug-in run), its own until it ends.
+  CallRecord* record_;
+  CallRecord own_;
+  // What a call needs beyond its record: its text while on, and the failures found in it. Made
+  // only then, so that a call that goes well makes and ends nothing more.
+  struct Extras {
+    HostCall call;
+    std::vector<std::string> failures;
+    ~Extras();  // out of line, so that ending a recorder stays small enough to be in line
+  };
+  Extras& extras();
+  std::unique_ptr<Extras> extras_;
 };
+
+// The common case of the two checks made most, in line: a handle of the right kind that the
+// host gave out (and, for a handle, that is alive).
+inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+  const uintptr_t id = word & kMaxId;
+  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::Object) && id != 0 && id <= objects.size()) {
+    return &objects[id - 1];
+  }
+  return checked_object(h, call);
+}
+
+inline HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+  const uintptr_t id = word & kMaxId;
+  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::ArmatureHandle) && id != 0 && id <= handles.size()) {
+    HandleEntry& entry = handles[id - 1];
+    if (entry.alive) return &entry;
+  }
+  return checked_handle(h, call);
+}
 
 }  // namespace tamrel_host
 

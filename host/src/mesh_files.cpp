@@ -25,7 +25,6 @@ Mesh grid_mesh(int width, int height, double spacing) {
       mesh.polygons.push_back({p, p + 1, p + wi + 1, p + wi});
     }
   }
-  mesh.rebuild_point_polys();
   return mesh;
 }
 

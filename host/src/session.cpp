@@ -2,6 +2,7 @@
 #include "tamrel_host/session.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <istream>
@@ -495,9 +496,16 @@ int Session::run(std::istream& script) {
         error = "a line starts with a command, not a string";
       } else {
         if (options_.trace) out_ << "line " << line << ": " << args[0].text << '\n';
+        const auto start = std::chrono::steady_clock::now();
         error = execute(args);
         if (error.empty() && !during_error_.empty()) error = "while the dialog was open: " + during_error_;
         during_error_.clear();
+        if (options_.times) {
+          const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+          char seconds[32];
+          std::snprintf(seconds, sizeof seconds, "%.6f", took.count());
+          out_ << "time: line " << line << ": " << args[0].text << ' ' << seconds << '\n';
+        }
       }
     }
     report_changes(line);

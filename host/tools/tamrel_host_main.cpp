@@ -25,7 +25,7 @@ namespace {
 const char kUsage[] =
     "usage: tamrel-host PLUGIN\n"
     "         loads the plug-in, initialises it and prints what the host saw\n"
-    "       tamrel-host PLUGIN SESSION [--trace] [--picture FILE.png]"
+    "       tamrel-host PLUGIN SESSION [--trace] [--times] [--picture FILE.png]"
 #ifdef _WIN32
     " [--external-dialog]"
 #endif
@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
   for (size_t i = 2; i < words.size(); ++i) {
     if (words[i] == "--trace") {
       args.options.trace = true;
+    } else if (words[i] == "--times") {
+      args.options.times = true;
     } else if (words[i] == "--picture" && i + 1 < words.size()) {
       args.options.picture_path = words[++i];
 #ifdef _WIN32

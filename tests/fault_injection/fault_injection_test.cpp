@@ -83,7 +83,7 @@ struct World {
   // A live handle of the grid's edit armature that the user can pick or drag.
   bool live(Handle handle) const {
     const tamrel_host::HandleRecord* h = host.handle(handle);
-    return h != nullptr && !h->actions.empty() && host.edit_armature_of(grid) == h->armature;
+    return h != nullptr && h->action_count != 0 && host.edit_armature_of(grid) == h->armature;
   }
   Handle point_handle(uint32_t index) const {
     WeightState* s = state();
@@ -310,8 +310,9 @@ struct Case {
 };
 
 uint64_t count_of(const Host& host, const std::string& function) {
-  auto found = host.call_counts().find(function);
-  return found == host.call_counts().end() ? 0 : found->second;
+  const std::map<std::string, uint64_t>& counts = host.call_counts();
+  auto found = counts.find(function);
+  return found == counts.end() ? 0 : found->second;
 }
 
 // What the rules say of a failure of the case's call in `step`, right after the step.
@@ -336,7 +337,11 @@ std::vector<std::string> run_case(const Case& c, const std::string& table, const
     World w;
     w.table = table;
     w.scene = scene;
-    if (!c.function.empty()) w.host.fail_call(c.function, c.occurrence);
+    if (c.function.empty()) {
+      w.host.count_calls();
+    } else {
+      w.host.fail_call(c.function, c.occurrence);
+    }
     bool failed = false;
     for (const Step& step : c.session->steps) {
       const uint64_t before = c.function.empty() ? 0 : count_of(w.host, c.function);

@@ -17,6 +17,7 @@ std::string scratch_path(const std::string& name) {
 
 void PluginTest::SetUp() {
   std::string error;
+  host.record_calls(true);  // the tests read the plug-in's host calls
   ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
   ASSERT_EQ(host.initialise(), 0);
   host.clear_calls();

@@ -1,5 +1,5 @@
 // The stand-in host: a strict model of everything the plug-in relies on from the animation
-// host, with a log of every host call. Tests, the command-line runner and the Windows runner
+// host, with a log of the host calls. Tests, the command-line runner and the Windows runner
 // all drive the plug-in through this class.
 //
 // One Host exists at a time in a process: the host functions handed to the plug-in are plain C
@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugin/host_api.h"
@@ -97,25 +98,30 @@ struct Placement {  // one fxInterfaceBlockSet
   Handle block = nullptr;
 };
 
+// A handle as the host keeps it, one per mesh point in edit mode: its texts are views of names
+// the host keeps for as long as it lives, and the same icon or module name is kept once. What a
+// display update sets comes first, so that it finds it in one cache line.
 struct HandleRecord {
-  Handle handle = nullptr;
-  Handle armature = nullptr;
-  std::string name;
   std::array<float, 3> color{{0, 0, 0}};
   bool color_set = false;
-  Point position;
   bool position_set = false;
+  Point position;
   int32_t position_type = 0;
   int32_t options = 0;
-  std::optional<std::string> icon, active_icon;
-  std::vector<Handle> actions;
+  Handle handle = nullptr;
+  Handle armature = nullptr;
+  std::string_view name;
+  const std::string* icon = nullptr;  // null until set
+  const std::string* active_icon = nullptr;
+  Handle first_action = nullptr;  // the first action made on it
+  uint32_t action_count = 0;
 };
 
 struct ActionRecord {
   Handle action = nullptr;
   Handle handle = nullptr;
   int32_t a = 0, b = 0;
-  std::string module;
+  std::string_view module;
 };
 
 struct ArmatureRecord {
@@ -253,18 +259,22 @@ class Host {
   const std::vector<DialogRecord>& dialogs() const;
 
   // ---- what the host saw ----------------------------------------------------------------------
+  // Every host call as text, kept while record_calls is on.
   const std::vector<HostCall>& calls() const;
   void clear_calls();  // also forgets the refresh requests
-  // Whether calls() keeps every host call (on by default). Off, the host still checks every
-  // call and keeps the last ones for the context of failures: for benchmarks on large meshes.
+  // Whether calls() keeps every host call: off by default, for tests to turn on. Either way the
+  // host checks every call and keeps the last ones, compactly, for the context of failures.
   void record_calls(bool on);
   // Makes a host function answer as a failing host does (none or 0, nothing written to the
-  // plug-in's memory, nothing changed in the model) at its `occurrence`-th call since this Host
-  // was made, counted from 1; occurrence 0 makes every later call of it fail.
+  // plug-in's memory, nothing changed in the model) at its `occurrence`-th call, counted from 1
+  // from the first fail_call or count_calls of this Host; occurrence 0 makes every later call of
+  // it fail.
   void fail_call(const std::string& function, uint64_t occurrence = 0);
+  // Starts counting the host calls (call_counts) without failing any, as fail_call does.
+  void count_calls();
   void clear_call_failures();  // no call fails from now on
-  // How often each host function has been called so far (its calls that reached the host's
-  // model: those refused for a bad handle first are not counted), by name.
+  // How often each host function has been called since counting began (its calls that reached
+  // the host's model: those refused for a bad handle first are not counted), by name.
   const std::map<std::string, uint64_t>& call_counts() const;
   // Every call answered with a failure on request, as "fxDataCreate #2".
   const std::vector<std::string>& failed_calls() const;

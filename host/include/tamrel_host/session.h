@@ -11,6 +11,7 @@ namespace tamrel_host {
 
 struct SessionOptions {
   bool trace = false;        // print every host call
+  bool times = false;        // print how long each line took, for the benchmarks
   std::string picture_path;  // write the picture of the edit view at the end, when set
   std::string base_dir;      // relative paths in the script are taken from here
 };

@@ -1,0 +1,374 @@
+#include "null_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/plugin_entry.h"
+
+namespace tamrel_bench {
+namespace {
+
+// Handles are counters with their kind in the top bits.
+enum : uintptr_t { kObject = 1, kArmature = 2, kHandle = 3, kAction = 4, kControl = 5, kBlock = 6, kScene = 7 };
+constexpr unsigned kShift = 28;
+H make(uintptr_t kind, uintptr_t id) { return reinterpret_cast<H>(kind << kShift | id); }
+uintptr_t id_of(H h) { return reinterpret_cast<uintptr_t>(h) & ((uintptr_t{1} << kShift) - 1); }
+
+struct Control {
+  std::string label;
+  control_callback_fn callback = nullptr;
+  int32_t value = 0;
+  H object = nullptr;
+};
+
+struct DataBlock {
+  H owner;
+  std::string key;
+  std::unique_ptr<unsigned char[]> bytes;
+};
+
+struct State {
+  uint32_t width = 0, height = 0;
+  module_callback_fn effect = nullptr, action = nullptr;
+  void* type_data = nullptr;
+  std::vector<Control> controls;
+  size_t panel_begin = 0;  // the controls of the panel built last
+  bool building = false;
+  std::vector<DataBlock> data;
+  uintptr_t handles = 0, armatures = 0;
+  bool refresh = false;
+  int32_t dx = 0, dy = 0;
+  // The scene block: values in the order saved, read back in that order.
+  std::vector<std::string> strings;
+  std::vector<int32_t> ints;
+  std::vector<float> floats;
+  size_t next_string = 0, next_int = 0, next_float = 0;
+};
+
+State* the = nullptr;
+
+#define NULL_FN(ret, name, ...) ret TAMREL_CDECL name(__VA_ARGS__)
+
+NULL_FN(int32_t, message_send, H, const char*, int32_t, const char*, const char*) { return 1; }
+NULL_FN(int32_t, object_get_name, H, char* buffer, int32_t size, int32_t) {
+  if (buffer == nullptr || size <= 0) return 0;
+  std::snprintf(buffer, static_cast<size_t>(size), "Grid");
+  return 1;
+}
+NULL_FN(void*, object_get_type_data, H, int32_t) { return the->type_data; }
+NULL_FN(int32_t, object_set_type_data, H, void* data, int32_t) {
+  the->type_data = data;
+  return 1;
+}
+NULL_FN(int32_t, mesh_num_points, H, uint32_t* count, int32_t) {
+  *count = the->width * the->height;
+  return 1;
+}
+NULL_FN(int32_t, mesh_point, H, int32_t index, double* xyz, int32_t) {
+  const auto i = static_cast<uint32_t>(index);
+  xyz[0] = 0.01 * (i % the->width);
+  xyz[1] = 0.01 * (i / the->width);
+  xyz[2] = 0;
+  return 1;
+}
+NULL_FN(int32_t, mesh_point_polys, H, int32_t, int32_t*, int32_t, int32_t* count, int32_t) {
+  if (count) *count = 0;
+  return 1;
+}
+NULL_FN(int32_t, mesh_poly, H, int32_t, int32_t*, int32_t, int32_t* count, int32_t, int32_t) {
+  if (count) *count = 0;
+  return 1;
+}
+NULL_FN(int32_t, interface_update, int32_t, int32_t) {
+  the->refresh = true;
+  return 1;
+}
+NULL_FN(int32_t, interface_block_set, const char*, const char*, const char*, H, int32_t) { return 1; }
+NULL_FN(H, cc_block, const char*, int32_t, int32_t, int32_t, int32_t) { return make(kBlock, 1); }
+
+H new_control(const char* label, control_callback_fn callback) {
+  if (!the->building) {  // a new panel
+    the->building = true;
+    the->panel_begin = the->controls.size();
+  }
+  Control control;
+  control.label = label ? label : "";
+  control.callback = callback;
+  the->controls.push_back(control);
+  return make(kControl, the->controls.size());
+}
+NULL_FN(H, cc_button, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t) {
+  return new_control(label, callback);
+}
+NULL_FN(H, cc_string, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t, int32_t) {
+  return new_control(label, callback);
+}
+NULL_FN(H, cc_object_popup, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t, int32_t,
+        int32_t, int32_t, int32_t) {
+  return new_control(label, callback);
+}
+Control& control(H h) { return the->controls[id_of(h) - 1]; }
+NULL_FN(int32_t, con_enable, H) { return 1; }
+NULL_FN(int32_t, con_get_int, H h, int32_t* value) {
+  *value = control(h).value;
+  return 1;
+}
+NULL_FN(int32_t, con_get_obj, H h, H* object) {
+  *object = control(h).object;
+  return 1;
+}
+NULL_FN(int32_t, con_set_int, H h, int32_t value) {
+  control(h).value = value;
+  return 1;
+}
+NULL_FN(int32_t, con_set_string, H, const char*) { return 1; }
+NULL_FN(void*, data_create, H owner, const char* key, int32_t, int32_t size) {
+  the->data.push_back({owner, key, std::make_unique<unsigned char[]>(static_cast<size_t>(size))});
+  return the->data.back().bytes.get();
+}
+NULL_FN(void*, data_get, H owner, const char* key, int32_t) {
+  for (const DataBlock& block : the->data) {
+    if (block.owner == owner && block.key == key) return block.bytes.get();
+  }
+  return nullptr;
+}
+NULL_FN(H, format_new, H, const char*, int32_t) {
+  the->strings.clear();
+  the->ints.clear();
+  the->floats.clear();
+  return make(kBlock, 2);
+}
+NULL_FN(H, format_get, H, const char*) {
+  the->next_string = the->next_int = the->next_float = 0;
+  return make(kBlock, 2);
+}
+NULL_FN(int32_t, arg_save_string, H, const char*, const char* text, int32_t) {
+  the->strings.emplace_back(text);
+  return 1;
+}
+NULL_FN(int32_t, arg_save_int, H, const char*, int32_t value, int32_t) {
+  the->ints.push_back(value);
+  return 1;
+}
+NULL_FN(int32_t, arg_save_float, H, const char*, float value, int32_t) {
+  the->floats.push_back(value);
+  return 1;
+}
+NULL_FN(int32_t, arg_load_string, H, const char*, char* destination, int32_t size) {
+  if (the->next_string == the->strings.size() || size <= 0) return 0;
+  std::snprintf(destination, static_cast<size_t>(size), "%s", the->strings[the->next_string++].c_str());
+  return 1;
+}
+NULL_FN(int32_t, arg_load_int, H, const char*, int32_t* destination) {
+  if (the->next_int == the->ints.size()) return 0;
+  *destination = the->ints[the->next_int++];
+  return 1;
+}
+NULL_FN(int32_t, arg_load_float, H, const char*, float* destination) {
+  if (the->next_float == the->floats.size()) return 0;
+  *destination = the->floats[the->next_float++];
+  return 1;
+}
+NULL_FN(int32_t, module_description, const char*, int32_t) { return 1; }
+NULL_FN(int32_t, module_access, int32_t, int64_t, int32_t) { return 1; }
+NULL_FN(int32_t, module_register, int32_t type, const char*, module_callback_fn callback, int32_t) {
+  (type == MODULE_TYPE_EFFECT ? the->effect : the->action) = callback;
+  return 1;
+}
+NULL_FN(H, armature_create, const char*, int32_t) { return make(kArmature, ++the->armatures); }
+NULL_FN(int32_t, armature_delete, H armature, int32_t) {
+  for (DataBlock& block : the->data) {
+    if (block.owner == armature) block.owner = nullptr;
+  }
+  return 1;
+}
+NULL_FN(H, handle_create, const char*, H, H, int32_t) { return make(kHandle, ++the->handles); }
+NULL_FN(int32_t, handle_rename, H, const char*, int32_t) { return 1; }
+NULL_FN(int32_t, handle_color_set, H, const float*, int32_t) { return 1; }
+NULL_FN(int32_t, handle_pos_set, H, const double*, int32_t) { return 1; }
+NULL_FN(int32_t, handle_int_set, H, int32_t, int32_t) { return 1; }
+NULL_FN(int32_t, handle_mouse_offset, H, int32_t* x, int32_t* y, int32_t) {
+  *x = the->dx;
+  *y = the->dy;
+  return 1;
+}
+NULL_FN(int32_t, handle_icon_set, H, int32_t, const char*, int32_t) { return 1; }
+NULL_FN(H, handle_armature, H, int32_t) { return make(kArmature, the->armatures); }
+NULL_FN(int32_t, init_action, int32_t) { return 1; }
+// An action's id is its handle's: one action a handle.
+NULL_FN(H, action_create, H handle, int32_t, int32_t, const char*, int32_t) { return make(kAction, id_of(handle)); }
+NULL_FN(H, action_handle, H action, int32_t) { return make(kHandle, id_of(action)); }
+NULL_FN(int32_t, weight_tool_data, H*, int32_t, int32_t) { return 0; }
+NULL_FN(int32_t, weight_tool_value_set, int32_t, float, int32_t) { return 0; }
+NULL_FN(int32_t, not_called, void) { return 0; }
+
+struct Answer {
+  const char* name;
+  void* function;
+};
+
+template <class F>
+void* as_pointer(F f) {
+  return reinterpret_cast<void*>(f);
+}
+
+const Answer kAnswers[] = {
+    {"fxMessageSend", as_pointer(&message_send)},
+    {"fxObjectGetName", as_pointer(&object_get_name)},
+    {"fxObjectGetTypeData", as_pointer(&object_get_type_data)},
+    {"fxObjectSetTypeData", as_pointer(&object_set_type_data)},
+    {"fxMeshNumPoints", as_pointer(&mesh_num_points)},
+    {"fxMeshPoint", as_pointer(&mesh_point)},
+    {"fxMeshPointPolys", as_pointer(&mesh_point_polys)},
+    {"fxMeshPoly", as_pointer(&mesh_poly)},
+    {"fxInterfaceUpdate", as_pointer(&interface_update)},
+    {"fxInterfaceBlockSet", as_pointer(&interface_block_set)},
+    {"fxCC_Block", as_pointer(&cc_block)},
+    {"fxCC_Button", as_pointer(&cc_button)},
+    {"fxCC_BoolButton", as_pointer(&cc_button)},
+    {"fxCC_String", as_pointer(&cc_string)},
+    {"fxCC_ObjectPopup", as_pointer(&cc_object_popup)},
+    {"fxConDisable", as_pointer(&con_enable)},
+    {"fxConEnable", as_pointer(&con_enable)},
+    {"fxConGetInt", as_pointer(&con_get_int)},
+    {"fxConGetObj", as_pointer(&con_get_obj)},
+    {"fxConSetInt", as_pointer(&con_set_int)},
+    {"fxConSetString", as_pointer(&con_set_string)},
+    {"fxDataCreate", as_pointer(&data_create)},
+    {"fxDataGet", as_pointer(&data_get)},
+    {"fxFormatNew", as_pointer(&format_new)},
+    {"fxFormatGet", as_pointer(&format_get)},
+    {"fxArgSaveString", as_pointer(&arg_save_string)},
+    {"fxArgSaveInt", as_pointer(&arg_save_int)},
+    {"fxArgSaveFloat", as_pointer(&arg_save_float)},
+    {"fxArgLoadString", as_pointer(&arg_load_string)},
+    {"fxArgLoadInt", as_pointer(&arg_load_int)},
+    {"fxArgLoadFloat", as_pointer(&arg_load_float)},
+    {"fxModuleDescription", as_pointer(&module_description)},
+    {"fxModuleAccess", as_pointer(&module_access)},
+    {"fxModuleRegister", as_pointer(&module_register)},
+    {"fxArmatureCreate", as_pointer(&armature_create)},
+    {"fxArmatureDelete", as_pointer(&armature_delete)},
+    {"fxHandleCreate", as_pointer(&handle_create)},
+    {"fxHandleRename", as_pointer(&handle_rename)},
+    {"fxHandleColorSet", as_pointer(&handle_color_set)},
+    {"fxHandlePosSet", as_pointer(&handle_pos_set)},
+    {"fxHandleOptionsSet", as_pointer(&handle_int_set)},
+    {"fxHandlePosTypeSet", as_pointer(&handle_int_set)},
+    {"fxHandleMouseOffset", as_pointer(&handle_mouse_offset)},
+    {"fxHandleIconSet", as_pointer(&handle_icon_set)},
+    {"fxHandleIconActiveSet", as_pointer(&handle_icon_set)},
+    {"fxHandleArmature", as_pointer(&handle_armature)},
+    {"fxInitAction", as_pointer(&init_action)},
+    {"fxActionCreate", as_pointer(&action_create)},
+    {"fxActionHandle", as_pointer(&action_handle)},
+    {"fxWeightToolData", as_pointer(&weight_tool_data)},
+    {"fxWeightToolValueSet", as_pointer(&weight_tool_value_set)},
+};
+
+void* TAMREL_CDECL lookup(const char* name, int32_t) {
+  for (const Answer& answer : kAnswers) {
+    if (std::strcmp(answer.name, name) == 0) return answer.function;
+  }
+  return as_pointer(&not_called);
+}
+
+// What the stand-in host runs after a plug-in call that asked for a refresh: the panel's
+// controls, then the display of the object carrying the effect.
+void refresh() {
+  for (int round = 0; round < 8 && the->refresh; ++round) {
+    the->refresh = false;
+    const size_t end = the->controls.size();
+    for (size_t i = the->panel_begin; i < end; ++i) {
+      the->building = false;
+      the->controls[i].callback(make(kControl, i + 1), make(kObject, 1), nullptr, CON_EVENT_REFRESH);
+    }
+    if (the->effect) the->effect(nullptr, make(kObject, 1), MSG_UPDATE, UPDATE_DISPLAY);
+  }
+}
+
+void effect(H context, int32_t kind, int64_t subcode) {
+  the->building = false;
+  the->effect(context, make(kObject, 1), kind, subcode);
+  refresh();
+}
+
+size_t control_named(const char* label) {
+  for (size_t i = the->panel_begin; i < the->controls.size(); ++i) {
+    if (the->controls[i].label == label) return i;
+  }
+  std::fprintf(stderr, "null host: no control \"%s\"\n", label);
+  std::abort();
+}
+
+void operate(size_t i) {
+  the->building = false;
+  the->controls[i].callback(make(kControl, i + 1), make(kObject, 1), nullptr, CON_EVENT_CHANGED);
+  refresh();
+}
+
+}  // namespace
+
+NullHost::NullHost(uint32_t width, uint32_t height) {
+  the = new State;
+  the->width = width;
+  the->height = height;
+  char name[257];
+  messiahAPI();
+  messiahEntry(name, &lookup, HOST_API_VERSION, 2);
+}
+
+NullHost::~NullHost() {
+  remove_effect();
+  messiahExit();
+  delete the;
+  the = nullptr;
+}
+
+H NullHost::object() const { return make(kObject, 1); }
+void* NullHost::type_data() const { return the->type_data; }
+
+void NullHost::add_effect() { effect(nullptr, MSG_STATE, STATE_CREATE); }
+
+void NullHost::remove_effect() {
+  if (the->type_data != nullptr) effect(nullptr, MSG_STATE, STATE_DESTROY);
+}
+
+void NullHost::choose_object() {
+  const size_t i = control_named("Obj");
+  the->controls[i].object = object();
+  operate(i);
+}
+
+void NullHost::press(const char* label) { operate(control_named(label)); }
+
+void NullHost::set_toggle(const char* label, bool on) {
+  const size_t i = control_named(label);
+  the->controls[i].value = on ? 1 : 0;
+  operate(i);
+}
+
+void NullHost::pick(H handle) {
+  the->building = false;
+  the->action(nullptr, make(kAction, id_of(handle)), MSG_ACTION, ACTION_SELECT);
+  refresh();
+}
+
+void NullHost::drag(H handle, int32_t dx, int32_t dy) {
+  the->dx = dx;
+  the->dy = dy;
+  the->building = false;
+  the->action(nullptr, make(kAction, id_of(handle)), MSG_ACTION, ACTION_DRAG);
+  the->dx = the->dy = 0;
+  refresh();
+}
+
+void NullHost::update_display() { effect(nullptr, MSG_UPDATE, UPDATE_DISPLAY); }
+void NullHost::save() { effect(make(kScene, 1), MSG_STATE, STATE_SAVE); }
+void NullHost::load() { effect(make(kScene, 1), MSG_STATE, STATE_LOAD); }
+
+}  // namespace tamrel_bench

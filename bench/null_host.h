@@ -1,0 +1,38 @@
+// A host that only answers: every host function the plug-in calls gives a fitting answer at the
+// least cost (handles are counters, the mesh is a grid worked out from the index, nothing is
+// checked or logged). The baseline that the stand-in host's cost is measured against.
+#ifndef TAMREL_BENCH_NULL_HOST_H
+#define TAMREL_BENCH_NULL_HOST_H
+
+#include <cstdint>
+
+#include "plugin/host_api.h"
+
+namespace tamrel_bench {
+
+// Drives the linked plug-in against the null host, as the stand-in host would for one object
+// carrying the effect. One exists at a time.
+class NullHost {
+ public:
+  NullHost(uint32_t width, uint32_t height);  // initialises the plug-in; the grid is the only object
+  ~NullHost();
+  NullHost(const NullHost&) = delete;
+  NullHost& operator=(const NullHost&) = delete;
+
+  H object() const;
+  void* type_data() const;                      // what the plug-in keeps on the grid
+  void add_effect();                            // STATE_CREATE and a panel built
+  void choose_object();                         // the "Obj" popup set to the grid
+  void press(const char* label);                // a button or on/off button of the panel
+  void set_toggle(const char* label, bool on);  // an on/off button
+  void pick(H handle);
+  void drag(H handle, int32_t dx, int32_t dy);
+  void update_display();
+  void save();  // STATE_SAVE into the host's one scene block
+  void load();  // STATE_LOAD from it
+  void remove_effect();
+};
+
+}  // namespace tamrel_bench
+
+#endif
