@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 namespace tamrel_bench {
 

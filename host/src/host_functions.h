@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 namespace tamrel_host {
 

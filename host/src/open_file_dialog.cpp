@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host_impl.h"
-#include "weights/weight_file_dialog.h"
+#include "tamrel/open_file_name.h"
 
 namespace tamrel_host {
 namespace {

@@ -3,7 +3,7 @@
 #ifndef TAMREL_EDITOR_DRAG_ACTION_H
 #define TAMREL_EDITOR_DRAG_ACTION_H
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 // MSG_ACTION: 0 when the event was handled or ignored; 1 when the handle's armature leads to no
 // record.

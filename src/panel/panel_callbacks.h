@@ -4,7 +4,7 @@
 #ifndef TAMREL_PANEL_PANEL_CALLBACKS_H
 #define TAMREL_PANEL_PANEL_CALLBACKS_H
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 extern "C" {
 int32_t TAMREL_CDECL on_load_ascii(H control, H object, H unused, int64_t event);

@@ -3,7 +3,7 @@
 #ifndef TAMREL_PLUGIN_HOST_SLOTS_H
 #define TAMREL_PLUGIN_HOST_SLOTS_H
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 #define HOST_CALLED(group, name) extern name##_fn name;
 #define HOST_UNUSED(group, name)

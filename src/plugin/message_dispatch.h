@@ -2,7 +2,7 @@
 #ifndef TAMREL_PLUGIN_MESSAGE_DISPATCH_H
 #define TAMREL_PLUGIN_MESSAGE_DISPATCH_H
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 extern "C" {
 int32_t TAMREL_CDECL effect_callback(H context, H object, int32_t kind, int64_t subcode);

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "plugin/exports.h"
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 extern char plugin_name[256];       // the plug-in's name as handed to the host
 extern host_lookup_fn host_lookup;  // the host's lookup of functions by name

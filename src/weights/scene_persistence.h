@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 // STATE_SAVE: ends edit mode and writes the block under `scene`. Gives 0.
 int32_t save_scene_block(H scene, H object);

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 enum : int32_t {
   FILETYPE_NONE = 0,

@@ -2,7 +2,7 @@
 #ifndef TAMREL_WEIGHTS_WEIGHT_TOOL_TRANSFER_H
 #define TAMREL_WEIGHTS_WEIGHT_TOOL_TRANSFER_H
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 // MSG_WEIGHT_TOOL: 0 when the weights were handed over or the sub-code is not 1; 1 when the
 // object has none to give.

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/host_api.h"
+#include "tamrel/host_api.h"
 
 namespace tamrel_host {
 
