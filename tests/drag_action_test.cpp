@@ -225,7 +225,7 @@ TEST_F(DragTest, EventsOnForeignArmaturesAreRefused) {
   for (const Case& c : {Case{"no dataID block", std::nullopt}, Case{"an object without a record", bare},
                         Case{"a record not in edit mode", idle}, Case{"the record in edit mode", object}}) {
     SCOPED_TRACE(c.what);
-    const Handle foreign = host.add_user_handle(std::string("User ") + c.what, c.data_object);
+    const Handle foreign = host.add_user_handle(std::string("User ") + c.what, "dataID", c.data_object);
     for (int64_t event : {ACTION_SELECT, ACTION_DRAG}) {
       host.clear_calls();
       EXPECT_EQ(host.send_action(nullptr, action_of(foreign), MSG_ACTION, event), std::optional<int32_t>(1));

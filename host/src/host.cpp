@@ -733,7 +733,8 @@ ActionEntry* action_of(Host::Impl& m, Handle handle, const char* what) {
 }
 }  // namespace
 
-Handle Host::add_user_handle(const std::string& armature_name, std::optional<Handle> data_object) {
+Handle Host::add_user_handle(const std::string& armature_name, const std::string& data_key,
+                             std::optional<Handle> data_object) {
   // Made through the host's own functions, with the call log and its hooks left out.
   const bool recorded = impl_->record_calls;
   auto hook = std::move(impl_->call_hook);
@@ -746,9 +747,10 @@ Handle Host::add_user_handle(const std::string& armature_name, std::optional<Han
   auto data_create = reinterpret_cast<fxDataCreate_fn>(host_function("fxDataCreate"));
   Handle armature = armature_create(armature_name.c_str(), 0);
   Handle handle = handle_create("user_handle", armature, armature, 0);
-  action_create(handle, 2, 1, "tamreldrag", 0);
+  const ModuleRecord* action_module = impl_->module_of_type(MODULE_TYPE_ACTION);
+  action_create(handle, 2, 1, action_module != nullptr ? action_module->name.c_str() : "", 0);
   if (data_object) {
-    void* block = data_create(armature, "dataID", 0, static_cast<int32_t>(sizeof(Handle)));
+    void* block = data_create(armature, data_key.c_str(), 0, static_cast<int32_t>(sizeof(Handle)));
     if (block != nullptr) std::memcpy(block, &*data_object, sizeof(Handle));
   }
   impl_->record_calls = recorded;
@@ -923,8 +925,10 @@ const ControlRecord* Host::control(const std::string& label) const {
 const std::vector<Placement>& Host::placements() const { return impl_->placements; }
 
 std::string Host::summary_line() const {
-  const ControlRecord* c = control("Weight name");
-  return c ? c->string_value : std::string();
+  for (size_t i = impl_->set_controls_begin; i < impl_->controls.size(); ++i) {
+    if (impl_->controls[i].kind == ControlKind::String) return impl_->controls[i].string_value;
+  }
+  return {};
 }
 
 std::vector<Handle> Host::armatures() const {
@@ -957,11 +961,12 @@ Handle Host::handle_named(Handle armature, const std::string& name) const {
 Handle Host::edit_armature_of(Handle object) const {
   for (const ArmatureEntry& entry : impl_->armatures) {
     if (!entry.alive) continue;
-    auto found = entry.record.data.find("dataID");
-    if (found == entry.record.data.end() || found->second.size() < sizeof(Handle)) continue;
-    Handle stored = nullptr;
-    std::memcpy(&stored, found->second.data(), sizeof stored);
-    if (stored == object) return entry.record.armature;
+    for (const auto& block : entry.record.data) {
+      if (block.second.size() < sizeof(Handle)) continue;
+      Handle stored = nullptr;
+      std::memcpy(&stored, block.second.data(), sizeof stored);
+      if (stored == object) return entry.record.armature;
+    }
   }
   return nullptr;
 }

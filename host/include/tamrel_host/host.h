@@ -239,9 +239,11 @@ class Host {
   int32_t set_toggle(const std::string& label, bool on, bool force = false);
   int32_t choose_object(const std::string& label, Handle chosen, bool force = false);
   // An armature that the user (or another plug-in) made, not the plug-in under test: one handle
-  // carrying an action of the module "tamreldrag", and, when `data_object` is given, a "dataID"
-  // block holding that object. Gives the handle. Its host calls are not logged.
-  Handle add_user_handle(const std::string& armature_name, std::optional<Handle> data_object);
+  // carrying an action of the action module the plug-in registered, and, when `data_object` is
+  // given, a data block of key `data_key` holding that object. Gives the handle. Its host calls
+  // are not logged.
+  Handle add_user_handle(const std::string& armature_name, const std::string& data_key,
+                         std::optional<Handle> data_object);
   int32_t pick(Handle handle);                                   // ACTION_SELECT on the handle's action
   int32_t drag(Handle handle, int32_t dx, int32_t dy);           // ACTION_DRAG with these mouse offsets
   bool save_scene(const std::string& path, std::string* error);  // STATE_SAVE for every effect
@@ -291,13 +293,15 @@ class Host {
   const std::vector<ControlRecord>& controls() const;
   const ControlRecord* control(const std::string& label) const;  // of the set built last
   const std::vector<Placement>& placements() const;
-  std::string summary_line() const;  // what "Weight name" shows now
+  std::string summary_line() const;  // what the first text control of the set built last shows now
 
   std::vector<Handle> armatures() const;  // live ones, in creation order
   const ArmatureRecord* armature(Handle armature) const;
   const HandleRecord* handle(Handle handle) const;
   Handle handle_named(Handle armature, const std::string& name) const;
-  Handle edit_armature_of(Handle object) const;  // the live armature whose "dataID" holds object
+  // The first live armature with a data block that holds `object`'s handle: the one the plug-in
+  // made to edit it. Null when there is none.
+  Handle edit_armature_of(Handle object) const;
   const ActionRecord* action(Handle action) const;
   std::map<Handle, std::vector<SceneBlock>> scene_blocks() const;  // of the last save or load
 
