@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "check_wt.h"
+#include "table_check.h"
 #include "tamrel_host/file_version.h"
 #include "tamrel_host/host.h"
 #include "tamrel_host/session.h"

@@ -203,20 +203,29 @@ int next_table_line(TableLineReader* reader, char* line, int* cut) {
 }
 
 uint32_t read_table_values(TableLineReader* reader, float* values, uint32_t count) {
+  return read_table_values_seen(reader, values, count, nullptr, nullptr);
+}
+
+uint32_t read_table_values_seen(TableLineReader* reader, float* values, uint32_t count, table_value_seen_fn seen,
+                                void* context) {
   uint32_t read = 0;
   while (read < count) {
     // Most lines are a plain number: where it stops, the line ends, and the line needs no search
-    // of its own.
+    // of its own. Whoever looks at every line gets each one whole.
     const char* next = nullptr;
     double value = 0.0;
-    if (reader->pos < reader->len && plain_value_line(reader->buffer + reader->pos, &value, &next)) {
+    if (seen == nullptr && reader->pos < reader->len && plain_value_line(reader->buffer + reader->pos, &value, &next)) {
       values[read++] = static_cast<float>(value);
       reader->pos = static_cast<int>(next - reader->buffer);
       continue;
     }
     TableLine line;
     if (!next_table_line_view(reader, &line)) break;
-    values[read++] = static_cast<float>(parse_decimal_double(line.text, line.text + line.length, nullptr));
+    const char* stop = line.text;
+    const auto weight = static_cast<float>(parse_decimal_double(line.text, line.text + line.length, &stop));
+    if (values != nullptr) values[read] = weight;
+    if (seen != nullptr) seen(context, read, &line, stop, weight);
+    ++read;
   }
   return read;
 }

@@ -46,4 +46,13 @@ int next_table_line(TableLineReader* reader, char* line, int* cut);
 // into `values`: the number of lines read, fewer than `count` at the end of the file.
 uint32_t read_table_values(TableLineReader* reader, float* values, uint32_t count);
 
+// Told of every value line as it is read: its index, the line, where the number stopped in it
+// (`line->text` when nothing fits) and the weight it gave.
+typedef void (*table_value_seen_fn)(void* context, uint32_t index, const TableLine* line, const char* stop,
+                                    float value);
+// read_table_values with `seen` told of every line; `values` may be none, for a reading that
+// keeps nothing.
+uint32_t read_table_values_seen(TableLineReader* reader, float* values, uint32_t count, table_value_seen_fn seen,
+                                void* context);
+
 #endif

@@ -1,14 +1,14 @@
 #include "weights/weight_table_reader.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "plugin/host_slots.h"
 #include "weights/decimal_text.h"
+#include "weights/load_report.h"
 #include "weights/table_lines.h"
 
 namespace {
-char report_text[96];
+char report_text[LOAD_REPORT_SIZE];
 TableLineReader reader;  // one table is read at a time; its buffer is too large for the stack
 }  // namespace
 
@@ -35,12 +35,9 @@ int load_ascii_weights(WeightState* state) {
     values_read = read_table_values(&reader, state->w_table, state->pcount);
   close_table_lines(&reader);
 
-  if (values_read == state->pcount && values_read != 0) {
-    snprintf(report_text, sizeof report_text, "%d values loaded succesfully.", static_cast<int>(values_read));
+  if (load_report_text(state->pcount, values_read, report_text, sizeof report_text)) {
     fxMessageSend(nullptr, "Tamrel.mp", 64, report_text, nullptr);
   } else {
-    snprintf(report_text, sizeof report_text, "WARNING! %d values declared in file, found  %d values",
-             static_cast<int>(state->pcount), static_cast<int>(values_read));
     fxMessageSend(nullptr, "Error", 1088, report_text, "Error");
   }
   return 1;

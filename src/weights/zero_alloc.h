@@ -3,9 +3,13 @@
 #define TAMREL_WEIGHTS_ZERO_ALLOC_H
 
 #include <stddef.h>
+#include <stdint.h>
 
-// `count` zero-filled elements of `size` bytes, or none. Requests of 2 GiB or more fail on every
-// build: a 32-bit process can never have them.
+// The smallest request that fails: a 32-bit process can never have a block of 2 GiB.
+constexpr uint64_t ALLOC_LIMIT_BYTES = uint64_t{1} << 31;
+
+// `count` zero-filled elements of `size` bytes, or none. Requests of ALLOC_LIMIT_BYTES or more
+// fail on every build.
 void* zero_alloc(size_t count, size_t size);
 void zero_free(void* block);
 

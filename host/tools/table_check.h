@@ -1,6 +1,6 @@
 // check-wt: what the plug-in would make of a weight table, told before the user loads it.
-#ifndef TAMREL_HOST_TOOLS_CHECK_WT_H
-#define TAMREL_HOST_TOOLS_CHECK_WT_H
+#ifndef TAMREL_HOST_TOOLS_TABLE_CHECK_H
+#define TAMREL_HOST_TOOLS_TABLE_CHECK_H
 
 #include <iosfwd>
 #include <string>
