@@ -214,7 +214,8 @@ uint32_t read_table_values_seen(TableLineReader* reader, float* values, uint32_t
     // of its own. Whoever looks at every line gets each one whole.
     const char* next = nullptr;
     double value = 0.0;
-    if (seen == nullptr && reader->pos < reader->len && plain_value_line(reader->buffer + reader->pos, &value, &next)) {
+    if (seen == nullptr && values != nullptr && reader->pos < reader->len &&
+        plain_value_line(reader->buffer + reader->pos, &value, &next)) {
       values[read++] = static_cast<float>(value);
       reader->pos = static_cast<int>(next - reader->buffer);
       continue;
