@@ -11,7 +11,7 @@
 #include "check_wt.h"
 #include "tamrel_host/file_version.h"
 #include "tamrel_host/host.h"
-#include "tamrel_host/session.h"
+#include "session.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The session language of tamrel-host: a script of user actions, one per line, run on a Host.
-#include "tamrel_host/session.h"
+#include "session.h"
 
 #include <charconv>
 #include <chrono>
