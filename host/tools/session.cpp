@@ -14,7 +14,7 @@
 
 #include "tamrel_host/picture.h"
 #include "tamrel_host/text.h"
-#include "weights/weight_state.h"
+#include "weight_record.h"
 
 #ifdef _WIN32
 #include "windows_dialog_driver.h"
@@ -420,11 +420,12 @@ std::string Session::expectation(const Args& a) {
     if (a.size() != 4 || !parse_number(a[2].text, &index) || !parse_number(a[3].text, &value))
       return "usage: expect-weight OBJECT INDEX VALUE";
     if (auto e = object_arg(a[1], &object); !e.empty()) return e;
-    const auto* state = static_cast<const WeightState*>(host_.type_data(object));
-    if (state == nullptr) return "\"" + host_.object_name(object) + "\" has no weight record";
-    if (state->w_table == nullptr || index >= state->pcount) return "the weight map has no point " + a[2].text;
-    if (state->w_table[index] != value)
-      return "weight " + a[2].text + " is " + float_text(state->w_table[index]) + ", expected " + float_text(value);
+    WeightRecord record;
+    if (!read_weight_record(host_, object, &record))
+      return "\"" + host_.object_name(object) + "\" has no weight record";
+    if (record.table == nullptr || index >= record.count) return "the weight map has no point " + a[2].text;
+    if (record.table[index] != value)
+      return "weight " + a[2].text + " is " + float_text(record.table[index]) + ", expected " + float_text(value);
     return {};
   }
   return "unknown command \"" + escaped(command) + "\"";
@@ -441,16 +442,15 @@ std::string Session::printing(const Args& a) {
     Handle object = nullptr;
     if (a.size() != 2) return "usage: print-weights OBJECT";
     if (auto e = object_arg(a[1], &object); !e.empty()) return e;
-    const auto* state = static_cast<const WeightState*>(host_.type_data(object));
-    if (state == nullptr) {
+    WeightRecord record;
+    if (!read_weight_record(host_, object, &record)) {
       out_ << "weights: " << host_.object_name(object) << " has no record\n";
       return {};
     }
-    out_ << "weights: " << host_.object_name(object) << " \"" << escaped(state->weight_name) << "\" "
-         << static_cast<int32_t>(state->pcount) << (state->w_table == nullptr ? " (no table)" : "") << '\n';
-    if (state->w_table != nullptr) {
-      for (uint32_t i = 0; i < state->pcount; ++i)
-        out_ << "weight: " << i << ' ' << float_text(state->w_table[i]) << '\n';
+    out_ << "weights: " << host_.object_name(object) << " \"" << escaped(record.name) << "\" "
+         << static_cast<int32_t>(record.count) << (record.table == nullptr ? " (no table)" : "") << '\n';
+    if (record.table != nullptr) {
+      for (uint32_t i = 0; i < record.count; ++i) out_ << "weight: " << i << ' ' << float_text(record.table[i]) << '\n';
     }
     return {};
   }
