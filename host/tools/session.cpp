@@ -6,19 +6,17 @@
 #include <cstdio>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "dialog_answerer.h"
 #include "tamrel_host/picture.h"
 #include "tamrel_host/text.h"
 #include "weight_record.h"
-
-#ifdef _WIN32
-#include "windows_dialog_driver.h"
-#endif
 
 namespace tamrel_host {
 
@@ -117,7 +115,8 @@ bool is_absolute(const std::string& path) {
 
 class Session {
  public:
-  Session(Host& host, const SessionOptions& options, std::ostream& out) : host_(host), options_(options), out_(out) {}
+  Session(Host& host, const SessionOptions& options, std::ostream& out)
+      : host_(host), options_(options), out_(out), dialog_(make_dialog_answerer(host, options.external_dialog)) {}
 
   int run(std::istream& script);
 
@@ -140,14 +139,11 @@ class Session {
   Host& host_;
   const SessionOptions& options_;
   std::ostream& out_;
+  std::unique_ptr<DialogAnswerer> dialog_;
   std::string during_error_;     // what was wrong with an action done while a dialog was open
   std::string summary_;          // the summary line printed last
   size_t failures_seen_ = 0;     // the failures already printed
   size_t messages_checked_ = 0;  // messages before this index were matched or passed over
-#ifdef _WIN32
-  bool dialog_queued_ = false;
-  std::optional<std::string> dialog_answer_;
-#endif
 };
 
 std::string Session::path(const std::string& relative) const {
@@ -192,21 +188,7 @@ std::string Session::handle_arg(Handle object, const Token& which, Handle* handl
   return {};
 }
 
-int32_t Session::operate(const std::function<int32_t()>& action) {
-#ifdef _WIN32
-  // The plug-in opens the system's dialog itself; a helper thread answers it while the action
-  // runs, with the queued path or a cancel.
-  if (!external_dialog()) {
-    std::optional<std::string> answer;
-    if (dialog_queued_) answer = dialog_answer_;
-    dialog_queued_ = false;
-    dialog_answer_.reset();
-    DialogDriver driver(answer);
-    return action();
-  }
-#endif
-  return action();
-}
+int32_t Session::operate(const std::function<int32_t()>& action) { return dialog_->operate(action); }
 
 void Session::print_weight_tool(const WeightToolResult& result) {
   if (options_.trace) out_ << "weight-tool: answer " << result.answer << '\n';
@@ -297,32 +279,16 @@ std::string Session::user_action(const Args& a) {
       const std::string& inner = a[3].text;
       if (a[3].quoted || inner == "dialog" || inner.rfind("expect-", 0) == 0 || inner.rfind("print-", 0) == 0)
         return "during takes a user action, not \"" + escaped(inner) + "\"";
-#ifdef _WIN32
-      return "dialog ... during needs the stand-in host's dialog; the system's runs no script";
-#else
       const Args action(a.begin() + 3, a.end());
       meanwhile = [this, action] {
         if (options_.trace) out_ << "during dialog: " << action[0].text << '\n';
         const std::string error = user_action(action);
         if (!error.empty() && during_error_.empty()) during_error_ = error;
       };
-#endif
     }
-#ifdef _WIN32
-    dialog_queued_ = true;
-    if (cancel) {
-      dialog_answer_.reset();
-    } else {
-      dialog_answer_ = windows_dialog_path(path(a[1].text));
-    }
-#else
-    if (cancel) {
-      host_.queue_dialog_cancel(std::move(meanwhile));
-    } else {
-      host_.queue_dialog_file(path(a[1].text), std::move(meanwhile));
-    }
-#endif
-    return {};
+    std::optional<std::string> file;
+    if (!cancel) file = path(a[1].text);
+    return dialog_->queue(file, std::move(meanwhile));
   }
   if (command == "pick" || command == "drag") {
     const size_t want = command == "pick" ? 3 : 5;
