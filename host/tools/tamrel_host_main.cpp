@@ -11,6 +11,7 @@
 #include "check_wt.h"
 #include "dialog_answerer.h"
 #include "session.h"
+#include "session_commands.h"
 #include "tamrel_host/file_version.h"
 #include "tamrel_host/host.h"
 
@@ -118,7 +119,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty() || words[0] == "--help" || words[0] == "-h") {
     print_usage(std::cout);
-    return words.empty() ? 2 : 0;
+    if (words.empty()) return 2;
+    std::cout << '\n';
+    tamrel_host::print_commands(std::cout);
+    return 0;
   }
   if (words[0] == "check-wt") {
     if (words.size() != 2) {
