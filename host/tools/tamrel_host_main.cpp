@@ -8,31 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "dialog_answerer.h"
+#include "session.h"
+#include "session_commands.h"
 #include "table_check.h"
 #include "tamrel_host/file_version.h"
 #include "tamrel_host/host.h"
-#include "tamrel_host/session.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-
-#include "windows_dialog_driver.h"
 #endif
 
 namespace {
 
-const char kUsage[] =
-    "usage: tamrel-host PLUGIN\n"
-    "         loads the plug-in, initialises it and prints what the host saw\n"
-    "       tamrel-host PLUGIN SESSION [--trace] [--times] [--picture FILE.png]"
-#ifdef _WIN32
-    " [--external-dialog]"
-#endif
-    "\n"
-    "         runs the session script on the plug-in\n"
-    "       tamrel-host check-wt FILE\n"
-    "         tells what the plug-in would load from a weight table\n";
+void print_usage(std::ostream& out) {
+  out << "usage: tamrel-host PLUGIN\n"
+         "         loads the plug-in, initialises it and prints what the host saw\n"
+         "       tamrel-host PLUGIN SESSION [--trace] [--times] [--picture FILE.png]"
+      << (tamrel_host::kExternalDialogAvailable ? " [--external-dialog]" : "")
+      << "\n"
+         "         runs the session script on the plug-in\n"
+         "       tamrel-host check-wt FILE\n"
+         "         tells what the plug-in would load from a weight table\n";
+}
 
 std::string hex(int64_t value) {
   char buffer[24];
@@ -83,7 +82,6 @@ int show_plugin(const std::string& plugin) {
 struct SessionArgs {
   std::string plugin, script;
   tamrel_host::SessionOptions options;
-  bool external_dialog = false;
 };
 
 int run_script(const SessionArgs& args) {
@@ -102,9 +100,6 @@ int run_script(const SessionArgs& args) {
     std::cout << "error: messiahEntry gave " << status << ", the plug-in is not initialised\n";
     return 1;
   }
-#ifdef _WIN32
-  tamrel_host::set_external_dialog(args.external_dialog);
-#endif
   tamrel_host::SessionOptions options = args.options;
   std::error_code ignored;
   const std::filesystem::path script_path = std::filesystem::absolute(args.script, ignored);
@@ -123,12 +118,15 @@ int main(int argc, char** argv) {
 #endif
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty() || words[0] == "--help" || words[0] == "-h") {
-    std::cout << kUsage;
-    return words.empty() ? 2 : 0;
+    print_usage(std::cout);
+    if (words.empty()) return 2;
+    std::cout << '\n';
+    tamrel_host::print_commands(std::cout);
+    return 0;
   }
   if (words[0] == "check-wt") {
     if (words.size() != 2) {
-      std::cerr << kUsage;
+      print_usage(std::cerr);
       return 2;
     }
     return check_weight_table(words[1], std::cout);
@@ -145,12 +143,11 @@ int main(int argc, char** argv) {
       args.options.times = true;
     } else if (words[i] == "--picture" && i + 1 < words.size()) {
       args.options.picture_path = words[++i];
-#ifdef _WIN32
-    } else if (words[i] == "--external-dialog") {
-      args.external_dialog = true;
-#endif
+    } else if (words[i] == "--external-dialog" && tamrel_host::kExternalDialogAvailable) {
+      args.options.external_dialog = true;
     } else {
-      std::cerr << "tamrel-host: unknown option " << words[i] << "\n" << kUsage;
+      std::cerr << "tamrel-host: unknown option " << words[i] << "\n";
+      print_usage(std::cerr);
       return 2;
     }
   }

@@ -1,6 +1,4 @@
 // The runner's own hand on the Windows open-file dialog: see windows_dialog_driver.h.
-#ifdef _WIN32
-
 #include "windows_dialog_driver.h"
 
 // clang-format off
@@ -14,8 +12,6 @@
 namespace tamrel_host {
 
 namespace {
-
-std::atomic<bool> g_external{false};
 
 constexpr int kFileNameCombo = 0x47C;  // cmb13, the Explorer-style dialog's file name box
 constexpr int kFileNameEdit = 0x480;   // edt1, the older dialog's file name box
@@ -68,9 +64,6 @@ bool is_file_dialog(HWND dialog) {
 
 }  // namespace
 
-void set_external_dialog(bool external) { g_external = external; }
-bool external_dialog() { return g_external; }
-
 std::string windows_dialog_path(const std::string& path) {
   std::string result = path;
   if (!result.empty() && result[0] == '/') result = "Z:" + result;
@@ -118,5 +111,3 @@ void DialogDriver::run() {
 }
 
 }  // namespace tamrel_host
-
-#endif

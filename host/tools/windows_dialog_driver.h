@@ -5,19 +5,12 @@
 #ifndef TAMREL_HOST_WINDOWS_DIALOG_DRIVER_H
 #define TAMREL_HOST_WINDOWS_DIALOG_DRIVER_H
 
-#ifdef _WIN32
-
 #include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
 
 namespace tamrel_host {
-
-// Whether the runner answers the dialog itself (the default) or leaves it to something outside
-// the process, such as a desktop automation script.
-void set_external_dialog(bool external);
-bool external_dialog();
 
 // While it lives, answers every open-file dialog of this process: with `path` (typed into the
 // file name box, then OK) or, when none, with Cancel. Made before a user action, destroyed after.
@@ -42,5 +35,4 @@ std::string windows_dialog_path(const std::string& path);
 
 }  // namespace tamrel_host
 
-#endif
 #endif
