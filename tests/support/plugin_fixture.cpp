@@ -4,8 +4,6 @@
 
 std::string plugin_path() { return TAMREL_TEST_PLUGIN; }
 
-std::string test_data(const std::string& name) { return std::string(TAMREL_TEST_DATA) + "/" + name; }
-
 std::string scratch_path(const std::string& name) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string stem = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
