@@ -20,7 +20,7 @@ int load_ascii_weights(WeightState* state) {
   // The file is opened before anything is released: a table that cannot be read again (moved,
   // deleted, not a file) leaves the weights the user has.
   if (!open_table_lines(&reader, state->filename)) {
-    fxMessageSend(nullptr, "Error", 1088, "Error! File not opened.", "Error");
+    fxMessageSend(nullptr, "Error", MSGBOX_DEBUG, "Error! File not opened.", "Error");
     return 0;
   }
   free_w_table(state);
@@ -37,11 +37,11 @@ int load_ascii_weights(WeightState* state) {
 
   if (values_read == state->pcount && values_read != 0) {
     snprintf(report_text, sizeof report_text, "%d values loaded succesfully.", static_cast<int>(values_read));
-    fxMessageSend(nullptr, "Tamrel.mp", 64, report_text, nullptr);
+    fxMessageSend(nullptr, "Tamrel.mp", MSGBOX_INFO, report_text, nullptr);
   } else {
     snprintf(report_text, sizeof report_text, "WARNING! %d values declared in file, found  %d values",
              static_cast<int>(state->pcount), static_cast<int>(values_read));
-    fxMessageSend(nullptr, "Error", 1088, report_text, "Error");
+    fxMessageSend(nullptr, "Error", MSGBOX_DEBUG, report_text, "Error");
   }
   return 1;
 }
