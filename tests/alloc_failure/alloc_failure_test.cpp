@@ -1,5 +1,6 @@
 // Every allocation the plug-in makes, made to fail once. The plug-in is linked in with the
-// allocator below, which counts calls and fails the one asked for. Each failure must be shown to
+// C runtime blocks below its allocator's guard replaced: they count calls and fail the one asked
+// for. Each failure must be shown to
 // the user, leave nothing allocated once the effect is removed, give the host no misuse to record,
 // and leave the plug-in working normally.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ static int process_id() { return _getpid(); }
 static int process_id() { return static_cast<int>(getpid()); }
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -25,12 +27,12 @@ static int process_id() { return static_cast<int>(getpid()); }
 #include "weights/zero_alloc.h"
 
 namespace {
-int allocations = 0;  // calls of zero_alloc so far
-int fail_at = 0;      // the call that fails, counted from 1; 0 for none
+int allocations = 0;  // requests that passed zero_alloc's guard so far
+int fail_at = 0;      // the request that fails, counted from 1; 0 for none
 int live_blocks = 0;  // blocks handed out and not freed yet
 }  // namespace
 
-void* zero_alloc(size_t count, size_t size) {
+void* raw_alloc(size_t count, size_t size) {
   ++allocations;
   if (allocations == fail_at) return nullptr;
   void* block = calloc(count, size);
@@ -38,7 +40,7 @@ void* zero_alloc(size_t count, size_t size) {
   return block;
 }
 
-void zero_free(void* block) {
+void raw_free(void* block) {
   if (block == nullptr) return;
   --live_blocks;
   free(block);
@@ -282,5 +284,28 @@ TEST_P(AllocationFailure, IsReportedUndoneAndRecoveredFrom) {
 
 INSTANTIATE_TEST_SUITE_P(EveryAllocation, AllocationFailure, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// What a table or a scene may declare reaches the allocator as it stands: requests of 2 GiB or
+// more, and sizes whose product wraps, are refused before the C runtime is asked.
+TEST(AllocationGuard, RefusesTwoGibibytesAndWrappingSizesBeforeTheRuntime) {
+  struct Request {
+    const char* what;
+    size_t count, size;
+    bool reaches_runtime;
+  };
+  const Request requests[] = {
+      {"2 GiB of bytes", size_t{1} << 31, 1, false}, {"2 GiB of floats", size_t{1} << 29, sizeof(float), false},
+      {"a product that wraps", SIZE_MAX, 2, false},  {"a byte under 2 GiB", (size_t{1} << 31) - 1, 1, true},
+      {"no elements", 0, sizeof(float), true},
+  };
+  for (const Request& r : requests) {
+    SCOPED_TRACE(r.what);
+    const int before = allocations;
+    fail_at = before + 1;  // a request that gets through is answered with none, not 2 GiB
+    EXPECT_EQ(zero_alloc(r.count, r.size), nullptr);
+    fail_at = 0;
+    EXPECT_EQ(allocations - before, r.reaches_runtime ? 1 : 0);
+  }
+}
 
 }  // namespace
