@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/call_text.h"
+#include "support/call_log.h"
 #include "support/plugin_fixture.h"
+#include "support/weight_record.h"
 #include "support/windows_skip.h"
 #include "weights/weight_state.h"
 
@@ -49,15 +50,6 @@ void expect_calls_begin(const std::vector<HostCall>& calls, const std::vector<Ex
   }
 }
 
-// The codes of the refreshes asked for in the calls logged.
-std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
-  std::vector<int32_t> codes;
-  for (const HostCall& call : calls) {
-    if (call.function == "fxInterfaceUpdate" && !call.args.empty()) codes.push_back(std::stoi(call.args[0]));
-  }
-  return codes;
-}
-
 const char* const kLabels[] = {"Load from ASCII", "Load from LWO",   "Refresh weight", "Weight name", "Obj",
                                "Edit weightmap",  "Create weightmap"};
 
@@ -69,7 +61,7 @@ class PanelTest : public PluginTest {
     mesh = host.add_grid_object("mesh", 3, 3, 1.0);
     mesh_points = static_cast<uint32_t>(host.mesh(mesh).points.size());
     ASSERT_EQ(host.add_effect(carrier), 0);
-    state = static_cast<WeightState*>(host.type_data(carrier));
+    state = weight_record(host, carrier);
     ASSERT_NE(state, nullptr);
     host.clear_calls();
     host.clear_messages();
@@ -97,12 +89,6 @@ class PanelTest : public PluginTest {
       if (call.function == "fxInterfaceUpdate") break;
     }
     return own;
-  }
-
-  std::string write_table(const std::string& name, const std::string& text) {
-    const std::string path = scratch_path(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
   }
 
   Handle carrier = nullptr;
@@ -296,7 +282,7 @@ TEST_F(PanelTest, RefreshWeightByKind) {
 }
 
 TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
-  const std::string path = write_table("arm.wt", "Arm\n3\n0.1\n0.5\n1\n");
+  const std::string path = write_scratch("arm.wt", "Arm\n3\n0.1\n0.5\n1\n");
   std::snprintf(state->filename, sizeof state->filename, "%s", path.c_str());
   state->filetype = FILETYPE_ASCII;
   EXPECT_EQ(host.press("Refresh weight"), 0);
@@ -511,7 +497,7 @@ TEST_F(PanelTest, NoRecordGivesOneForEveryEvent) {
 
 TEST_F(PanelTest, LoadFromAsciiReadsTheChosenFile) {
   TAMREL_SKIP_ON_WINDOWS_DIALOG();
-  const std::string path = write_table("leg.wt", "Leg\n2\n0.25\n0.75\n");
+  const std::string path = write_scratch("leg.wt", "Leg\n2\n0.25\n0.75\n");
   host.queue_dialog_file(path);
   EXPECT_EQ(host.press("Load from ASCII"), 0);
   ASSERT_EQ(host.dialogs().size(), 1u);

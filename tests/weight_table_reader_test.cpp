@@ -23,7 +23,10 @@
 #include <sys/stat.h>
 #endif
 
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
+#include "support/scratch_file.h"
+#include "support/weight_record.h"
 #include "support/windows_skip.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
@@ -34,11 +37,6 @@ using tamrel_host::MessageBox;
 
 namespace {
 
-void write_file(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
 void set_text(char* field, size_t size, const std::string& text) {
   ASSERT_LT(text.size(), size);
   std::memset(field, 0, size);
@@ -47,15 +45,9 @@ void set_text(char* field, size_t size, const std::string& text) {
 
 // The three kinds of report a read ends with, and the allocation failure before one.
 void expect_report(const MessageBox& box, const std::string& text) {
-  EXPECT_EQ(box.handle, nullptr) << box.text;
-  EXPECT_EQ(box.text, text);
   const bool success = text.find("values loaded succesfully.") != std::string::npos;
-  EXPECT_EQ(box.title, success ? "Tamrel.mp" : "Error") << box.text;
-  EXPECT_EQ(box.flags, success ? 64 : 1088) << box.text;
-  EXPECT_EQ(box.has_fifth, !success) << box.text;
-  if (!success) {
-    EXPECT_EQ(box.fifth, "Error") << box.text;
-  }
+  EXPECT_EQ(box.line(), success ? message_line(nullptr, "Tamrel.mp", 64, text, nullptr)
+                                : message_line(nullptr, "Error", 1088, text, "Error"));
 }
 
 class ReaderTest : public PluginTest {
@@ -68,13 +60,13 @@ class ReaderTest : public PluginTest {
     host.clear_messages();
   }
 
-  WeightState* state() { return static_cast<WeightState*>(host.type_data(object)); }
+  WeightState* state() { return weight_record(host, object); }
 
   // Writes `content` to a scratch file and reads it with "Refresh weight": the answer of the
   // control callback.
   int32_t refresh_from(const std::string& content, const std::string& file = "table.wt") {
     const std::string path = scratch_path(file);
-    write_file(path, content);
+    EXPECT_TRUE(write_file(path, content));
     set_text(state()->filename, sizeof state()->filename, path);
     state()->filetype = FILETYPE_ASCII;
     mark();
@@ -394,7 +386,7 @@ std::vector<UnreadablePath> unreadable_paths() {
   paths.push_back({"the zero device", "/dev/zero"});
   paths.push_back({"the null device", "/dev/null"});
   const std::string locked = scratch_path("locked.wt");
-  write_file(locked, "Other\n1\n0.5\n");
+  EXPECT_TRUE(write_file(locked, "Other\n1\n0.5\n"));
   chmod(locked.c_str(), 0);
   // The superuser reads it anyway.
   FILE* probe = std::fopen(locked.c_str(), "rb");
@@ -478,7 +470,7 @@ class DialogTest : public ReaderTest {
 
 TEST_F(DialogTest, DialogIsFilledForWeightTablesWhateverTheSourceWas) {
   const std::string path = scratch_path("arm.wt");
-  write_file(path, "Arm\n3\n0.1\n0.5\n1\n");
+  EXPECT_TRUE(write_file(path, "Arm\n3\n0.1\n0.5\n1\n"));
   for (int32_t previous : {FILETYPE_NONE, FILETYPE_ASCII, FILETYPE_LWO, FILETYPE_CREATED}) {
     SCOPED_TRACE(previous);
     state()->filetype = previous;
@@ -531,13 +523,7 @@ TEST_F(DialogTest, CancelledDialogKeepsTheFileAndTheTable) {
   EXPECT_EQ(host.press("Load from ASCII"), 1);
 
   ASSERT_EQ(host.messages().size(), 1u);
-  const MessageBox& box = host.messages()[0];
-  EXPECT_EQ(box.handle, nullptr);
-  EXPECT_EQ(box.title, "Tamrel.mp");
-  EXPECT_EQ(box.flags, 256);
-  EXPECT_EQ(box.text, "File not found!!!");
-  EXPECT_TRUE(box.has_fifth);
-  EXPECT_EQ(box.fifth, "Error");
+  EXPECT_EQ(host.messages()[0].line(), message_line(nullptr, "Tamrel.mp", 256, "File not found!!!", "Error"));
   ASSERT_FALSE(host.dialogs().empty());
   EXPECT_FALSE(host.dialogs().back().answered.has_value());
   EXPECT_EQ(std::string(state()->filename), kept);

@@ -22,6 +22,9 @@ static int process_id() { return static_cast<int>(getpid()); }
 #include <vector>
 
 #include "plugin/plugin_entry.h"
+#include "support/message_boxes.h"
+#include "support/scratch_file.h"
+#include "support/weight_record.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 #include "weights/zero_alloc.h"
@@ -56,13 +59,6 @@ std::string scratch(const std::string& name) {
   return std::string(TAMREL_ALLOC_SCRATCH) + "/" + std::to_string(process_id()) + "." + name;
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 const char kTable[] = "Arm\n9\n0.1\n0.2\n0.3\n0.4\n0.5\n0.6\n0.7\n0.8\n0.9\n";
 
 // A host with the linked plug-in, and the 3 x 3 grid that the cases put the effect on.
@@ -75,18 +71,9 @@ struct World {
     EXPECT_EQ(host.initialise(), 0);
   }
   void add_grid() { grid = host.add_grid_object("Grid", 3, 3, 1.0); }
-  WeightState* state(Handle object) const { return static_cast<WeightState*>(host.type_data(object)); }
-  bool shown(const std::string& text) const {
-    for (const tamrel_host::MessageBox& box : host.messages()) {
-      if (box.text == text) return true;
-    }
-    return false;
-  }
-  std::string shown_texts() const {
-    std::string all;
-    for (const tamrel_host::MessageBox& box : host.messages()) all += "  [" + box.text + "]\n";
-    return all;
-  }
+  WeightState* state(Handle object) const { return weight_record(host, object); }
+  bool shown(const std::string& text) const { return ::shown(host.messages(), text); }
+  std::string shown_texts() const { return ::shown_texts(host.messages()); }
   // Removes the effect from every object that still has it: afterwards nothing may be left.
   void remove_all() {
     for (Handle object : host.objects()) {
@@ -218,7 +205,7 @@ const std::vector<Case>& cases() {
 class AllocationFailure : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
-    write_file(table_file(), kTable);
+    ASSERT_TRUE(write_file(table_file(), kTable)) << table_file();
     // The scene: the grid with the table imported from the file.
     World w;
     with_effect(w);

@@ -1,32 +1,26 @@
-// How the tests read the stand-in host's call log.
-#ifndef TAMREL_TESTS_CALL_TEXT_H
-#define TAMREL_TESTS_CALL_TEXT_H
+// How the tests read the stand-in host's call log: the calls as text or by name, counted and
+// found. A handle's text in the log is tamrel_host::handle_text.
+#ifndef TAMREL_TESTS_SUPPORT_CALL_LOG_H
+#define TAMREL_TESTS_SUPPORT_CALL_LOG_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tamrel_host/host.h"
 
-// The text the host gives a handle in its call log: kind in the top four bits of the word.
-inline std::string handle_text(tamrel_host::Handle h) {
-  if (h == nullptr) return "null";
-  static const char* const kinds[] = {"none",    "object", "armature", "handle", "action",
-                                      "control", "block",  "scene",    "format"};
-  const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
-  return std::string(kinds[word >> 28]) + "#" + std::to_string(word & 0x0FFFFFFFu);
-}
+using tamrel_host::handle_text;
 
-inline std::vector<std::string> texts(const std::vector<tamrel_host::HostCall>& calls) {
-  std::vector<std::string> out;
-  for (const tamrel_host::HostCall& call : calls) out.push_back(call.text());
-  return out;
-}
-
-inline std::vector<std::string> functions(const std::vector<tamrel_host::HostCall>& calls) {
-  std::vector<std::string> names;
-  for (const tamrel_host::HostCall& call : calls) names.push_back(call.function);
-  return names;
-}
+// Each call as the log writes it: "fxName(arg, arg, ...)".
+std::vector<std::string> texts(const std::vector<tamrel_host::HostCall>& calls);
+// The name of the function of each call.
+std::vector<std::string> functions(const std::vector<tamrel_host::HostCall>& calls);
+// How many of the calls are of `function`.
+int count_calls(const std::vector<tamrel_host::HostCall>& calls, const std::string& function);
+// The index of the first call of `function` at or after `from`, or -1.
+int index_of(const std::vector<tamrel_host::HostCall>& calls, const std::string& function, size_t from = 0);
+// The codes of the refreshes asked for (fxInterfaceUpdate), in order.
+std::vector<int32_t> refreshes(const std::vector<tamrel_host::HostCall>& calls);
 
 #endif

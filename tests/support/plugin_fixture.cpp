@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "support/scratch_file.h"
+
 std::string plugin_path() { return TAMREL_TEST_PLUGIN; }
 
 std::string scratch_path(const std::string& name) {
@@ -11,6 +13,12 @@ std::string scratch_path(const std::string& name) {
     if (c == '/' || c == '\\') c = '_';
   }
   return ::testing::TempDir() + stem + "." + name;
+}
+
+std::string write_scratch(const std::string& name, const std::string& bytes) {
+  const std::string path = scratch_path(name);
+  EXPECT_TRUE(write_file(path, bytes)) << path;
+  return path;
 }
 
 void PluginTest::SetUp() {

@@ -12,6 +12,8 @@
 std::string plugin_path();
 // A scratch file path unique to the running test.
 std::string scratch_path(const std::string& name);
+// Writes `bytes` to the running test's scratch file `name` and gives its path.
+std::string write_scratch(const std::string& name, const std::string& bytes);
 
 class PluginTest : public ::testing::Test {
  protected:
