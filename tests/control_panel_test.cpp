@@ -493,48 +493,4 @@ TEST_F(PanelTest, NoRecordGivesOneForEveryEvent) {
   }
 }
 
-// ---- the open-file dialog (Windows would show the real one) -----------------------------------
-
-TEST_F(PanelTest, LoadFromAsciiReadsTheChosenFile) {
-  TAMREL_SKIP_ON_WINDOWS_DIALOG();
-  const std::string path = write_scratch("leg.wt", "Leg\n2\n0.25\n0.75\n");
-  host.queue_dialog_file(path);
-  EXPECT_EQ(host.press("Load from ASCII"), 0);
-  ASSERT_EQ(host.dialogs().size(), 1u);
-  EXPECT_EQ(host.dialogs()[0].filter.at(0), "Weighttable");  // filetype 1 while the dialog is open
-  EXPECT_EQ(state->filetype, FILETYPE_ASCII);
-  EXPECT_STREQ(state->filename, path.c_str());
-  ASSERT_EQ(state->pcount, 2u);
-  EXPECT_FLOAT_EQ(state->w_table[1], 0.75f);
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
-  EXPECT_EQ(host.summary_line(), "WEIGHT: Leg\n POINTS: 2 FILE: ASCII");
-  std::remove(path.c_str());
-}
-
-TEST_F(PanelTest, LoadFromAsciiCancelledKeepsTheMap) {
-  TAMREL_SKIP_ON_WINDOWS_DIALOG();
-  create_map();
-  state->filetype = FILETYPE_ASCII;
-  std::snprintf(state->filename, sizeof state->filename, "%s", "/earlier.wt");
-  float* const table = state->w_table;
-  host.queue_dialog_cancel();
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
-  EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(state->w_table, table);
-  EXPECT_STREQ(state->filename, "/earlier.wt");
-  EXPECT_STREQ(state->weight_name, "mesh");
-  EXPECT_TRUE(refreshes(host.calls()).empty());
-}
-
-TEST_F(PanelTest, LoadFromAsciiOfAMissingFile) {
-  TAMREL_SKIP_ON_WINDOWS_DIALOG();
-  create_map();
-  float* const table = state->w_table;
-  host.queue_dialog_file(scratch_path("absent.wt"));
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
-  EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(state->w_table, table);
-  EXPECT_TRUE(refreshes(host.calls()).empty());
-}
-
 }  // namespace

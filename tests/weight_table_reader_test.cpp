@@ -514,38 +514,85 @@ TEST_F(DialogTest, DialogIsFilledForWeightTablesWhateverTheSourceWas) {
   }
 }
 
-TEST_F(DialogTest, CancelledDialogKeepsTheFileAndTheTable) {
-  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n", "kept.wt"), 0);
-  const std::string kept = state()->filename;
-  mark();
-  host.queue_dialog_cancel();
+// What "Load from ASCII" leaves after each way the dialog can end, over a record that holds a
+// table read earlier from kept.wt.
+TEST_F(DialogTest, EachOutcomeOfTheDialog) {
+  enum class Answer { Chosen, Cancelled, Missing };
+  struct Outcome {
+    const char* what;
+    Answer answer;
+    int32_t status;
+    std::string report;    // the message box, as its line
+    const char* filename;  // the record's afterwards: the chosen file, or the one kept
+    int32_t filetype;
+    std::vector<float> weights;
+    std::string weight_name;
+    std::vector<int32_t> refreshes;
+  };
+  const Outcome outcomes[] = {
+      {"a file is chosen",
+       Answer::Chosen,
+       0,
+       message_line(nullptr, "Tamrel.mp", 64, "3 values loaded succesfully.", nullptr),
+       "leg.wt",
+       FILETYPE_ASCII,
+       {0.1f, 0.5f, 1.0f},
+       "Leg\n",
+       {38}},
+      {"the dialog is cancelled",
+       Answer::Cancelled,
+       1,
+       message_line(nullptr, "Tamrel.mp", 256, "File not found!!!", "Error"),
+       "kept.wt",
+       FILETYPE_NONE,
+       {0.25f, 0.75f},
+       "Arm\n",
+       {}},
+      {"the chosen file cannot be opened",
+       Answer::Missing,
+       1,
+       message_line(nullptr, "Error", 1088, "Error! File not opened.", "Error"),
+       "missing.wt",
+       FILETYPE_NONE,
+       {0.25f, 0.75f},
+       "Arm\n",
+       {}},
+  };
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.what);
+    ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n", "kept.wt"), 0);
+    const float* const earlier_table = state()->w_table;
+    const std::string chosen = scratch_path(o.filename);
+    switch (o.answer) {
+      case Answer::Chosen:
+        write_scratch(o.filename, "Leg\n3\n0.1\n0.5\n1\n");
+        host.queue_dialog_file(chosen);
+        break;
+      case Answer::Cancelled:
+        host.queue_dialog_cancel();
+        break;
+      case Answer::Missing:
+        std::remove(chosen.c_str());
+        host.queue_dialog_file(chosen);
+        break;
+    }
+    mark();
 
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
+    EXPECT_EQ(host.press("Load from ASCII"), o.status);
 
-  ASSERT_EQ(host.messages().size(), 1u);
-  EXPECT_EQ(host.messages()[0].line(), message_line(nullptr, "Tamrel.mp", 256, "File not found!!!", "Error"));
-  ASSERT_FALSE(host.dialogs().empty());
-  EXPECT_FALSE(host.dialogs().back().answered.has_value());
-  EXPECT_EQ(std::string(state()->filename), kept);
-  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
-  EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
-  EXPECT_TRUE(new_refreshes().empty());
-}
-
-TEST_F(DialogTest, ChosenFileThatCannotBeOpenedKeepsTheTable) {
-  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
-  const std::string missing = scratch_path("missing.wt");
-  std::remove(missing.c_str());
-  mark();
-  host.queue_dialog_file(missing);
-
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
-
-  ASSERT_EQ(host.messages().size(), 1u);
-  expect_report(host.messages()[0], "Error! File not opened.");
-  EXPECT_EQ(std::string(state()->filename), missing);
-  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
-  EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
-  EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
-  EXPECT_TRUE(new_refreshes().empty());
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].line(), o.report);
+    ASSERT_FALSE(host.dialogs().empty());
+    EXPECT_EQ(host.dialogs().back().answered.has_value(), o.answer != Answer::Cancelled);
+    EXPECT_EQ(std::string(state()->filename), scratch_path(o.filename));
+    EXPECT_EQ(state()->filetype, o.filetype);
+    EXPECT_EQ(weights(), o.weights);
+    if (o.answer == Answer::Chosen) {
+      EXPECT_EQ(host.summary_line(), "WEIGHT: Leg\n POINTS: 3 FILE: ASCII");
+    } else {
+      EXPECT_EQ(state()->w_table, earlier_table) << "the earlier table is kept, not read again";
+    }
+    EXPECT_EQ(std::string(state()->weight_name), o.weight_name);
+    EXPECT_EQ(new_refreshes(), o.refreshes);
+  }
 }
