@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,61 +163,142 @@ TEST_F(PanelTest, BuildWithAnotherSubCodeCreatesNothing) {
 
 // ---- looks -------------------------------------------------------------------------------------
 
-struct Look {
-  bool touched = false;  // fxConEnable or fxConDisable called
-  bool enabled = false;
+// A situation the user can bring the panel into, and how each control looks in it when the
+// host refreshes the panel: "on" or "off" (greyed). "Weight name" shows the summary line and is
+// never greyed or ungreyed.
+struct Situation {
+  const char* name;
+  bool uses_dialog;  // reads a table through the open-file dialog
+  std::function<void(tamrel_host::Host&, Handle mesh)> reach;
+  std::map<std::string, std::string> looks;
+  int32_t toggle;  // the value "Edit weightmap" shows
 };
 
-TEST_F(PanelTest, EachControlLooksAsTheStateSays) {
-  create_map();
-  float* const table = state->w_table;
-  const uint32_t pcount = state->pcount;
-  for (int editing : {0, 1}) {
-    for (int32_t filetype : {0, 1, 2, 3}) {
-      for (bool with_mesh : {false, true}) {
-        for (bool with_table : {false, true}) {
-          state->editing = editing;
-          state->filetype = filetype;
-          state->mesh_object = with_mesh ? mesh : nullptr;
-          state->w_table = with_table ? table : nullptr;
-          const std::string where = "editing " + std::to_string(editing) + " filetype " + std::to_string(filetype) +
-                                    (with_mesh ? " mesh" : " no mesh") + (with_table ? " table" : " no table");
-          const bool idle = editing == 0;
-          const bool expected[] = {idle,
-                                   false,
-                                   idle && filetype != 0,
-                                   true,  // not touched
-                                   idle,
-                                   with_mesh && with_table,
-                                   with_mesh && !with_table};
-          for (size_t c = 0; c < 7; ++c) {
-            const char* label = kLabels[c];
-            host.clear_calls();
-            EXPECT_EQ(host.call_control(control(label), CON_EVENT_REFRESH, carrier), 0) << label << ", " << where;
-            std::vector<std::string> calls = functions(host.calls());
-            std::vector<std::string> want = {"fxObjectGetTypeData"};
-            if (std::strcmp(label, "Weight name") == 0) {
-              want.push_back("fxConSetString");
-            } else {
-              if (std::strcmp(label, "Edit weightmap") == 0) want.push_back("fxConSetInt");
-              want.push_back(expected[c] ? "fxConEnable" : "fxConDisable");
-              EXPECT_EQ(host.control(label)->enabled, expected[c]) << label << ", " << where;
-            }
-            EXPECT_EQ(calls, want) << label << ", " << where;
-            if (std::strcmp(label, "Edit weightmap") == 0) {
-              EXPECT_EQ(host.control(label)->int_value, editing) << where;
-            }
-          }
-        }
-      }
-    }
-  }
-  state->editing = 0;
-  state->filetype = FILETYPE_CREATED;
-  state->mesh_object = mesh;
-  state->w_table = table;
-  state->pcount = pcount;
+void PrintTo(const Situation& s, std::ostream* os) { *os << s.name; }
+
+void read_table_through_dialog(tamrel_host::Host& host) {
+  host.queue_dialog_file(write_scratch("leg.wt", "Leg\n2\n0.25\n0.75\n"));
+  ASSERT_EQ(host.press("Load from ASCII"), 0);
 }
+
+const Situation kSituations[] = {
+    {"NewRecord",
+     false,
+     [](tamrel_host::Host&, Handle) {},
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "off"},
+      {"Obj", "on"},
+      {"Edit weightmap", "off"},
+      {"Create weightmap", "off"}},
+     0},
+    {"ObjectChosen",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) { host.choose_object("Obj", mesh); },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "off"},
+      {"Obj", "on"},
+      {"Edit weightmap", "off"},
+      {"Create weightmap", "on"}},
+     0},
+    {"MapCreated",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) {
+       host.choose_object("Obj", mesh);
+       host.press("Create weightmap");
+     },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     0},
+    {"Editing",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) {
+       host.choose_object("Obj", mesh);
+       host.press("Create weightmap");
+       host.set_toggle("Edit weightmap", true);
+     },
+     {{"Load from ASCII", "off"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "off"},
+      {"Obj", "off"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     1},
+    {"EditingLeft",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) {
+       host.choose_object("Obj", mesh);
+       host.press("Create weightmap");
+       host.set_toggle("Edit weightmap", true);
+       host.set_toggle("Edit weightmap", false);
+     },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     0},
+    {"TableRead",
+     true,
+     [](tamrel_host::Host& host, Handle) { read_table_through_dialog(host); },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "off"},
+      {"Create weightmap", "off"}},
+     0},
+    {"TableReadThenObjectChosen",
+     true,
+     [](tamrel_host::Host& host, Handle mesh) {
+       read_table_through_dialog(host);
+       host.choose_object("Obj", mesh);
+     },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     0},
+};
+
+class PanelLookTest : public PanelTest, public ::testing::WithParamInterface<Situation> {};
+
+TEST_P(PanelLookTest, EachControlLooksAsTheSituationSays) {
+  const Situation& s = GetParam();
+#if defined(_WIN32)
+  if (s.uses_dialog) GTEST_SKIP() << "opens the system's open-file dialog";
+#endif
+  s.reach(host, mesh);
+  for (const char* label : kLabels) {
+    host.clear_calls();
+    EXPECT_EQ(host.call_control(control(label), CON_EVENT_REFRESH, carrier), 0) << label;
+    const std::vector<std::string> calls = functions(host.calls());
+    if (std::strcmp(label, "Weight name") == 0) {
+      EXPECT_EQ(calls, (std::vector<std::string>{"fxObjectGetTypeData", "fxConSetString"}));
+      continue;
+    }
+    const std::string look = host.control(label)->enabled ? "on" : "off";
+    EXPECT_EQ(look, s.looks.at(label)) << label;
+    std::vector<std::string> want = {"fxObjectGetTypeData"};
+    if (std::strcmp(label, "Edit weightmap") == 0) want.push_back("fxConSetInt");
+    want.push_back(look == "on" ? "fxConEnable" : "fxConDisable");
+    EXPECT_EQ(calls, want) << label;
+  }
+  EXPECT_EQ(host.control("Edit weightmap")->int_value, s.toggle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, PanelLookTest, ::testing::ValuesIn(kSituations),
+                         [](const ::testing::TestParamInfo<Situation>& param) {
+                           return std::string(param.param.name);
+                         });
 
 struct SummaryCase {
   const char* weight_name;
