@@ -3,7 +3,6 @@
 // record but the same one, still out of edit mode.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
