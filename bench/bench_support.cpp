@@ -11,15 +11,13 @@ namespace {
 int64_t allocation_count = 0;
 }
 
-void* zero_alloc(size_t count, size_t size) {
+// The C runtime's blocks behind the plug-in's allocator, counted.
+void* raw_alloc(size_t count, size_t size) {
   ++allocation_count;
-  const uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(size);
-  if (size != 0 && bytes / size != count) return nullptr;
-  if (bytes >= (uint64_t{1} << 31)) return nullptr;
   return calloc(count, size);
 }
 
-void zero_free(void* block) { free(block); }
+void raw_free(void* block) { free(block); }
 
 namespace tamrel_bench {
 

@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# (build/fuzz) and runs each for a bounded time, starting from its seed corpus under
+# (the fuzz preset, build/fuzz) and runs each for a bounded time, starting from its seed corpus under
 # tests/fuzz/corpus/. Fails on the first finding; the input that shows it is kept under
 # build/fuzz/findings/ (add it to the corpus once the fault is fixed).
 #   FUZZ_SECONDS  time per fuzzer (default 60)
 #   FUZZ_JOBS     parallel build jobs (default: every core)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TAMREL_FUZZ_BUILD:-$root/build/fuzz}
+build=$root/build/fuzz  # the fuzz preset's folder
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-$(nproc)}
 fuzzers=(decimal_fuzzer weight_table_fuzzer scene_fuzzer session_fuzzer)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DTAMREL_SANITIZE=ON -DTAMREL_FUZZ=ON -DTAMREL_TESTS=OFF >/dev/null
-cmake --build "$build" --target "${fuzzers[@]}" -j "$jobs"
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 
 mkdir -p "$build/findings"
 for fuzzer in "${fuzzers[@]}"; do

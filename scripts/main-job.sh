@@ -15,9 +15,8 @@ for preset in native win32; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-host=build/native/host/tamrel-host
-[ -x "$host" ] || host=$(find build/native -name tamrel-host -type f -perm -u+x | head -n1)
-[ -n "$host" ] || { echo "main-job: no tamrel-host was built" >&2; exit 1; }
+host=build/native/host/tools/tamrel-host
+[ -x "$host" ] || { echo "main-job: the native build has no $host" >&2; exit 1; }
 
 # The session reads and writes its files beside the script: run it on a copy under build/ so that
 # the source tree stays as it is.

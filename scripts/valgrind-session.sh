@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Example sessions under valgrind memcheck: tamrel-host runs examples/paint.session and
-# examples/shrink.session on the built Tamrel.mp (no sanitizers, build/valgrind); then the
-# session fuzzer's corpus is replayed the same way. Fails on any invalid access or any
-# definite or indirect leak.
+# examples/shrink.session on the built Tamrel.mp (the valgrind preset: no sanitizers,
+# build/valgrind); then the session fuzzer's corpus is replayed the same way. Fails on any
+# invalid access or any definite or indirect leak.
+#   VALGRIND_JOBS  parallel build jobs (default 4)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TAMREL_VALGRIND_BUILD:-$root/build/valgrind}
+build=$root/build/valgrind  # the valgrind preset's folder
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_TESTS=ON >/dev/null
-cmake --build "$build" --target Tamrel tamrel-host session_fuzzer -j "$(nproc)"
+cd "$root"
+cmake --preset valgrind >/dev/null
+cmake --build --preset valgrind -j "${VALGRIND_JOBS:-4}"
 
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect)
 # The session writes pictures and a scene next to itself: run it on a copy.

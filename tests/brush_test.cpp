@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/edit_fixture.h"
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"
 
@@ -149,13 +150,7 @@ TEST_P(LoopWalkTest, MarksThePointsOfTheWalk) {
   EXPECT_EQ(state->loop_index, 0);
 
   ASSERT_EQ(host.messages().size(), 1u);
-  const tamrel_host::MessageBox& box = host.messages()[0];
-  EXPECT_EQ(box.handle, nullptr);
-  EXPECT_EQ(box.title, "Error");
-  EXPECT_EQ(box.flags, 64);
-  EXPECT_EQ(box.text, "DEBUG: mode == LOOP");
-  EXPECT_TRUE(box.has_fifth);
-  EXPECT_EQ(box.fifth, "Error");
+  EXPECT_EQ(host.messages()[0].line(), message_line(nullptr, "Error", 64, "DEBUG: mode == LOOP", "Error"));
 
   const tamrel_host::HandleRecord* picked = host.handle(state->e_handle[GetParam().picked]);
   ASSERT_NE(picked, nullptr);

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/call_text.h"
+#include "support/call_log.h"
 #include "support/plugin_fixture.h"
+#include "support/weight_record.h"
 #include "support/windows_skip.h"
 #include "weights/weight_state.h"
 
@@ -49,15 +52,6 @@ void expect_calls_begin(const std::vector<HostCall>& calls, const std::vector<Ex
   }
 }
 
-// The codes of the refreshes asked for in the calls logged.
-std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
-  std::vector<int32_t> codes;
-  for (const HostCall& call : calls) {
-    if (call.function == "fxInterfaceUpdate" && !call.args.empty()) codes.push_back(std::stoi(call.args[0]));
-  }
-  return codes;
-}
-
 const char* const kLabels[] = {"Load from ASCII", "Load from LWO",   "Refresh weight", "Weight name", "Obj",
                                "Edit weightmap",  "Create weightmap"};
 
@@ -69,7 +63,7 @@ class PanelTest : public PluginTest {
     mesh = host.add_grid_object("mesh", 3, 3, 1.0);
     mesh_points = static_cast<uint32_t>(host.mesh(mesh).points.size());
     ASSERT_EQ(host.add_effect(carrier), 0);
-    state = static_cast<WeightState*>(host.type_data(carrier));
+    state = weight_record(host, carrier);
     ASSERT_NE(state, nullptr);
     host.clear_calls();
     host.clear_messages();
@@ -97,12 +91,6 @@ class PanelTest : public PluginTest {
       if (call.function == "fxInterfaceUpdate") break;
     }
     return own;
-  }
-
-  std::string write_table(const std::string& name, const std::string& text) {
-    const std::string path = scratch_path(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
   }
 
   Handle carrier = nullptr;
@@ -174,61 +162,142 @@ TEST_F(PanelTest, BuildWithAnotherSubCodeCreatesNothing) {
 
 // ---- looks -------------------------------------------------------------------------------------
 
-struct Look {
-  bool touched = false;  // fxConEnable or fxConDisable called
-  bool enabled = false;
+// A situation the user can bring the panel into, and how each control looks in it when the
+// host refreshes the panel: "on" or "off" (greyed). "Weight name" shows the summary line and is
+// never greyed or ungreyed.
+struct Situation {
+  const char* name;
+  bool uses_dialog;  // reads a table through the open-file dialog
+  std::function<void(tamrel_host::Host&, Handle mesh)> reach;
+  std::map<std::string, std::string> looks;
+  int32_t toggle;  // the value "Edit weightmap" shows
 };
 
-TEST_F(PanelTest, EachControlLooksAsTheStateSays) {
-  create_map();
-  float* const table = state->w_table;
-  const uint32_t pcount = state->pcount;
-  for (int editing : {0, 1}) {
-    for (int32_t filetype : {0, 1, 2, 3}) {
-      for (bool with_mesh : {false, true}) {
-        for (bool with_table : {false, true}) {
-          state->editing = editing;
-          state->filetype = filetype;
-          state->mesh_object = with_mesh ? mesh : nullptr;
-          state->w_table = with_table ? table : nullptr;
-          const std::string where = "editing " + std::to_string(editing) + " filetype " + std::to_string(filetype) +
-                                    (with_mesh ? " mesh" : " no mesh") + (with_table ? " table" : " no table");
-          const bool idle = editing == 0;
-          const bool expected[] = {idle,
-                                   false,
-                                   idle && filetype != 0,
-                                   true,  // not touched
-                                   idle,
-                                   with_mesh && with_table,
-                                   with_mesh && !with_table};
-          for (size_t c = 0; c < 7; ++c) {
-            const char* label = kLabels[c];
-            host.clear_calls();
-            EXPECT_EQ(host.call_control(control(label), CON_EVENT_REFRESH, carrier), 0) << label << ", " << where;
-            std::vector<std::string> calls = functions(host.calls());
-            std::vector<std::string> want = {"fxObjectGetTypeData"};
-            if (std::strcmp(label, "Weight name") == 0) {
-              want.push_back("fxConSetString");
-            } else {
-              if (std::strcmp(label, "Edit weightmap") == 0) want.push_back("fxConSetInt");
-              want.push_back(expected[c] ? "fxConEnable" : "fxConDisable");
-              EXPECT_EQ(host.control(label)->enabled, expected[c]) << label << ", " << where;
-            }
-            EXPECT_EQ(calls, want) << label << ", " << where;
-            if (std::strcmp(label, "Edit weightmap") == 0) {
-              EXPECT_EQ(host.control(label)->int_value, editing) << where;
-            }
-          }
-        }
-      }
-    }
-  }
-  state->editing = 0;
-  state->filetype = FILETYPE_CREATED;
-  state->mesh_object = mesh;
-  state->w_table = table;
-  state->pcount = pcount;
+void PrintTo(const Situation& s, std::ostream* os) { *os << s.name; }
+
+void read_table_through_dialog(tamrel_host::Host& host) {
+  host.queue_dialog_file(write_scratch("leg.wt", "Leg\n2\n0.25\n0.75\n"));
+  ASSERT_EQ(host.press("Load from ASCII"), 0);
 }
+
+const Situation kSituations[] = {
+    {"NewRecord",
+     false,
+     [](tamrel_host::Host&, Handle) {},
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "off"},
+      {"Obj", "on"},
+      {"Edit weightmap", "off"},
+      {"Create weightmap", "off"}},
+     0},
+    {"ObjectChosen",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) { host.choose_object("Obj", mesh); },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "off"},
+      {"Obj", "on"},
+      {"Edit weightmap", "off"},
+      {"Create weightmap", "on"}},
+     0},
+    {"MapCreated",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) {
+       host.choose_object("Obj", mesh);
+       host.press("Create weightmap");
+     },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     0},
+    {"Editing",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) {
+       host.choose_object("Obj", mesh);
+       host.press("Create weightmap");
+       host.set_toggle("Edit weightmap", true);
+     },
+     {{"Load from ASCII", "off"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "off"},
+      {"Obj", "off"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     1},
+    {"EditingLeft",
+     false,
+     [](tamrel_host::Host& host, Handle mesh) {
+       host.choose_object("Obj", mesh);
+       host.press("Create weightmap");
+       host.set_toggle("Edit weightmap", true);
+       host.set_toggle("Edit weightmap", false);
+     },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     0},
+    {"TableRead",
+     true,
+     [](tamrel_host::Host& host, Handle) { read_table_through_dialog(host); },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "off"},
+      {"Create weightmap", "off"}},
+     0},
+    {"TableReadThenObjectChosen",
+     true,
+     [](tamrel_host::Host& host, Handle mesh) {
+       read_table_through_dialog(host);
+       host.choose_object("Obj", mesh);
+     },
+     {{"Load from ASCII", "on"},
+      {"Load from LWO", "off"},
+      {"Refresh weight", "on"},
+      {"Obj", "on"},
+      {"Edit weightmap", "on"},
+      {"Create weightmap", "off"}},
+     0},
+};
+
+class PanelLookTest : public PanelTest, public ::testing::WithParamInterface<Situation> {};
+
+TEST_P(PanelLookTest, EachControlLooksAsTheSituationSays) {
+  const Situation& s = GetParam();
+#if defined(_WIN32)
+  if (s.uses_dialog) GTEST_SKIP() << "opens the system's open-file dialog";
+#endif
+  s.reach(host, mesh);
+  for (const char* label : kLabels) {
+    host.clear_calls();
+    EXPECT_EQ(host.call_control(control(label), CON_EVENT_REFRESH, carrier), 0) << label;
+    const std::vector<std::string> calls = functions(host.calls());
+    if (std::strcmp(label, "Weight name") == 0) {
+      EXPECT_EQ(calls, (std::vector<std::string>{"fxObjectGetTypeData", "fxConSetString"}));
+      continue;
+    }
+    const std::string look = host.control(label)->enabled ? "on" : "off";
+    EXPECT_EQ(look, s.looks.at(label)) << label;
+    std::vector<std::string> want = {"fxObjectGetTypeData"};
+    if (std::strcmp(label, "Edit weightmap") == 0) want.push_back("fxConSetInt");
+    want.push_back(look == "on" ? "fxConEnable" : "fxConDisable");
+    EXPECT_EQ(calls, want) << label;
+  }
+  EXPECT_EQ(host.control("Edit weightmap")->int_value, s.toggle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, PanelLookTest, ::testing::ValuesIn(kSituations),
+                         [](const ::testing::TestParamInfo<Situation>& param) {
+                           return std::string(param.param.name);
+                         });
 
 struct SummaryCase {
   const char* weight_name;
@@ -296,7 +365,7 @@ TEST_F(PanelTest, RefreshWeightByKind) {
 }
 
 TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
-  const std::string path = write_table("arm.wt", "Arm\n3\n0.1\n0.5\n1\n");
+  const std::string path = write_scratch("arm.wt", "Arm\n3\n0.1\n0.5\n1\n");
   std::snprintf(state->filename, sizeof state->filename, "%s", path.c_str());
   state->filetype = FILETYPE_ASCII;
   EXPECT_EQ(host.press("Refresh weight"), 0);
@@ -505,50 +574,6 @@ TEST_F(PanelTest, NoRecordGivesOneForEveryEvent) {
       EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"}) << label << " " << event;
     }
   }
-}
-
-// ---- the open-file dialog (Windows would show the real one) -----------------------------------
-
-TEST_F(PanelTest, LoadFromAsciiReadsTheChosenFile) {
-  TAMREL_SKIP_ON_WINDOWS_DIALOG();
-  const std::string path = write_table("leg.wt", "Leg\n2\n0.25\n0.75\n");
-  host.queue_dialog_file(path);
-  EXPECT_EQ(host.press("Load from ASCII"), 0);
-  ASSERT_EQ(host.dialogs().size(), 1u);
-  EXPECT_EQ(host.dialogs()[0].filter.at(0), "Weighttable");  // filetype 1 while the dialog is open
-  EXPECT_EQ(state->filetype, FILETYPE_ASCII);
-  EXPECT_STREQ(state->filename, path.c_str());
-  ASSERT_EQ(state->pcount, 2u);
-  EXPECT_FLOAT_EQ(state->w_table[1], 0.75f);
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
-  EXPECT_EQ(host.summary_line(), "WEIGHT: Leg\n POINTS: 2 FILE: ASCII");
-  std::remove(path.c_str());
-}
-
-TEST_F(PanelTest, LoadFromAsciiCancelledKeepsTheMap) {
-  TAMREL_SKIP_ON_WINDOWS_DIALOG();
-  create_map();
-  state->filetype = FILETYPE_ASCII;
-  std::snprintf(state->filename, sizeof state->filename, "%s", "/earlier.wt");
-  float* const table = state->w_table;
-  host.queue_dialog_cancel();
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
-  EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(state->w_table, table);
-  EXPECT_STREQ(state->filename, "/earlier.wt");
-  EXPECT_STREQ(state->weight_name, "mesh");
-  EXPECT_TRUE(refreshes(host.calls()).empty());
-}
-
-TEST_F(PanelTest, LoadFromAsciiOfAMissingFile) {
-  TAMREL_SKIP_ON_WINDOWS_DIALOG();
-  create_map();
-  float* const table = state->w_table;
-  host.queue_dialog_file(scratch_path("absent.wt"));
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
-  EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(state->w_table, table);
-  EXPECT_TRUE(refreshes(host.calls()).empty());
 }
 
 }  // namespace

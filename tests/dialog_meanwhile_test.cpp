@@ -3,12 +3,14 @@
 // record but the same one, still out of edit mode.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
+#include "support/scratch_file.h"
+#include "support/weight_record.h"
 #include "support/windows_skip.h"
 #include "weights/weight_state.h"
 
@@ -26,13 +28,13 @@ class DialogMeanwhileTest : public PluginTest {
     ASSERT_EQ(host.add_effect(grid), 0);
     host.choose_object("Obj", grid);
     host.press("Create weightmap");
-    state = static_cast<WeightState*>(host.type_data(grid));
+    state = weight_record(host, grid);
     ASSERT_NE(state, nullptr);
     for (uint32_t i = 0; i < state->pcount; ++i) state->w_table[i] = 0.25f;
     std::string text = "Thirty\n30\n";
     for (int i = 0; i < 30; ++i) text += "0.5\n";
     thirty = scratch_path("thirty.wt");
-    std::ofstream(thirty, std::ios::binary) << text;
+    ASSERT_TRUE(write_file(thirty, text)) << thirty;
     host.clear_messages();
   }
   void TearDown() override {
@@ -48,12 +50,7 @@ class DialogMeanwhileTest : public PluginTest {
     }
   }
 
-  bool shown(const std::string& text) const {
-    for (const tamrel_host::MessageBox& box : host.messages()) {
-      if (box.text == text) return true;
-    }
-    return false;
-  }
+  bool shown(const std::string& text) const { return ::shown(host.messages(), text); }
 
   Handle grid = nullptr;
   WeightState* state = nullptr;

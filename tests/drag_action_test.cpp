@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/call_text.h"
+#include "support/call_log.h"
 #include "support/edit_fixture.h"
 #include "support/plugin_fixture.h"
+#include "support/weight_record.h"
 #include "weights/weight_state.h"
 
 using tamrel_host::Handle;
@@ -16,15 +17,6 @@ using tamrel_host::Mesh;
 using tamrel_host::Point;
 
 namespace {
-
-// The codes of the refreshes asked for in the calls logged.
-std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
-  std::vector<int32_t> codes;
-  for (const HostCall& call : calls) {
-    if (call.function == "fxInterfaceUpdate" && !call.args.empty()) codes.push_back(std::stoi(call.args[0]));
-  }
-  return codes;
-}
 
 class DragTest : public EditModeTest {
  protected:
@@ -215,7 +207,7 @@ TEST_F(DragTest, EventsOnForeignArmaturesAreRefused) {
   ASSERT_EQ(host.add_effect(idle), 0);
   host.choose_object("Obj", idle);
   host.press("Create weightmap");
-  WeightState* idle_state = static_cast<WeightState*>(host.type_data(idle));
+  WeightState* idle_state = weight_record(host, idle);
   ASSERT_NE(idle_state->w_table, nullptr);
   ASSERT_EQ(idle_state->vrtx_value, nullptr);
   struct Case {

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "support/call_text.h"
+#include "support/call_log.h"
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
+#include "support/weight_record.h"
 #include "weights/weight_state.h"
 
 using tamrel_host::Handle;
@@ -32,7 +34,7 @@ class EditArmatureTest : public PluginTest {
     host.add_effect(carrier);
     host.choose_object("Obj", mesh);
     host.press("Create weightmap");
-    state = static_cast<WeightState*>(host.type_data(carrier));
+    state = weight_record(host, carrier);
     ASSERT_NE(state, nullptr);
     ASSERT_NE(state->w_table, nullptr);
     host.clear_calls();
@@ -136,13 +138,8 @@ TEST_F(EditArmatureTest, PointCountMismatchIsRefusedAndUndone) {
                       "fxInterfaceUpdate(38, 0)",  // the toggle's; the refusal asks for none
                   }));
   ASSERT_EQ(host.messages().size(), 1u);
-  const tamrel_host::MessageBox& box = host.messages()[0];
-  EXPECT_EQ(box.handle, nullptr);
-  EXPECT_EQ(box.title, "Error");
-  EXPECT_EQ(box.flags, 1280);
-  EXPECT_EQ(box.text, "Weights pointcount is different from object's pointcount");
-  EXPECT_TRUE(box.has_fifth);
-  EXPECT_EQ(box.fifth, "Error");
+  EXPECT_EQ(host.messages()[0].line(),
+            message_line(nullptr, "Error", 1280, "Weights pointcount is different from object's pointcount", "Error"));
   EXPECT_TRUE(host.armatures().empty());
   EXPECT_EQ(state->e_armature, nullptr);
   EXPECT_EQ(state->e_handle, nullptr);

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/call_text.h"
+#include "support/call_log.h"
 #include "support/plugin_fixture.h"
+#include "support/weight_record.h"
 #include "weights/weight_state.h"
 
 using tamrel_host::Handle;
@@ -33,7 +33,7 @@ class GreyedControlTest : public PluginTest {
     ASSERT_EQ(host.add_effect(grid), 0);
     host.choose_object("Obj", grid);
     host.press("Create weightmap");
-    state = static_cast<WeightState*>(host.type_data(grid));
+    state = weight_record(host, grid);
     ASSERT_NE(state, nullptr);
     ASSERT_EQ(state->pcount, 12u);
     for (uint32_t i = 0; i < 12; ++i) state->w_table[i] = 0.125f * static_cast<float>(i % 8);
@@ -43,12 +43,6 @@ class GreyedControlTest : public PluginTest {
     host.set_toggle("Edit weightmap", true);
     ASSERT_EQ(state->editing, 1);
     ASSERT_NE(state->e_handle, nullptr);
-  }
-
-  std::string write_table(const std::string& name, const std::string& text) {
-    const std::string path = scratch_path(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
   }
 
   std::vector<float> weights(const WeightState* of) const {
@@ -99,7 +93,7 @@ class GreyedCaseTest : public GreyedControlTest, public ::testing::WithParamInte
 
 TEST_P(GreyedCaseTest, ChangesNothingAndBringsTheLookUpToDate) {
   const Handle object = GetParam().setup(*this);
-  WeightState* record = static_cast<WeightState*>(host.type_data(object));
+  WeightState* record = weight_record(host, object);
   ASSERT_NE(record, nullptr);
   const tamrel_host::ControlRecord* control = host.control(GetParam().label);
   ASSERT_NE(control, nullptr);
@@ -144,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 // again: the edit arrays keep their 12 entries and so does the table, and the next pick and
 // stroke stay inside them.
 TEST_F(GreyedControlTest, LargerTableDuringEditModeIsRefused) {
-  const std::string thirty = write_table("thirty.wt", table_text("Thirty", 30));
+  const std::string thirty = write_scratch("thirty.wt", table_text("Thirty", 30));
   edit();
   const std::vector<float> kept = weights(state);
   for (const char* label : {"Load from ASCII", "Refresh weight"}) {
@@ -185,7 +179,7 @@ TEST_F(GreyedControlTest, CreateWithAStaleLookAfterASceneLoadKeepsTheLoadedWeigh
   ASSERT_EQ(host.add_effect(twenty), 0);
   host.choose_object("Obj", twenty);
   host.press("Create weightmap");
-  WeightState* saved = static_cast<WeightState*>(host.type_data(twenty));
+  WeightState* saved = weight_record(host, twenty);
   ASSERT_NE(saved, nullptr);
   ASSERT_EQ(saved->pcount, 20u);
   for (uint32_t i = 0; i < 20; ++i) saved->w_table[i] = 0.05f * static_cast<float>(i);
@@ -196,7 +190,7 @@ TEST_F(GreyedControlTest, CreateWithAStaleLookAfterASceneLoadKeepsTheLoadedWeigh
   host.remove_effect(twenty);
   ASSERT_TRUE(host.load_scene(scene, &error)) << error;
 
-  WeightState* loaded = static_cast<WeightState*>(host.type_data(twenty));
+  WeightState* loaded = weight_record(host, twenty);
   ASSERT_NE(loaded, nullptr);
   ASSERT_EQ(weights(loaded), painted);
   ASSERT_EQ(loaded->mesh_object, nullptr);

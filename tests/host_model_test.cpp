@@ -5,13 +5,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/host_function_list.h"
 #include "support/plugin_fixture.h"
 #include "tamrel_host/host.h"
 
@@ -390,22 +390,13 @@ TEST_F(HostModelTest, HandleRecordsAndNamesStayPutAsAMillionPointArmatureGrows) 
 // ---- functions the plug-in must never call ---------------------------------------------------
 
 TEST_F(HostModelTest, EveryListedNameIsAnsweredAndEachNeverFunctionFailsUnderItsOwnName) {
-  std::ifstream list(std::string(TAMREL_SOURCE_DIR) + "/host/data/host_functions.tsv");
-  ASSERT_TRUE(list);
-  std::string line;
+  const std::vector<ListedFunction> listed = host_function_list();
   std::vector<std::string> never;
-  size_t listed = 0;
-  while (std::getline(list, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string group, name, use;
-    fields >> group >> name >> use;
-    ++listed;
-    const auto flag = static_cast<int32_t>(std::stol(group, nullptr, 16));
-    EXPECT_NE(fake.lookup(name.c_str(), flag), nullptr) << name;
-    if (use == "never") never.push_back(name);
+  for (const ListedFunction& row : listed) {
+    EXPECT_NE(fake.lookup(row.name.c_str(), row.group), nullptr) << row.name;
+    if (row.use == "never") never.push_back(row.name);
   }
-  EXPECT_EQ(listed, 669u);
+  EXPECT_EQ(listed.size(), 669u);
   ASSERT_EQ(never.size(), 618u);
   for (const std::string& name : never) {
     // cdecl: the caller cleans the stack, so calling with no arguments is safe.
@@ -497,16 +488,13 @@ TEST_F(HostModelTest, ObjectNameIsWrittenWithinTheSizeAndTerminated) {
 }
 
 TEST_F(HostModelTest, ObjFileKeepsItsVertexAndFaceOrder) {
-  const std::string path = scratch_path("order.obj");
-  {
-    std::ofstream obj(path);
-    obj << "# five points, faces in the file's own point order\n"
-           "v 0 0 0\nv 1 0 0\nv 1 1 0.5\nv 0 1 0\nv 2 0 -1\n"
-           "vt 0 0\nvn 0 0 1\n"
-           "f 3 1 2\n"
-           "f 4/1 3/1 2/1 1/1\n"
-           "f 2//1 5//1 3//1\n";
-  }
+  const std::string path = write_scratch("order.obj",
+                                         "# five points, faces in the file's own point order\n"
+                                         "v 0 0 0\nv 1 0 0\nv 1 1 0.5\nv 0 1 0\nv 2 0 -1\n"
+                                         "vt 0 0\nvn 0 0 1\n"
+                                         "f 3 1 2\n"
+                                         "f 4/1 3/1 2/1 1/1\n"
+                                         "f 2//1 5//1 3//1\n");
   std::string error;
   const Handle object = host.add_obj_object("obj", path, &error);
   ASSERT_NE(object, nullptr) << error;

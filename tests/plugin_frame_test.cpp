@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/call_log.h"
+#include "support/host_function_list.h"
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
 #include "tamrel_host/host.h"
 
@@ -30,23 +31,8 @@ struct BindingEntry {
 // The host's table of functions, in the order a plug-in binds them.
 std::vector<BindingEntry> host_function_table() {
   std::vector<BindingEntry> rows;
-  std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/host/data/host_functions.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string group, name;
-    std::getline(fields, group, '\t');
-    std::getline(fields, name, '\t');
-    rows.push_back({static_cast<int32_t>(std::strtol(group.c_str(), nullptr, 16)), name});
-  }
+  for (const ListedFunction& row : host_function_list()) rows.push_back({row.group, row.name});
   return rows;
-}
-
-std::vector<std::string> function_names(const std::vector<HostCall>& calls) {
-  std::vector<std::string> names;
-  for (const HostCall& call : calls) names.push_back(call.function);
-  return names;
 }
 
 // The calls other than the record fetch that every handler starts with.
@@ -56,19 +42,6 @@ std::vector<std::string> calls_beyond_type_data(const std::vector<HostCall>& cal
     if (call.function != "fxObjectGetTypeData") names.push_back(call.text());
   }
   return names;
-}
-
-bool panel_built(const std::vector<HostCall>& calls) {
-  for (const HostCall& call : calls) {
-    if (call.function == "fxCC_Block") return true;
-  }
-  return false;
-}
-
-int count_calls(const std::vector<HostCall>& calls, const std::string& function) {
-  int n = 0;
-  for (const HostCall& call : calls) n += call.function == function ? 1 : 0;
-  return n;
 }
 
 // A host with a fresh plug-in loaded, but messiahEntry not yet called.
@@ -216,14 +189,10 @@ TEST(EntryBinding, MissingFunctionIsReportedOnceAndStopsTheBinding) {
     expect_same_bindings(got, expected);
 
     ASSERT_EQ(host.messages().size(), 1u);
-    const MessageBox& box = host.messages()[0];
-    EXPECT_EQ(box.handle, nullptr);
-    EXPECT_EQ(box.title, "Tamrel");
-    EXPECT_EQ(box.flags, 0x500);
-    EXPECT_EQ(box.text, std::string(c.name) + " could not be found!");
-    EXPECT_FALSE(box.has_fifth);
+    EXPECT_EQ(host.messages()[0].line(),
+              message_line(nullptr, "Tamrel", 0x500, std::string(c.name) + " could not be found!", nullptr));
     EXPECT_TRUE(host.modules().empty());
-    EXPECT_EQ(function_names(host.calls()), std::vector<std::string>{"fxMessageSend"});
+    EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxMessageSend"});
     EXPECT_STREQ(host.name_buffer(), "Tamrel");
     for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
   }
@@ -246,7 +215,7 @@ TEST_F(EntryTest, RegistersTheEffectModuleThenTheActionModule) {
       "fxModuleDescription", "fxModuleAccess",      "fxModuleAccess", "fxModuleAccess", "fxModuleAccess",
       "fxModuleRegister",    "fxModuleDescription", "fxModuleAccess", "fxModuleAccess", "fxModuleRegister",
   };
-  ASSERT_EQ(function_names(host.calls()), expected);
+  ASSERT_EQ(functions(host.calls()), expected);
 
   const std::vector<HostCall>& calls = host.calls();
   const std::vector<std::vector<std::string>> args = {
@@ -394,24 +363,24 @@ TEST_F(PluginTest, MessagesReachTheHandlersTheirKindAndSubCodeSelect) {
         EXPECT_EQ(host.type_data(object), record_before);
         break;
       case Effect::BuildsPanel:
-        EXPECT_TRUE(panel_built(calls));
+        EXPECT_GE(index_of(calls, "fxCC_Block"), 0);
         EXPECT_EQ(host.type_data(object), record_before);
         EXPECT_TRUE(host.messages().empty());
         break;
       case Effect::CreatesRecord:
-        EXPECT_TRUE(panel_built(calls));
+        EXPECT_GE(index_of(calls, "fxCC_Block"), 0);
         EXPECT_NE(host.type_data(object), nullptr);
         ASSERT_EQ(host.messages().size(), 1u);
         EXPECT_EQ(host.messages()[0].text, "Tamrel initialized");
         break;
       case Effect::ClearsRecord:
-        EXPECT_FALSE(panel_built(calls));
+        EXPECT_EQ(index_of(calls, "fxCC_Block"), -1);
         EXPECT_EQ(host.type_data(object), nullptr);
         ASSERT_EQ(host.messages().size(), 1u);
         EXPECT_EQ(host.messages()[0].text, "Tamrel state data cleared");
         break;
       case Effect::NoRecord:
-        EXPECT_FALSE(panel_built(calls));
+        EXPECT_EQ(index_of(calls, "fxCC_Block"), -1);
         ASSERT_EQ(host.messages().size(), 1u);
         EXPECT_EQ(host.messages()[0].text, "Tamrel state data not found!!!");
         break;
@@ -434,7 +403,7 @@ TEST_F(PluginTest, StateCreateRunsStateThenDisplayThenInterface) {
   const ModuleRecord* module = host.module("Tamrel");
   ASSERT_NE(module, nullptr);
   ASSERT_EQ(module->callback(nullptr, object, 11, 1), 0);
-  const std::vector<std::string> names = function_names(host.calls());
+  const std::vector<std::string> names = functions(host.calls());
   ASSERT_GE(names.size(), 5u);
   EXPECT_EQ(names[0], "fxObjectSetTypeData");
   EXPECT_EQ(names[1], "fxObjectGetTypeData");  // the record is there to be given back

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/call_log.h"
 #include "support/plugin_fixture.h"
+#include "support/scratch_file.h"
+#include "support/weight_record.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 
@@ -30,15 +32,10 @@ Mesh points_mesh(size_t n) {
   return mesh;
 }
 
-WeightState* state_of(Host& host, Handle object) { return static_cast<WeightState*>(host.type_data(object)); }
-
 // Reads `content` into the object's record as its weight table, through "Refresh weight".
 void read_table(Host& host, Handle object, const std::string& path, const std::string& content) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-  }
-  WeightState* s = state_of(host, object);
+  ASSERT_TRUE(write_file(path, content)) << path;
+  WeightState* s = weight_record(host, object);
   ASSERT_NE(s, nullptr);
   std::snprintf(s->filename, sizeof s->filename, "%s", path.c_str());
   s->filetype = FILETYPE_ASCII;
@@ -77,19 +74,6 @@ std::vector<std::string> expected_keys(uint32_t weights) {
   return keys;
 }
 
-int index_of(const std::vector<HostCall>& calls, const std::string& function) {
-  for (size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].function == function) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-int count_of(const std::vector<HostCall>& calls, const std::string& function) {
-  int n = 0;
-  for (const HostCall& call : calls) n += call.function == function ? 1 : 0;
-  return n;
-}
-
 void expect_no_failures(const Host& host) {
   for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
 }
@@ -101,7 +85,7 @@ class ScenePersistenceTest : public PluginTest {
     EXPECT_EQ(host.add_effect(object), 0);
     return object;
   }
-  WeightState* state(Handle object) { return state_of(host, object); }
+  WeightState* state(Handle object) { return weight_record(host, object); }
   bool save(const std::string& file) {
     std::string error;
     const bool ok = host.save_scene(scratch_path(file), &error);
@@ -159,7 +143,7 @@ TEST_F(ScenePersistenceTest, SaveWritesNameCountPathKindThenEveryWeight) {
   const int refresh = index_of(host.calls(), "fxInterfaceUpdate");
   ASSERT_GE(refresh, 0);
   EXPECT_LT(refresh, format_new);
-  EXPECT_EQ(count_of(host.calls(), "fxCC_Block"), 0) << "only the state handler acts on a save";
+  EXPECT_EQ(count_calls(host.calls(), "fxCC_Block"), 0) << "only the state handler acts on a save";
 }
 
 TEST_F(ScenePersistenceTest, SaveWithoutATableWritesOnlyTheFourLeadingKeys) {
@@ -201,7 +185,7 @@ TEST_F(ScenePersistenceTest, SaveInEditModeEndsEditModeBeforeWriting) {
   ASSERT_GE(deleted, 0);
   ASSERT_GE(format_new, 0);
   EXPECT_LT(deleted, format_new);
-  EXPECT_EQ(count_of(host.calls(), "fxArmatureDelete"), 1);
+  EXPECT_EQ(count_calls(host.calls(), "fxArmatureDelete"), 1);
   EXPECT_TRUE(host.armatures().empty());
   EXPECT_EQ(state(object)->editing, 0);
   EXPECT_EQ(state(object)->e_armature, nullptr);
@@ -266,7 +250,7 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
     ASSERT_EQ(host.add_effect(object), 0);
     read_table(host, object, table, table_text("Map name", weights));
     host.choose_object("Obj", mesh);
-    WeightState* s = state_of(host, object);
+    WeightState* s = weight_record(host, object);
     s->radius = 0.9;
     s->falloff = 0.1;
     std::string error;
@@ -282,7 +266,7 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
     ASSERT_TRUE(host.load_scene(scene, &error)) << error;
     const Handle object = host.find_object("Carrier");
     ASSERT_NE(object, nullptr);
-    const WeightState* s = state_of(host, object);
+    const WeightState* s = weight_record(host, object);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::string(s->weight_name), "Map name\n");
     EXPECT_EQ(std::string(s->filename), table);
@@ -299,9 +283,9 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
     EXPECT_EQ(s->loop_index, 0);
 
     // A record out of edit mode is loaded without an extra refresh.
-    EXPECT_EQ(count_of(host.calls(), "fxArmatureDelete"), 0);
+    EXPECT_EQ(count_calls(host.calls(), "fxArmatureDelete"), 0);
     EXPECT_TRUE(host.refresh_requests().empty());
-    EXPECT_EQ(count_of(host.calls(), "fxArgLoadFloat"), static_cast<int>(weights.size()));
+    EXPECT_EQ(count_calls(host.calls(), "fxArgLoadFloat"), static_cast<int>(weights.size()));
 
     // "Refresh weight" reads the restored file again.
     host.open_panel(object);
@@ -327,10 +311,10 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
       ASSERT_TRUE(start(host));
       const Handle object = host.add_object("Carrier", points_mesh(3));
       ASSERT_EQ(host.add_effect(object), 0);
-      state_of(host, object)->pcount = c.pcount;  // a count without a table
+      weight_record(host, object)->pcount = c.pcount;  // a count without a table
       std::string error;
       ASSERT_TRUE(host.save_scene(scene, &error)) << error;
-      state_of(host, object)->pcount = 0;
+      weight_record(host, object)->pcount = 0;
       expect_no_failures(host);
     }
     Host host;
@@ -341,11 +325,11 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
     ASSERT_TRUE(host.load_scene(scene, &error)) << error;
     const Handle object = host.find_object("Carrier");
     ASSERT_NE(object, nullptr);
-    const WeightState* s = state_of(host, object);
+    const WeightState* s = weight_record(host, object);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->pcount, c.pcount);
     EXPECT_EQ(s->w_table, nullptr);
-    EXPECT_EQ(count_of(host.calls(), "fxArgLoadFloat"), 0);
+    EXPECT_EQ(count_calls(host.calls(), "fxArgLoadFloat"), 0);
     std::vector<std::string> reports;
     for (const tamrel_host::MessageBox& box : host.messages()) {
       if (box.text != "Tamrel initialized") reports.push_back(box.text);
@@ -362,7 +346,7 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
     } else {
       EXPECT_TRUE(reports.empty());
     }
-    state_of(host, object)->pcount = 0;
+    weight_record(host, object)->pcount = 0;
     expect_no_failures(host);
   }
 }
@@ -376,11 +360,10 @@ TEST_F(ScenePersistenceTest, LoadOfASceneWithoutTheBlockDropsOnlyTheTable) {
   host.choose_object("Obj", mesh);
   state(object)->radius = 0.9;
   const std::string scene = scratch_path("scene.json");
-  {
-    std::ofstream out(scene, std::ios::binary | std::ios::trunc);
-    out << R"({"objects": [{"name": "Carrier", "effect": true, "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0]],)"
-        << R"( "polygons": [], "blocks": [{"name": "OtherData", "values": [["pcount", "int", 5, 0]]}]}]})" << '\n';
-  }
+  ASSERT_TRUE(write_file(
+      scene, R"({"objects": [{"name": "Carrier", "effect": true, "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0]],)"
+             R"( "polygons": [], "blocks": [{"name": "OtherData", "values": [["pcount", "int", 5, 0]]}]}]})"
+             "\n"));
   host.clear_calls();
   host.clear_messages();
   const size_t refreshes = host.refresh_requests().size();
@@ -398,9 +381,9 @@ TEST_F(ScenePersistenceTest, LoadOfASceneWithoutTheBlockDropsOnlyTheTable) {
   EXPECT_EQ(s->radius, 0.9);
   EXPECT_TRUE(host.messages().empty());
   EXPECT_EQ(host.refresh_requests().size(), refreshes);
-  EXPECT_EQ(count_of(host.calls(), "fxFormatGet"), 1);
-  EXPECT_EQ(count_of(host.calls(), "fxArgLoadString") + count_of(host.calls(), "fxArgLoadInt"), 0);
-  EXPECT_EQ(count_of(host.calls(), "fxCC_Block"), 0) << "only the state handler acts on a load";
+  EXPECT_EQ(count_calls(host.calls(), "fxFormatGet"), 1);
+  EXPECT_EQ(count_calls(host.calls(), "fxArgLoadString") + count_calls(host.calls(), "fxArgLoadInt"), 0);
+  EXPECT_EQ(count_calls(host.calls(), "fxCC_Block"), 0) << "only the state handler acts on a load";
 }
 
 TEST_F(ScenePersistenceTest, LoadOntoARecordInEditModeEndsEditModeFirst) {
@@ -421,7 +404,7 @@ TEST_F(ScenePersistenceTest, LoadOntoARecordInEditModeEndsEditModeFirst) {
   std::string error;
   ASSERT_TRUE(host.load_scene(scratch_path("scene.json"), &error)) << error;
 
-  EXPECT_EQ(count_of(host.calls(), "fxArmatureDelete"), 1);
+  EXPECT_EQ(count_calls(host.calls(), "fxArmatureDelete"), 1);
   const int deleted = index_of(host.calls(), "fxArmatureDelete");
   const int found = index_of(host.calls(), "fxFormatGet");
   ASSERT_GE(found, 0);
@@ -452,7 +435,7 @@ TEST_F(ScenePersistenceTest, SaveWithoutABlockFromTheHostWritesNothing) {
   ASSERT_TRUE(save("scene.json"));
   host.clear_call_failures();
   for (const char* function : {"fxArgSaveString", "fxArgSaveInt", "fxArgSaveFloat"}) {
-    EXPECT_EQ(count_of(host.calls(), function), 0) << function;
+    EXPECT_EQ(count_calls(host.calls(), function), 0) << function;
   }
   {
     const auto none = host.scene_blocks();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/call_text.h"
+#include "support/call_log.h"
 #include "support/edit_fixture.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/call_log.h"
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
+#include "support/weight_record.h"
 #include "tamrel_host/host.h"
 
 using tamrel_host::Handle;
@@ -20,7 +23,7 @@ namespace {
 
 class WeightStateTest : public PluginTest {
  protected:
-  WeightState* state(Handle object) { return static_cast<WeightState*>(host.type_data(object)); }
+  WeightState* state(Handle object) { return weight_record(host, object); }
 
   // The carrier with its record in edit mode on a 3 x 3 grid.
   Handle carrier_in_edit_mode() {
@@ -35,29 +38,7 @@ class WeightStateTest : public PluginTest {
     EXPECT_EQ(host.armatures().size(), 1u);
     return carrier;
   }
-
-  int index_of(const std::string& function, size_t from = 0) const {
-    const std::vector<HostCall>& calls = host.calls();
-    for (size_t i = from; i < calls.size(); ++i) {
-      if (calls[i].function == function) return static_cast<int>(i);
-    }
-    return -1;
-  }
 };
-
-void expect_message(const MessageBox& box, Handle handle, const char* title, int32_t flags, const char* text,
-                    const char* fifth) {
-  EXPECT_EQ(box.handle, handle);
-  EXPECT_EQ(box.title, title);
-  EXPECT_EQ(box.flags, flags);
-  EXPECT_EQ(box.text, text);
-  if (fifth == nullptr) {
-    EXPECT_FALSE(box.has_fifth);
-  } else {
-    EXPECT_TRUE(box.has_fifth);
-    EXPECT_EQ(box.fifth, fifth);
-  }
-}
 
 }  // namespace
 
@@ -65,7 +46,7 @@ TEST_F(WeightStateTest, CreateGivesANewRecordWithTheBrushAtItsDefaults) {
   const Handle object = host.add_grid_object("Grid", 2, 2, 1.0);
   EXPECT_EQ(host.add_effect(object), 0);
   ASSERT_EQ(host.messages().size(), 1u);
-  expect_message(host.messages()[0], object, "Tamrel.mp", 64, "Tamrel initialized", nullptr);
+  EXPECT_EQ(host.messages()[0].line(), message_line(object, "Tamrel.mp", 64, "Tamrel initialized", nullptr));
 
   const WeightState* s = state(object);
   ASSERT_NE(s, nullptr);
@@ -97,12 +78,12 @@ TEST_F(WeightStateTest, DestroyClearsTheRecordAndReportsIt) {
   EXPECT_EQ(host.remove_effect(object), 0);
   EXPECT_EQ(host.type_data(object), nullptr);
   ASSERT_EQ(host.messages().size(), 1u);
-  expect_message(host.messages()[0], object, "Tamrel.mp", 64, "Tamrel state data cleared", nullptr);
+  EXPECT_EQ(host.messages()[0].line(), message_line(object, "Tamrel.mp", 64, "Tamrel state data cleared", nullptr));
 
   // Not in edit mode: nothing to delete, but the refresh is still asked for before the record goes.
-  EXPECT_EQ(index_of("fxArmatureDelete"), -1);
-  const int refresh = index_of("fxInterfaceUpdate");
-  const int cleared = index_of("fxObjectSetTypeData");
+  EXPECT_EQ(index_of(host.calls(), "fxArmatureDelete"), -1);
+  const int refresh = index_of(host.calls(), "fxInterfaceUpdate");
+  const int cleared = index_of(host.calls(), "fxObjectSetTypeData");
   ASSERT_GE(refresh, 0);
   ASSERT_GE(cleared, 0);
   EXPECT_LT(refresh, cleared);
@@ -127,8 +108,8 @@ TEST_F(WeightStateTest, DestroyWithoutARecordReportsAnError) {
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->callback(nullptr, object, MSG_STATE, STATE_DESTROY), 0);
   ASSERT_EQ(host.messages().size(), 1u);
-  expect_message(host.messages()[0], object, "Error", 256, "Tamrel state data not found!!!", "Error");
-  EXPECT_EQ(index_of("fxObjectSetTypeData"), -1);
+  EXPECT_EQ(host.messages()[0].line(), message_line(object, "Error", 256, "Tamrel state data not found!!!", "Error"));
+  EXPECT_EQ(index_of(host.calls(), "fxObjectSetTypeData"), -1);
   EXPECT_EQ(host.type_data(object), nullptr);
 }
 
@@ -138,12 +119,12 @@ TEST_F(WeightStateTest, DestroyInEditModeDeletesTheArmatureBeforeTheRecordGoes) 
   host.clear_messages();
 
   EXPECT_EQ(host.remove_effect(carrier), 0);
-  const int deleted = index_of("fxArmatureDelete");
-  const int cleared = index_of("fxObjectSetTypeData");
+  const int deleted = index_of(host.calls(), "fxArmatureDelete");
+  const int cleared = index_of(host.calls(), "fxObjectSetTypeData");
   ASSERT_GE(deleted, 0);
   ASSERT_GE(cleared, 0);
   EXPECT_LT(deleted, cleared);
-  EXPECT_EQ(index_of("fxArmatureDelete", static_cast<size_t>(deleted) + 1), -1) << "deleted once";
+  EXPECT_EQ(index_of(host.calls(), "fxArmatureDelete", static_cast<size_t>(deleted) + 1), -1) << "deleted once";
   EXPECT_TRUE(host.armatures().empty());
   EXPECT_EQ(host.type_data(carrier), nullptr);
   ASSERT_EQ(host.messages().size(), 1u);
@@ -200,7 +181,8 @@ TEST_F(WeightStateTest, RecordTheHostDoesNotKeepOrStillHoldsIsNotLost) {
       host.clear_call_failures();
       EXPECT_EQ(host.type_data(object), nullptr);
       ASSERT_FALSE(host.messages().empty());
-      expect_message(host.messages()[0], object, "Tamrel.mp", 256, "Tamrel - Allocation Failure", nullptr);
+      EXPECT_EQ(host.messages()[0].line(),
+                message_line(object, "Tamrel.mp", 256, "Tamrel - Allocation Failure", nullptr));
       host.remove_effect(object);
       EXPECT_EQ(host.messages().back().text, "Tamrel state data not found!!!");
     } else {

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +22,10 @@
 #include <sys/stat.h>
 #endif
 
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
+#include "support/scratch_file.h"
+#include "support/weight_record.h"
 #include "support/windows_skip.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
@@ -34,11 +36,6 @@ using tamrel_host::MessageBox;
 
 namespace {
 
-void write_file(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
 void set_text(char* field, size_t size, const std::string& text) {
   ASSERT_LT(text.size(), size);
   std::memset(field, 0, size);
@@ -47,15 +44,9 @@ void set_text(char* field, size_t size, const std::string& text) {
 
 // The three kinds of report a read ends with, and the allocation failure before one.
 void expect_report(const MessageBox& box, const std::string& text) {
-  EXPECT_EQ(box.handle, nullptr) << box.text;
-  EXPECT_EQ(box.text, text);
   const bool success = text.find("values loaded succesfully.") != std::string::npos;
-  EXPECT_EQ(box.title, success ? "Tamrel.mp" : "Error") << box.text;
-  EXPECT_EQ(box.flags, success ? 64 : 1088) << box.text;
-  EXPECT_EQ(box.has_fifth, !success) << box.text;
-  if (!success) {
-    EXPECT_EQ(box.fifth, "Error") << box.text;
-  }
+  EXPECT_EQ(box.line(), success ? message_line(nullptr, "Tamrel.mp", 64, text, nullptr)
+                                : message_line(nullptr, "Error", 1088, text, "Error"));
 }
 
 class ReaderTest : public PluginTest {
@@ -68,13 +59,13 @@ class ReaderTest : public PluginTest {
     host.clear_messages();
   }
 
-  WeightState* state() { return static_cast<WeightState*>(host.type_data(object)); }
+  WeightState* state() { return weight_record(host, object); }
 
   // Writes `content` to a scratch file and reads it with "Refresh weight": the answer of the
   // control callback.
   int32_t refresh_from(const std::string& content, const std::string& file = "table.wt") {
     const std::string path = scratch_path(file);
-    write_file(path, content);
+    EXPECT_TRUE(write_file(path, content));
     set_text(state()->filename, sizeof state()->filename, path);
     state()->filetype = FILETYPE_ASCII;
     mark();
@@ -394,7 +385,7 @@ std::vector<UnreadablePath> unreadable_paths() {
   paths.push_back({"the zero device", "/dev/zero"});
   paths.push_back({"the null device", "/dev/null"});
   const std::string locked = scratch_path("locked.wt");
-  write_file(locked, "Other\n1\n0.5\n");
+  EXPECT_TRUE(write_file(locked, "Other\n1\n0.5\n"));
   chmod(locked.c_str(), 0);
   // The superuser reads it anyway.
   FILE* probe = std::fopen(locked.c_str(), "rb");
@@ -478,7 +469,7 @@ class DialogTest : public ReaderTest {
 
 TEST_F(DialogTest, DialogIsFilledForWeightTablesWhateverTheSourceWas) {
   const std::string path = scratch_path("arm.wt");
-  write_file(path, "Arm\n3\n0.1\n0.5\n1\n");
+  EXPECT_TRUE(write_file(path, "Arm\n3\n0.1\n0.5\n1\n"));
   for (int32_t previous : {FILETYPE_NONE, FILETYPE_ASCII, FILETYPE_LWO, FILETYPE_CREATED}) {
     SCOPED_TRACE(previous);
     state()->filetype = previous;
@@ -522,44 +513,85 @@ TEST_F(DialogTest, DialogIsFilledForWeightTablesWhateverTheSourceWas) {
   }
 }
 
-TEST_F(DialogTest, CancelledDialogKeepsTheFileAndTheTable) {
-  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n", "kept.wt"), 0);
-  const std::string kept = state()->filename;
-  mark();
-  host.queue_dialog_cancel();
+// What "Load from ASCII" leaves after each way the dialog can end, over a record that holds a
+// table read earlier from kept.wt.
+TEST_F(DialogTest, EachOutcomeOfTheDialog) {
+  enum class Answer { Chosen, Cancelled, Missing };
+  struct Outcome {
+    const char* what;
+    Answer answer;
+    int32_t status;
+    std::string report;    // the message box, as its line
+    const char* filename;  // the record's afterwards: the chosen file, or the one kept
+    int32_t filetype;
+    std::vector<float> weights;
+    std::string weight_name;
+    std::vector<int32_t> refreshes;
+  };
+  const Outcome outcomes[] = {
+      {"a file is chosen",
+       Answer::Chosen,
+       0,
+       message_line(nullptr, "Tamrel.mp", 64, "3 values loaded succesfully.", nullptr),
+       "leg.wt",
+       FILETYPE_ASCII,
+       {0.1f, 0.5f, 1.0f},
+       "Leg\n",
+       {38}},
+      {"the dialog is cancelled",
+       Answer::Cancelled,
+       1,
+       message_line(nullptr, "Tamrel.mp", 256, "File not found!!!", "Error"),
+       "kept.wt",
+       FILETYPE_NONE,
+       {0.25f, 0.75f},
+       "Arm\n",
+       {}},
+      {"the chosen file cannot be opened",
+       Answer::Missing,
+       1,
+       message_line(nullptr, "Error", 1088, "Error! File not opened.", "Error"),
+       "missing.wt",
+       FILETYPE_NONE,
+       {0.25f, 0.75f},
+       "Arm\n",
+       {}},
+  };
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.what);
+    ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n", "kept.wt"), 0);
+    const float* const earlier_table = state()->w_table;
+    const std::string chosen = scratch_path(o.filename);
+    switch (o.answer) {
+      case Answer::Chosen:
+        write_scratch(o.filename, "Leg\n3\n0.1\n0.5\n1\n");
+        host.queue_dialog_file(chosen);
+        break;
+      case Answer::Cancelled:
+        host.queue_dialog_cancel();
+        break;
+      case Answer::Missing:
+        std::remove(chosen.c_str());
+        host.queue_dialog_file(chosen);
+        break;
+    }
+    mark();
 
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
+    EXPECT_EQ(host.press("Load from ASCII"), o.status);
 
-  ASSERT_EQ(host.messages().size(), 1u);
-  const MessageBox& box = host.messages()[0];
-  EXPECT_EQ(box.handle, nullptr);
-  EXPECT_EQ(box.title, "Tamrel.mp");
-  EXPECT_EQ(box.flags, 256);
-  EXPECT_EQ(box.text, "File not found!!!");
-  EXPECT_TRUE(box.has_fifth);
-  EXPECT_EQ(box.fifth, "Error");
-  ASSERT_FALSE(host.dialogs().empty());
-  EXPECT_FALSE(host.dialogs().back().answered.has_value());
-  EXPECT_EQ(std::string(state()->filename), kept);
-  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
-  EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
-  EXPECT_TRUE(new_refreshes().empty());
-}
-
-TEST_F(DialogTest, ChosenFileThatCannotBeOpenedKeepsTheTable) {
-  ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
-  const std::string missing = scratch_path("missing.wt");
-  std::remove(missing.c_str());
-  mark();
-  host.queue_dialog_file(missing);
-
-  EXPECT_EQ(host.press("Load from ASCII"), 1);
-
-  ASSERT_EQ(host.messages().size(), 1u);
-  expect_report(host.messages()[0], "Error! File not opened.");
-  EXPECT_EQ(std::string(state()->filename), missing);
-  EXPECT_EQ(state()->filetype, FILETYPE_NONE);
-  EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
-  EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
-  EXPECT_TRUE(new_refreshes().empty());
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].line(), o.report);
+    ASSERT_FALSE(host.dialogs().empty());
+    EXPECT_EQ(host.dialogs().back().answered.has_value(), o.answer != Answer::Cancelled);
+    EXPECT_EQ(std::string(state()->filename), scratch_path(o.filename));
+    EXPECT_EQ(state()->filetype, o.filetype);
+    EXPECT_EQ(weights(), o.weights);
+    if (o.answer == Answer::Chosen) {
+      EXPECT_EQ(host.summary_line(), "WEIGHT: Leg\n POINTS: 3 FILE: ASCII");
+    } else {
+      EXPECT_EQ(state()->w_table, earlier_table) << "the earlier table is kept, not read again";
+    }
+    EXPECT_EQ(std::string(state()->weight_name), o.weight_name);
+    EXPECT_EQ(new_refreshes(), o.refreshes);
+  }
 }

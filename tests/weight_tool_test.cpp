@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/call_log.h"
+#include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
+#include "support/weight_record.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 
@@ -26,15 +29,9 @@ Mesh points_mesh(size_t n) {
   return mesh;
 }
 
-std::vector<std::string> function_names(const std::vector<HostCall>& calls) {
-  std::vector<std::string> names;
-  for (const HostCall& call : calls) names.push_back(call.function);
-  return names;
-}
-
 class WeightToolTest : public PluginTest {
  protected:
-  WeightState* state(Handle object) { return static_cast<WeightState*>(host.type_data(object)); }
+  WeightState* state(Handle object) { return weight_record(host, object); }
 
   // A carrier whose record holds `n` weights 0.125 * (i + 1), read from a weight table.
   Handle carrier_with_weights(uint32_t n) {
@@ -92,7 +89,7 @@ TEST_F(WeightToolTest, EveryWeightIsHandedOverByIndex) {
     std::vector<std::string> expected = {"fxObjectGetTypeData", "fxWeightToolData", "fxMeshNumPoints"};
     if (differ) expected.push_back("fxMessageSend");
     expected.insert(expected.end(), c.weights, "fxWeightToolValueSet");
-    EXPECT_EQ(function_names(host.calls()), expected);
+    EXPECT_EQ(functions(host.calls()), expected);
     const std::vector<HostCall>& calls = host.calls();
     ASSERT_GE(calls.size(), 3u);
     ASSERT_EQ(calls[1].args.size(), 3u);
@@ -108,13 +105,8 @@ TEST_F(WeightToolTest, EveryWeightIsHandedOverByIndex) {
 
     if (differ) {
       ASSERT_EQ(host.messages().size(), 1u);
-      const tamrel_host::MessageBox& box = host.messages()[0];
-      EXPECT_EQ(box.handle, carrier);
-      EXPECT_EQ(box.title, "Error");
-      EXPECT_EQ(box.flags, 256);
-      EXPECT_EQ(box.text, "Warning, point count difference!!!");
-      EXPECT_TRUE(box.has_fifth);
-      EXPECT_EQ(box.fifth, "Error");
+      EXPECT_EQ(host.messages()[0].line(),
+                message_line(carrier, "Error", 256, "Warning, point count difference!!!", "Error"));
     } else {
       EXPECT_TRUE(host.messages().empty());
     }
@@ -132,7 +124,7 @@ TEST_F(WeightToolTest, OtherSubCodesOnlyFetchTheRecord) {
     SCOPED_TRACE(subcode);
     host.clear_calls();
     EXPECT_EQ(effect->callback(nullptr, carrier, MSG_WEIGHT_TOOL, subcode), 0);
-    EXPECT_EQ(function_names(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"});
+    EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"});
   }
   EXPECT_TRUE(host.messages().empty());
 }
@@ -152,13 +144,13 @@ TEST_F(WeightToolTest, NothingToGiveAnswersOneWithoutTouchingTheTool) {
     const WeightToolResult result = host.weight_tool(object, target);
     EXPECT_EQ(result.answer, 1);
     EXPECT_TRUE(result.values.empty());
-    EXPECT_EQ(function_names(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"});
+    EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"});
   }
   host.clear_calls();
   const tamrel_host::ModuleRecord* effect = host.module("Tamrel");
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->callback(nullptr, bare, MSG_WEIGHT_TOOL, 1), 1);
-  EXPECT_EQ(function_names(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"});
+  EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxObjectGetTypeData"});
   EXPECT_TRUE(host.messages().empty());
   state(counted)->pcount = 0;
 }
@@ -173,7 +165,7 @@ TEST_F(WeightToolTest, NoTargetFromTheHostHandsNothingOver) {
   host.clear_call_failures();
   EXPECT_EQ(result.answer, 1);
   EXPECT_TRUE(result.values.empty());
-  EXPECT_EQ(function_names(host.calls()), (std::vector<std::string>{"fxObjectGetTypeData", "fxWeightToolData"}));
+  EXPECT_EQ(functions(host.calls()), (std::vector<std::string>{"fxObjectGetTypeData", "fxWeightToolData"}));
   EXPECT_TRUE(host.messages().empty());
   EXPECT_EQ(host.weight_tool(carrier, target).values.size(), 4u);
 }

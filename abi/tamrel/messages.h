@@ -65,11 +65,19 @@ constexpr int32_t REFRESH_INTERFACE = 38;
 constexpr int32_t REFRESH_DRAG = 63;
 
 // Message box flag words.
-constexpr int32_t MSGBOX_INFO = 64;
-constexpr int32_t MSGBOX_ERROR = 256;
-constexpr int32_t MSGBOX_DEBUG = 1088;
-constexpr int32_t MSGBOX_FATAL = 1280;
+constexpr int32_t MSGBOX_INFO = 64;     // 0x40: a notice (initialised, cleared, table read)
+constexpr int32_t MSGBOX_ERROR = 256;   // 0x100: a warning the user can act on
+constexpr int32_t MSGBOX_DEBUG = 1088;  // 0x440: a failure worded for the developer
+constexpr int32_t MSGBOX_FATAL = 1280;  // 0x500: a failure that stops the step (missing function, no memory)
 
 constexpr int32_t HOST_API_VERSION = 0x103000;
+
+// ---- Words the plug-in passes at its call sites ------------------------------------------------
+// Entry: the flag of every group, so that every group is requested.
+constexpr uint32_t ALL_GROUPS = 0x7FFFFFFF;
+// fxModuleAccess: the state messages the effect takes (0x1805).
+constexpr int64_t STATE_SUBCODES = STATE_CREATE | STATE_DESTROY | STATE_LOAD | STATE_SAVE;
+// fxModuleAccess: every sub-code of a kind.
+constexpr int64_t ALL_SUBCODES = -1;
 
 #endif

@@ -25,7 +25,6 @@ std::string int_text(int64_t value);
 std::string uint_text(uint64_t value);
 std::string double_text(double value);                     // shortest text that reads back to the same double
 std::string quoted(const char* text);                      // "text" with escapes, or null
-std::string handle_text(Handle h);                         // object#3, or null, or the raw value in hex
 std::string doubles_text(const double* values, size_t n);  // (1, 2, 3)
 std::string floats_text(const float* values, size_t n);
 std::string ints_text(const int32_t* values, size_t n);

@@ -21,7 +21,10 @@ namespace {
 #undef HOST_UNUSED
 
 // The weight tool's group is looked up on every request and never marked as bound.
-constexpr uint32_t kUnmarkedGroup = 0x200000;
+constexpr uint32_t kUnmarkedGroup = GROUP_WEIGHT_TOOL;
+
+uint32_t bound_groups = 0;   // groups already marked as bound; never cleared
+uint32_t current_group = 0;  // the group being resolved, the lookup's second argument
 }  // namespace
 
 #define HOST_CALLED(group, name) {group, #name, &name},
@@ -34,15 +37,12 @@ const BindingRow binding_table[] = {
 
 const int binding_table_rows = static_cast<int>(sizeof binding_table / sizeof binding_table[0]);
 
-uint32_t bound_groups = 0;
-uint32_t current_group = 0;
-
 static void report_missing(const char* name) {
   static char text[96];
   // Names in the table are short; the buffer holds the longest with room to spare.
   strcpy(text, name);
   strcat(text, " could not be found!");
-  fxMessageSend(nullptr, plugin_name, 0x500, text, nullptr);
+  fxMessageSend(nullptr, plugin_name, MSGBOX_FATAL, text, nullptr);
 }
 
 int bind_host_api(uint32_t requested) {

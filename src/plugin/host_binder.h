@@ -14,9 +14,6 @@ struct BindingRow {
 extern const BindingRow binding_table[];
 extern const int binding_table_rows;
 
-extern uint32_t bound_groups;   // groups already marked as bound; never cleared
-extern uint32_t current_group;  // the group being resolved, the lookup's second argument
-
 // Binds every group requested in `requested`: 1 when all are bound, 0 at the first missing one.
 int bind_host_api(uint32_t requested);
 

@@ -9,7 +9,6 @@
 
 extern char plugin_name[256];       // the plug-in's name as handed to the host
 extern host_lookup_fn host_lookup;  // the host's lookup of functions by name
-extern uint32_t requested_groups;   // the host function groups to bind
 
 TAMREL_EXPORT int32_t TAMREL_CDECL messiahAPI(void);
 TAMREL_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t word3,

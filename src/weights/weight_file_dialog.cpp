@@ -27,7 +27,7 @@ int choose_weight_file(const WeightState* state, char* path) {
   OPENFILENAMEA ofn;
   memset(&ofn, 0, sizeof ofn);
   szFile[0] = '\0';
-  ofn.lStructSize = 76;
+  ofn.lStructSize = OPENFILENAMEA_SIZE;
   ofn.lpstrFilter = filter_for(state->filetype);
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = szFile;
@@ -35,13 +35,13 @@ int choose_weight_file(const WeightState* state, char* path) {
   ofn.lpstrFileTitle = nullptr;
   ofn.nMaxFileTitle = 0;
   ofn.lpstrInitialDir = nullptr;
-  ofn.Flags = 0x1800;
+  ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   // The record is not touched once the dialog is up: it may be gone when the dialog returns.
   if (GetOpenFileNameA(&ofn) != 0) {
     memcpy(path, szFile, sizeof szFile);
     path[FILENAME_SIZE - 1] = '\0';
     return 1;
   }
-  fxMessageSend(nullptr, "Tamrel.mp", 256, "File not found!!!", "Error");
+  fxMessageSend(nullptr, "Tamrel.mp", MSGBOX_ERROR, "File not found!!!", "Error");
   return 0;
 }

@@ -13,4 +13,9 @@ constexpr uint64_t ALLOC_LIMIT_BYTES = uint64_t{1} << 31;
 void* zero_alloc(size_t count, size_t size);
 void zero_free(void* block);
 
+// The C runtime's blocks behind zero_alloc, asked only for requests below 2 GiB. They stand in
+// a file of their own (raw_alloc.cpp) so that a test can link the plug-in with others.
+void* raw_alloc(size_t count, size_t size);
+void raw_free(void* block);
+
 #endif

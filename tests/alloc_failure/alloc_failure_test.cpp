@@ -1,5 +1,6 @@
 // Every allocation the plug-in makes, made to fail once. The plug-in is linked in with the
-// allocator below, which counts calls and fails the one asked for. Each failure must be shown to
+// C runtime blocks below its allocator's guard replaced: they count calls and fail the one asked
+// for. Each failure must be shown to
 // the user, leave nothing allocated once the effect is removed, give the host no misuse to record,
 // and leave the plug-in working normally.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ static int process_id() { return _getpid(); }
 static int process_id() { return static_cast<int>(getpid()); }
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,17 +22,20 @@ static int process_id() { return static_cast<int>(getpid()); }
 #include <vector>
 
 #include "plugin/plugin_entry.h"
+#include "support/message_boxes.h"
+#include "support/scratch_file.h"
+#include "support/weight_record.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 #include "weights/zero_alloc.h"
 
 namespace {
-int allocations = 0;  // calls of zero_alloc so far
-int fail_at = 0;      // the call that fails, counted from 1; 0 for none
+int allocations = 0;  // requests that passed zero_alloc's guard so far
+int fail_at = 0;      // the request that fails, counted from 1; 0 for none
 int live_blocks = 0;  // blocks handed out and not freed yet
 }  // namespace
 
-void* zero_alloc(size_t count, size_t size) {
+void* raw_alloc(size_t count, size_t size) {
   ++allocations;
   if (allocations == fail_at) return nullptr;
   void* block = calloc(count, size);
@@ -38,7 +43,7 @@ void* zero_alloc(size_t count, size_t size) {
   return block;
 }
 
-void zero_free(void* block) {
+void raw_free(void* block) {
   if (block == nullptr) return;
   --live_blocks;
   free(block);
@@ -54,13 +59,6 @@ std::string scratch(const std::string& name) {
   return std::string(TAMREL_ALLOC_SCRATCH) + "/" + std::to_string(process_id()) + "." + name;
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 const char kTable[] = "Arm\n9\n0.1\n0.2\n0.3\n0.4\n0.5\n0.6\n0.7\n0.8\n0.9\n";
 
 // A host with the linked plug-in, and the 3 x 3 grid that the cases put the effect on.
@@ -73,18 +71,9 @@ struct World {
     EXPECT_EQ(host.initialise(), 0);
   }
   void add_grid() { grid = host.add_grid_object("Grid", 3, 3, 1.0); }
-  WeightState* state(Handle object) const { return static_cast<WeightState*>(host.type_data(object)); }
-  bool shown(const std::string& text) const {
-    for (const tamrel_host::MessageBox& box : host.messages()) {
-      if (box.text == text) return true;
-    }
-    return false;
-  }
-  std::string shown_texts() const {
-    std::string all;
-    for (const tamrel_host::MessageBox& box : host.messages()) all += "  [" + box.text + "]\n";
-    return all;
-  }
+  WeightState* state(Handle object) const { return weight_record(host, object); }
+  bool shown(const std::string& text) const { return ::shown(host.messages(), text); }
+  std::string shown_texts() const { return ::shown_texts(host.messages()); }
   // Removes the effect from every object that still has it: afterwards nothing may be left.
   void remove_all() {
     for (Handle object : host.objects()) {
@@ -216,7 +205,7 @@ const std::vector<Case>& cases() {
 class AllocationFailure : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
-    write_file(table_file(), kTable);
+    ASSERT_TRUE(write_file(table_file(), kTable)) << table_file();
     // The scene: the grid with the table imported from the file.
     World w;
     with_effect(w);
@@ -282,5 +271,28 @@ TEST_P(AllocationFailure, IsReportedUndoneAndRecoveredFrom) {
 
 INSTANTIATE_TEST_SUITE_P(EveryAllocation, AllocationFailure, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// What a table or a scene may declare reaches the allocator as it stands: requests of 2 GiB or
+// more, and sizes whose product wraps, are refused before the C runtime is asked.
+TEST(AllocationGuard, RefusesTwoGibibytesAndWrappingSizesBeforeTheRuntime) {
+  struct Request {
+    const char* what;
+    size_t count, size;
+    bool reaches_runtime;
+  };
+  const Request requests[] = {
+      {"2 GiB of bytes", size_t{1} << 31, 1, false}, {"2 GiB of floats", size_t{1} << 29, sizeof(float), false},
+      {"a product that wraps", SIZE_MAX, 2, false},  {"a byte under 2 GiB", (size_t{1} << 31) - 1, 1, true},
+      {"no elements", 0, sizeof(float), true},
+  };
+  for (const Request& r : requests) {
+    SCOPED_TRACE(r.what);
+    const int before = allocations;
+    fail_at = before + 1;  // a request that gets through is answered with none, not 2 GiB
+    EXPECT_EQ(zero_alloc(r.count, r.size), nullptr);
+    fail_at = 0;
+    EXPECT_EQ(allocations - before, r.reaches_runtime ? 1 : 0);
+  }
+}
 
 }  // namespace

@@ -27,6 +27,9 @@
 #endif
 
 #include "plugin/plugin_entry.h"
+#include "support/message_boxes.h"
+#include "support/scratch_file.h"
+#include "support/weight_record.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 
@@ -43,13 +46,6 @@ std::string scratch(const std::string& name) {
   return std::string(TAMREL_FAULT_SCRATCH) + "/" + std::to_string(getpid()) + "." + name;
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  fputs(text.c_str(), f);
-  return fclose(f) == 0;
-}
-
 // One session in the stand-in host, with the linked plug-in. What the steps found is kept for
 // the checks that follow them.
 struct World {
@@ -63,18 +59,13 @@ struct World {
 
   World() { host.use_linked(messiahAPI, messiahEntry, messiahExit); }
 
-  WeightState* state() const { return grid ? static_cast<WeightState*>(host.type_data(grid)) : nullptr; }
+  WeightState* state() const { return grid ? weight_record(host, grid) : nullptr; }
   std::vector<float> weights() const {
     WeightState* s = state();
     if (s == nullptr || s->w_table == nullptr) return {};
     return std::vector<float>(s->w_table, s->w_table + s->pcount);
   }
-  bool shown(const std::string& text) const {
-    for (const tamrel_host::MessageBox& box : host.messages()) {
-      if (box.text == text) return true;
-    }
-    return false;
-  }
+  bool shown(const std::string& text) const { return ::shown(host.messages(), text); }
   // A control of the panel as the user sees it: there and not greyed.
   bool operable(const std::string& label) const {
     const tamrel_host::ControlRecord* c = host.control(label);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "plugin/plugin_entry.h"
+#include "support/weight_record.h"
 
 namespace tamrel_fuzz {
 
@@ -17,19 +18,12 @@ std::string temp_path(const std::string& name) {
          std::to_string(static_cast<long>(getpid())) + "-" + name;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  require(f != nullptr, "cannot write " + path);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
 World::World() {
   host.use_linked(messiahAPI, messiahEntry, messiahExit);
   require(host.initialise() == 0, "initialise");
 }
 
-WeightState* World::state(Handle object) const { return static_cast<WeightState*>(host.type_data(object)); }
+WeightState* World::state(Handle object) const { return weight_record(host, object); }
 
 namespace {
 // Reads the last entry: under AddressSanitizer an array shorter than `count` stops the run.

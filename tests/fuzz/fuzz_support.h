@@ -15,7 +15,6 @@ namespace tamrel_fuzz {
 
 // A path of this process under the temporary directory.
 std::string temp_path(const std::string& name);
-void write_file(const std::string& path, const std::string& bytes);
 
 // The stand-in host with the plug-in linked in and initialised.
 struct World {

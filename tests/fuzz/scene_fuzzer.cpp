@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/scratch_file.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = tamrel_fuzz::temp_path("fuzz.scene");
   const std::string again = tamrel_fuzz::temp_path("fuzz-again.scene");
   size_t points = 0;
-  tamrel_fuzz::write_file(path, scene_from(in, &points));
+  require(write_file(path, scene_from(in, &points)), "cannot write " + path);
 
   std::vector<float> first;
   uint32_t first_count = 0;

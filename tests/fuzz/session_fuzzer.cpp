@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/scratch_file.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string table = "Map\n" + std::to_string(n) + "\n";
     for (size_t k = 0; k < n; ++k) table += std::to_string(static_cast<double>(k % 5) / 4.0) + "\n";
     const std::string path = tamrel_fuzz::temp_path("session" + std::to_string(s.files.size()) + ".wt");
-    tamrel_fuzz::write_file(path, table);
+    tamrel_fuzz::require(write_file(path, table), "cannot write " + path);
     s.files.push_back(path);
   }
   s.files.push_back(tamrel_fuzz::temp_path("missing.wt"));

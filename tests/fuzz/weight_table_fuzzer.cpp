@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/scratch_file.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void compare(const tamrel_fuzz::World& w, tamrel_host::Handle object, const Mode
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = tamrel_fuzz::temp_path("table.wt");
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  tamrel_fuzz::write_file(path, bytes);
+  tamrel_fuzz::require(write_file(path, bytes), "cannot write " + path);
   const Model m = model(bytes);
 
   tamrel_fuzz::World w;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/weight_record.h"
+
 void EditModeTest::enter_edit_mode(const std::string& name, tamrel_host::Mesh mesh) {
   mesh.rebuild_point_polys();
   object = host.add_object(name, std::move(mesh));
@@ -9,7 +11,7 @@ void EditModeTest::enter_edit_mode(const std::string& name, tamrel_host::Mesh me
   host.choose_object("Obj", object);
   host.press("Create weightmap");
   host.set_toggle("Edit weightmap", true);
-  state = static_cast<WeightState*>(host.type_data(object));
+  state = weight_record(host, object);
   ASSERT_NE(state, nullptr);
   ASSERT_NE(state->e_handle, nullptr);
   host.clear_calls();

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-std::string plugin_path() { return TAMREL_TEST_PLUGIN; }
+#include "support/scratch_file.h"
 
-std::string test_data(const std::string& name) { return std::string(TAMREL_TEST_DATA) + "/" + name; }
+std::string plugin_path() { return TAMREL_TEST_PLUGIN; }
 
 std::string scratch_path(const std::string& name) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -13,6 +13,12 @@ std::string scratch_path(const std::string& name) {
     if (c == '/' || c == '\\') c = '_';
   }
   return ::testing::TempDir() + stem + "." + name;
+}
+
+std::string write_scratch(const std::string& name, const std::string& bytes) {
+  const std::string path = scratch_path(name);
+  EXPECT_TRUE(write_file(path, bytes)) << path;
+  return path;
 }
 
 void PluginTest::SetUp() {

@@ -8,11 +8,12 @@
 
 #include "tamrel_host/host.h"
 
-// Path of the plug-in under test and of the tests' data files.
+// Path of the plug-in under test.
 std::string plugin_path();
-std::string test_data(const std::string& name);
 // A scratch file path unique to the running test.
 std::string scratch_path(const std::string& name);
+// Writes `bytes` to the running test's scratch file `name` and gives its path.
+std::string write_scratch(const std::string& name, const std::string& bytes);
 
 class PluginTest : public ::testing::Test {
  protected:

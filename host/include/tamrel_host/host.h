@@ -46,6 +46,9 @@ struct HostCall {
   std::string text() const;       // "fxName(arg, arg, ...)"
 };
 
+// A handle as the call log writes it: object#3, or null, or the raw value in hex.
+std::string handle_text(Handle h);
+
 struct MessageBox {
   Handle handle = nullptr;
   std::string title;

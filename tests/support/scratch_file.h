@@ -1,0 +1,10 @@
+// Files the tests write for the plug-in to read.
+#ifndef TAMREL_TESTS_SUPPORT_SCRATCH_FILE_H
+#define TAMREL_TESTS_SUPPORT_SCRATCH_FILE_H
+
+#include <string>
+
+// Writes `bytes` to `path` as they stand, replacing the file: whether all were written.
+bool write_file(const std::string& path, const std::string& bytes);
+
+#endif
