@@ -24,10 +24,7 @@ class DialogMeanwhileTest : public PluginTest {
   // table for the dialog to give.
   void SetUp() override {
     PluginTest::SetUp();
-    grid = host.add_grid_object("Grid", 4, 3, 1.0);
-    ASSERT_EQ(host.add_effect(grid), 0);
-    host.choose_object("Obj", grid);
-    host.press("Create weightmap");
+    grid = add_grid_with_created_map("Grid", 4, 3);
     state = weight_record(host, grid);
     ASSERT_NE(state, nullptr);
     for (uint32_t i = 0; i < state->pcount; ++i) state->w_table[i] = 0.25f;

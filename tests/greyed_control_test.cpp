@@ -29,10 +29,7 @@ class GreyedControlTest : public PluginTest {
   // weights are worth keeping.
   void SetUp() override {
     PluginTest::SetUp();
-    grid = host.add_grid_object("Grid", 4, 3, 1.0);
-    ASSERT_EQ(host.add_effect(grid), 0);
-    host.choose_object("Obj", grid);
-    host.press("Create weightmap");
+    grid = add_grid_with_created_map("Grid", 4, 3);
     state = weight_record(host, grid);
     ASSERT_NE(state, nullptr);
     ASSERT_EQ(state->pcount, 12u);

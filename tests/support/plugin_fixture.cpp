@@ -37,3 +37,11 @@ void PluginTest::TearDown() {
   }
   for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
 }
+
+tamrel_host::Handle PluginTest::add_grid_with_created_map(const std::string& name, int width, int height) {
+  const tamrel_host::Handle grid = host.add_grid_object(name, width, height, 1.0);
+  EXPECT_EQ(host.add_effect(grid), 0);
+  host.choose_object("Obj", grid);
+  host.press("Create weightmap");
+  return grid;
+}

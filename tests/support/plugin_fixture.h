@@ -22,6 +22,9 @@ class PluginTest : public ::testing::Test {
   // Removes the effect from every object that still carries it, so that the plug-in frees its
   // records, and fails the test on any strictness failure the host recorded.
   void TearDown() override;
+  // A grid of width x height points that carries the effect, is chosen as its own mesh and has a
+  // created (all zero) map, made through the panel as a user would.
+  tamrel_host::Handle add_grid_with_created_map(const std::string& name, int width, int height);
 
   tamrel_host::Host host;
 };
