@@ -25,6 +25,10 @@ class ChunkedStore {
     if ((size_ >> kShift) == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kChunk));
     (*this)[size_++] = std::move(value);
   }
+  T& emplace_back() {  // a value-initialised entry at the end
+    if ((size_ >> kShift) == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    return (*this)[size_++];
+  }
 
  private:
   static constexpr size_t kShift = 12;
