@@ -183,8 +183,7 @@ void CallRecorder::finish() {
   for (const std::string& failure : extras_->failures) impl_->fail(failure);
 }
 
-bool CallFailures::fails(const char* function) {
-  if (paused || (!counting && planned.empty())) return false;
+bool CallFailures::counted_fails(const char* function) {
   const uint64_t occurrence = ++counts[function];
   for (const Planned& plan : planned) {
     if (plan.function == function && (plan.occurrence == 0 || plan.occurrence == occurrence)) {

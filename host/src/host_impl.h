@@ -123,8 +123,15 @@ struct CallFailures {
   std::vector<std::string> answered;       // "fxDataCreate #2" for each call that failed
   bool paused = false;                     // the host's own use of its functions
 
-  // Counts a call of `function`: true when it is to fail.
-  bool fails(const char* function);
+  // Counts a call of `function`: true when it is to fail. In line up to the common case, where
+  // nothing is counted.
+  bool fails(const char* function) {
+    if (paused || (!counting && planned.empty())) return false;
+    return counted_fails(function);
+  }
+
+ private:
+  bool counted_fails(const char* function);
 };
 
 struct Host::Impl {
