@@ -70,7 +70,7 @@ struct CallRecord {
     arg.type = type;
     arg.u = bits;
   }
-  void add_text(CallArg::Type type, const char* text, size_t size);
+  void add_text(CallArg::Type type, const char* value, size_t size);
   // A list of `n` values, as many as fit; null for a null list.
   template <class T>
   void add_list(CallArg::Type element, const T* values, size_t n);

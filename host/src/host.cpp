@@ -185,13 +185,12 @@ void CallRecorder::finish() {
 
 bool CallFailures::counted_fails(const char* function) {
   const uint64_t occurrence = ++counts[function];
-  for (const Planned& plan : planned) {
-    if (plan.function == function && (plan.occurrence == 0 || plan.occurrence == occurrence)) {
-      answered.push_back(std::string(function) + " #" + std::to_string(occurrence));
-      return true;
-    }
-  }
-  return false;
+  const auto plan = std::find_if(planned.begin(), planned.end(), [&](const Planned& p) {
+    return p.function == function && (p.occurrence == 0 || p.occurrence == occurrence);
+  });
+  if (plan == planned.end()) return false;
+  answered.push_back(std::string(function) + " #" + std::to_string(occurrence));
+  return true;
 }
 
 void Host::Impl::fail(const std::string& what) {

@@ -72,7 +72,7 @@ class NameStore {
   std::string_view at(uint32_t offset) const;  // "" for kFull
 
  private:
-  static constexpr size_t kBlock = 64 * 1024;
+  static constexpr size_t kBlock = size_t{64} * 1024;
   struct Block {
     std::unique_ptr<char[]> bytes;
     uint64_t base;  // the offset of its first byte
