@@ -88,8 +88,8 @@ TEST_F(BrushTest, PickColoursThePickedHandleAsFullInfluence) {
   host.pick(state->e_handle[3]);
   const std::vector<HostCall> colours = colour_requests();
   ASSERT_EQ(colours.size(), 1u);
-  const tamrel_host::HandleRecord* picked = host.handle(state->e_handle[3]);
-  ASSERT_NE(picked, nullptr);
+  const std::optional<tamrel_host::HandleRecord> picked = host.handle(state->e_handle[3]);
+  ASSERT_TRUE(picked);
   EXPECT_TRUE(picked->color_set);
   EXPECT_FLOAT_EQ(picked->color[0], 2.0f);
   EXPECT_FLOAT_EQ(picked->color[1], 0.0f);
@@ -152,8 +152,8 @@ TEST_P(LoopWalkTest, MarksThePointsOfTheWalk) {
   ASSERT_EQ(host.messages().size(), 1u);
   EXPECT_EQ(host.messages()[0].line(), message_line(nullptr, "Error", 64, "DEBUG: mode == LOOP", "Error"));
 
-  const tamrel_host::HandleRecord* picked = host.handle(state->e_handle[GetParam().picked]);
-  ASSERT_NE(picked, nullptr);
+  const std::optional<tamrel_host::HandleRecord> picked = host.handle(state->e_handle[GetParam().picked]);
+  ASSERT_TRUE(picked);
   EXPECT_FLOAT_EQ(picked->color[0], 2.0f);
   EXPECT_FLOAT_EQ(picked->color[2], 0.0f);
 }

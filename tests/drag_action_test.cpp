@@ -28,13 +28,13 @@ class DragTest : public EditModeTest {
   }
 
   Handle action_of(Handle handle) const {
-    const tamrel_host::HandleRecord* record = host.handle(handle);
-    if (record == nullptr || record->action_count != 1) return nullptr;
+    const std::optional<tamrel_host::HandleRecord> record = host.handle(handle);
+    if (!record || record->action_count != 1) return nullptr;
     return record->first_action;
   }
 
   std::string name_of(Handle handle) const {
-    const tamrel_host::HandleRecord* record = host.handle(handle);
+    const std::optional<tamrel_host::HandleRecord> record = host.handle(handle);
     return record ? std::string(record->name) : std::string("<no handle>");
   }
 
@@ -145,6 +145,15 @@ TEST_F(DragTest, PickCentresTheBrushAndRefreshesTheInterface) {
   EXPECT_EQ(state->active_handle, state->e_handle[3]);
   EXPECT_EQ(influences(), (std::vector<double>{0, 0, 0, 1, 0}));
   EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+}
+
+TEST_F(DragTest, PickReachesTheActionOfAHandleMadeLate) {
+  // More handles and actions than the host keeps in one block of records.
+  start_editing(5000);
+  EXPECT_EQ(host.pick(state->e_handle[4999]), 0);
+  EXPECT_EQ(state->active_handle, state->e_handle[4999]);
+  EXPECT_EQ(state->vrtx_value[4999], 1.0);
+  EXPECT_EQ(host.failures(), std::vector<std::string>{});
 }
 
 TEST_F(DragTest, PickOfRadiusOrFalloffChangesNothing) {

@@ -47,8 +47,8 @@ class EditArmatureTest : public PluginTest {
     const tamrel_host::ArmatureRecord* record = host.armature(state->e_armature);
     if (record == nullptr) return names;
     for (Handle h : record->handles) {
-      const tamrel_host::HandleRecord* handle = host.handle(h);
-      if (handle != nullptr && handle->name.rfind("MT_", 0) == 0) names.emplace_back(handle->name);
+      const std::optional<tamrel_host::HandleRecord> handle = host.handle(h);
+      if (handle && handle->name.rfind("MT_", 0) == 0) names.emplace_back(handle->name);
     }
     return names;
   }
@@ -115,11 +115,11 @@ TEST_F(EditArmatureTest, BuildsTheArmatureInItsOrder) {
   EXPECT_EQ(state->active_handle, nullptr);
   EXPECT_EQ(std::vector<double>(state->vrtx_value, state->vrtx_value + 3), std::vector<double>(3, 0.0));
   for (int i = 0; i < 3; ++i) {
-    const tamrel_host::HandleRecord* h = host.handle(state->e_handle[i]);
-    ASSERT_NE(h, nullptr);
+    const std::optional<tamrel_host::HandleRecord> h = host.handle(state->e_handle[i]);
+    ASSERT_TRUE(h);
     ASSERT_EQ(h->action_count, 1u);
-    const tamrel_host::ActionRecord* action = host.action(h->first_action);
-    ASSERT_NE(action, nullptr);
+    const std::optional<tamrel_host::ActionRecord> action = host.action(h->first_action);
+    ASSERT_TRUE(action);
     EXPECT_EQ(action->module, "tamreldrag");
   }
 }

@@ -280,7 +280,7 @@ TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
     host.clear_failures();
   }
   EXPECT_EQ(host.armatures(), std::vector<Handle>{});
-  EXPECT_EQ(host.handle(handle), nullptr);
+  EXPECT_FALSE(host.handle(handle));
 }
 
 // ---- the call log ------------------------------------------------------------------------------
@@ -361,16 +361,16 @@ TEST_F(HostModelTest, LongArgumentsAreCutInTheFailureContextButKeptWholeInTheFul
   host.clear_failures();
 }
 
-TEST_F(HostModelTest, HandleRecordsAndNamesStayPutAsAMillionPointArmatureGrows) {
-  // Names live in blocks of the host's and records in fixed blocks: neither may move when more
-  // handles come, nor a name longer than a block get lost.
+TEST_F(HostModelTest, HandleNamesStayPutAsAMillionPointArmatureGrows) {
+  // Names live in blocks of the host's that never move: a view of one taken early stays valid
+  // as more handles come, and a name longer than a block is not lost.
   const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
   auto create = fn<fxHandleCreate_fn>("fxHandleCreate");
   host.record_calls(false);
   const H unnamed = create("", armature, armature, 0);
   const H first = create("MT_edit_handle_0", armature, armature, 0);
-  const tamrel_host::HandleRecord* first_record = host.handle(first);
-  ASSERT_NE(first_record, nullptr);
+  const std::optional<tamrel_host::HandleRecord> first_record = host.handle(first);
+  ASSERT_TRUE(first_record);
   const std::string long_name(70000, 'x');
   std::vector<H> made;
   for (int i = 1; i < 9000; ++i) {
@@ -378,7 +378,6 @@ TEST_F(HostModelTest, HandleRecordsAndNamesStayPutAsAMillionPointArmatureGrows) 
     made.push_back(create(name.c_str(), armature, armature, 0));
   }
   EXPECT_EQ(host.handle(unnamed)->name, "");
-  EXPECT_EQ(host.handle(first), first_record);
   EXPECT_EQ(first_record->name, "MT_edit_handle_0");
   EXPECT_EQ(host.handle(made[4498])->name, "MT_edit_handle_4499");
   EXPECT_EQ(host.handle(made[4499])->name, long_name);

@@ -39,7 +39,7 @@ class DisplayTest : public EditModeTest {
     return effect->callback(nullptr, object, MSG_UPDATE, subcode);
   }
 
-  const tamrel_host::HandleRecord& record(uint32_t i) const { return *host.handle(state->e_handle[i]); }
+  tamrel_host::HandleRecord record(uint32_t i) const { return host.handle(state->e_handle[i]).value(); }
 };
 
 struct ColourCase {

@@ -36,8 +36,12 @@ std::string number_text(CallArg::Type type, uint64_t bits) {
       return int_text(static_cast<int64_t>(bits));
     case CallArg::Type::Uint:
       return uint_text(bits);
-    case CallArg::Type::HandleWord:
-      return handle_text(reinterpret_cast<Handle>(static_cast<uintptr_t>(bits)));
+    case CallArg::Type::HandleWord: {
+      const auto word = static_cast<uintptr_t>(bits);
+      Handle handle = nullptr;
+      std::memcpy(&handle, &word, sizeof handle);
+      return handle_text(handle);
+    }
     case CallArg::Type::Untouched:
       return "untouched";
     case CallArg::Type::Pointer:

@@ -70,7 +70,7 @@ struct CallRecord {
     arg.type = type;
     arg.u = bits;
   }
-  void add_text(CallArg::Type type, const char* text, size_t size);
+  void add_text(CallArg::Type type, const char* value, size_t size);
   // A list of `n` values, as many as fit; null for a null list.
   template <class T>
   void add_list(CallArg::Type element, const T* values, size_t n);
@@ -80,6 +80,25 @@ struct CallRecord {
 
 template <class T>
 void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
+  if (values != nullptr && n < kArgs - count) {
+    // The common case: the whole list fits, with no cut to work out.
+    CallArg* at = args + count;
+    at->type = CallArg::Type::List;
+    at->count = static_cast<uint16_t>(n);
+    for (size_t k = 0; k < n; ++k) {
+      CallArg& arg = at[1 + k];
+      arg.type = element;
+      if (element == CallArg::Type::Double) {
+        arg.d = static_cast<double>(values[k]);
+      } else if (element == CallArg::Type::Float) {
+        arg.f = static_cast<float>(values[k]);
+      } else {
+        arg.i = static_cast<int64_t>(values[k]);
+      }
+    }
+    count += static_cast<uint32_t>(n + 1);
+    return;
+  }
   if (values == nullptr) {
     add_number(CallArg::Type::Null, 0);
     return;

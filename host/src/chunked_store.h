@@ -21,12 +21,17 @@ class ChunkedStore {
   T& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
   const T& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
   T& back() { return (*this)[size_ - 1]; }
-  void push_back(T value) {
-    if ((size_ >> kShift) == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kChunk));
-    (*this)[size_++] = std::move(value);
-  }
+  void push_back(T value) { grown() = std::move(value); }
+  T& emplace_back() { return grown() = T{}; }  // a value-initialised entry at the end
 
  private:
+  // The next entry, in a new block when the last is full. A block is not cleared when made: each
+  // entry is written as it is added, so its pages are written once.
+  T& grown() {
+    if ((size_ >> kShift) == chunks_.size()) chunks_.push_back(std::unique_ptr<T[]>(new T[kChunk]));
+    return (*this)[size_++];
+  }
+
   static constexpr size_t kShift = 12;
   static constexpr size_t kChunk = size_t{1} << kShift;
   static constexpr size_t kMask = kChunk - 1;

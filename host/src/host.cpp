@@ -183,16 +183,14 @@ void CallRecorder::finish() {
   for (const std::string& failure : extras_->failures) impl_->fail(failure);
 }
 
-bool CallFailures::fails(const char* function) {
-  if (paused || (!counting && planned.empty())) return false;
+bool CallFailures::counted_fails(const char* function) {
   const uint64_t occurrence = ++counts[function];
-  for (const Planned& plan : planned) {
-    if (plan.function == function && (plan.occurrence == 0 || plan.occurrence == occurrence)) {
-      answered.push_back(std::string(function) + " #" + std::to_string(occurrence));
-      return true;
-    }
-  }
-  return false;
+  const auto plan = std::find_if(planned.begin(), planned.end(), [&](const Planned& p) {
+    return p.function == function && (p.occurrence == 0 || p.occurrence == occurrence);
+  });
+  if (plan == planned.end()) return false;
+  answered.push_back(std::string(function) + " #" + std::to_string(occurrence));
+  return true;
 }
 
 void Host::Impl::fail(const std::string& what) {
@@ -206,27 +204,47 @@ void Host::Impl::fail(const std::string& what) {
 
 void Host::Impl::note(const std::string& what) { notes.push_back(what); }
 
-std::string_view NameStore::keep(const char* text) {
-  const size_t size = std::strlen(text);
+uint32_t NameStore::keep(const char* text) {
+  const size_t size = std::strlen(text) + 1;
   if (blocks_.empty() || size > capacity_ - used_) {
     // A text longer than a block gets a block of its own size.
-    capacity_ = size > kBlock ? size : kBlock;
-    blocks_.push_back(std::make_unique<char[]>(capacity_));
+    const size_t capacity = size > kBlock ? size : kBlock;
+    if (end_ + capacity > kFull) return kFull;
+    blocks_.push_back(Block{std::make_unique<char[]>(capacity), end_});
+    end_ += capacity;
+    capacity_ = capacity;
     used_ = 0;
   }
-  char* at = blocks_.back().get() + used_;
-  std::memcpy(at, text, size);
+  const uint64_t offset = blocks_.back().base + used_;
+  std::memcpy(blocks_.back().bytes.get() + used_, text, size);
   used_ += size;
-  return std::string_view(at, size);
+  return static_cast<uint32_t>(offset);
 }
 
-const std::string* Host::Impl::intern(const char* text) {
-  // Looked up before it is kept, so that a text seen before costs no allocation.
+std::string_view NameStore::at(uint32_t offset) const {
+  if (offset == kFull || blocks_.empty()) return {};
+  // The last block whose base is at or before the offset.
+  auto after = std::upper_bound(blocks_.begin(), blocks_.end(), uint64_t{offset},
+                                [](uint64_t at, const Block& block) { return at < block.base; });
+  const Block& block = *(after - 1);
+  return std::string_view(block.bytes.get() + (offset - block.base));
+}
+
+uint16_t Host::Impl::intern(const char* text) {
+  // Looked up before it is kept, so that a text seen before costs no allocation; the one found
+  // last is tried first.
   const std::string_view key = text ? text : "";
-  for (const std::string& known : interned) {
-    if (known == key) return &known;
+  if (last_interned != 0 && interned[last_interned - 1u] == key) return last_interned;
+  for (size_t i = 0; i < interned.size(); ++i) {
+    if (interned[i] == key) return last_interned = static_cast<uint16_t>(i + 1);
   }
-  return &interned.emplace_back(key);
+  if (interned.size() == UINT16_MAX) {
+    fail("more than " + std::to_string(UINT16_MAX) + " different icon and module names; " + quoted(text) +
+         " is not kept");
+    return 0;
+  }
+  interned.emplace_back(key);
+  return last_interned = static_cast<uint16_t>(interned.size());
 }
 
 int Host::Impl::pointer_id(const void* p) {
@@ -321,7 +339,7 @@ ArmatureEntry* Host::Impl::find_armature(Handle h) {
 void Host::Impl::delete_armature(ArmatureEntry& entry) {
   entry.alive = false;
   for (Handle h : entry.record.handles) {
-    handles[handle_id(h) - 1].alive = false;  // and with it its actions
+    handles[handle_id(h) - 1].alive = 0;  // and with it its actions
   }
   entry.record.data.clear();
 }
@@ -333,9 +351,7 @@ const ModuleRecord* Host::Impl::module_of_type(int32_t type) const {
   return nullptr;
 }
 
-bool Host::Impl::action_alive(const ActionEntry& entry) const {
-  return handles[handle_id(entry.record.handle) - 1].alive;
-}
+bool Host::Impl::action_alive(const ActionEntry& entry) const { return handles[entry.handle - 1].alive != 0; }
 
 const ModuleRecord* Host::Impl::module_named(std::string_view name) const {
   for (const ModuleRecord& m : modules) {
@@ -534,7 +550,7 @@ std::optional<int32_t> Host::send_effect(Handle context, Handle object, int32_t 
 std::optional<int32_t> Host::send_action(Handle context, Handle action, int32_t kind, int64_t subcode) {
   const ModuleRecord* module = nullptr;
   if (ActionEntry* entry = quiet(impl_->actions, action, Kind::Action))
-    module = impl_->module_named(entry->record.module);
+    module = impl_->module_named(impl_->module_text(entry->module));
   if (module == nullptr) module = impl_->module_of_type(MODULE_TYPE_ACTION);
   std::optional<int32_t> result = impl_->deliver(module, context, action, kind, subcode);
   impl_->refresh();
@@ -720,16 +736,16 @@ int32_t Host::choose_object(const std::string& label, Handle chosen, bool force)
 }
 
 namespace {
-// The first action of a live handle, or null after a failure.
-ActionEntry* action_of(Host::Impl& m, Handle handle, const char* what) {
+// The id of the first action of a live handle, or 0 after a failure.
+uint32_t action_of(Host::Impl& m, Handle handle, const char* what) {
   HandleEntry* entry = quiet(m.handles, handle, Kind::ArmatureHandle);
   if (entry == nullptr || !entry->alive) {
     m.fail(std::string(what) + ": " + handle_text(handle) + " is not a live handle");
-    return nullptr;
+    return 0;
   }
-  if (entry->record.first_action != nullptr) return &m.actions[handle_id(entry->record.first_action) - 1];
+  if (entry->first_action != 0) return entry->first_action;
   m.fail(std::string(what) + ": " + handle_text(handle) + " has no action");
-  return nullptr;
+  return 0;
 }
 }  // namespace
 
@@ -760,22 +776,24 @@ Handle Host::add_user_handle(const std::string& armature_name, const std::string
 }
 
 int32_t Host::pick(Handle handle) {
-  ActionEntry* action = action_of(*impl_, handle, "pick");
-  if (action == nullptr) return -1;
-  std::optional<int32_t> result = impl_->deliver(impl_->module_named(action->record.module), nullptr,
-                                                 action->record.action, MSG_ACTION, ACTION_SELECT);
+  const uint32_t action = action_of(*impl_, handle, "pick");
+  if (action == 0) return -1;
+  const ModuleRecord* module = impl_->module_named(impl_->module_text(impl_->actions[action - 1].module));
+  std::optional<int32_t> result =
+      impl_->deliver(module, nullptr, make_handle(Kind::Action, action - 1), MSG_ACTION, ACTION_SELECT);
   impl_->refresh();
   return result.value_or(-1);
 }
 
 int32_t Host::drag(Handle handle, int32_t dx, int32_t dy) {
-  ActionEntry* action = action_of(*impl_, handle, "drag");
-  if (action == nullptr) return -1;
+  const uint32_t action = action_of(*impl_, handle, "drag");
+  if (action == 0) return -1;
   impl_->dragging = true;
   impl_->drag_dx = dx;
   impl_->drag_dy = dy;
-  std::optional<int32_t> result = impl_->deliver(impl_->module_named(action->record.module), nullptr,
-                                                 action->record.action, MSG_ACTION, ACTION_DRAG);
+  const ModuleRecord* module = impl_->module_named(impl_->module_text(impl_->actions[action - 1].module));
+  std::optional<int32_t> result =
+      impl_->deliver(module, nullptr, make_handle(Kind::Action, action - 1), MSG_ACTION, ACTION_DRAG);
   impl_->dragging = false;
   impl_->refresh();
   return result.value_or(-1);
@@ -944,16 +962,31 @@ const ArmatureRecord* Host::armature(Handle armature) const {
   return entry ? &entry->record : nullptr;
 }
 
-const HandleRecord* Host::handle(Handle handle) const {
-  HandleEntry* entry = quiet(impl_->handles, handle, Kind::ArmatureHandle);
-  return entry && entry->alive ? &entry->record : nullptr;
+std::optional<HandleRecord> Host::handle(Handle handle) const {
+  const HandleEntry* entry = quiet(impl_->handles, handle, Kind::ArmatureHandle);
+  if (entry == nullptr || !entry->alive) return std::nullopt;
+  HandleRecord record;
+  record.color = entry->color;
+  record.color_set = entry->color_set != 0;
+  record.position_set = entry->position_set != 0;
+  record.position = Point{entry->position[0], entry->position[1], entry->position[2]};
+  record.position_type = entry->position_type;
+  record.options = entry->options;
+  record.handle = handle;
+  record.armature = make_handle(Kind::Armature, entry->armature - 1);
+  record.name = impl_->names.at(entry->name);
+  record.icon = impl_->interned_text(entry->icon);
+  record.active_icon = impl_->interned_text(entry->active_icon);
+  record.first_action = entry->first_action == 0 ? nullptr : make_handle(Kind::Action, entry->first_action - 1);
+  record.action_count = entry->action_count;
+  return record;
 }
 
 Handle Host::handle_named(Handle armature, const std::string& name) const {
   ArmatureEntry* entry = impl_->find_armature(armature);
   if (entry == nullptr) return nullptr;
   for (Handle h : entry->record.handles) {
-    if (impl_->handles[handle_id(h) - 1].record.name == name) return h;
+    if (impl_->names.at(impl_->handles[handle_id(h) - 1].name) == name) return h;
   }
   return nullptr;
 }
@@ -971,9 +1004,16 @@ Handle Host::edit_armature_of(Handle object) const {
   return nullptr;
 }
 
-const ActionRecord* Host::action(Handle action) const {
-  ActionEntry* entry = quiet(impl_->actions, action, Kind::Action);
-  return entry && impl_->action_alive(*entry) ? &entry->record : nullptr;
+std::optional<ActionRecord> Host::action(Handle action) const {
+  const ActionEntry* entry = quiet(impl_->actions, action, Kind::Action);
+  if (entry == nullptr || !impl_->action_alive(*entry)) return std::nullopt;
+  ActionRecord record;
+  record.action = action;
+  record.handle = make_handle(Kind::ArmatureHandle, entry->handle - 1);
+  record.a = entry->a;
+  record.b = entry->b;
+  record.module = impl_->module_text(entry->module);
+  return record;
 }
 
 std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {

@@ -626,18 +626,20 @@ H TAMREL_CDECL fx_handle_create(const char* name, H armature, H parent, int32_t 
   if (parent != armature) {
     HandleEntry* parent_entry = impl->handle(parent, call);
     if (parent_entry == nullptr) return nullptr;
-    if (parent_entry->record.armature != armature) {
+    if (parent_entry->armature != handle_id(armature)) {
       call.fail(handle_text(parent) + " belongs to another armature than " + handle_text(armature));
     }
   }
   if (call.injected()) return nullptr;
-  HandleEntry handle;
-  handle.record.handle = make_handle(Kind::ArmatureHandle, impl->handles.size());
-  handle.record.armature = armature;
-  handle.record.name = impl->names.keep(name ? name : "");
-  impl->handles.push_back(std::move(handle));
-  entry->record.handles.push_back(impl->handles.back().record.handle);
-  return impl->handles.back().record.handle;
+  const uint32_t kept = impl->names.keep(name ? name : "");
+  if (kept == NameStore::kFull) call.fail("fxHandleCreate: the host's 4 GiB of names are taken; the name is not kept");
+  const Handle made = make_handle(Kind::ArmatureHandle, impl->handles.size());
+  HandleEntry& handle = impl->handles.emplace_back();
+  handle.armature = handle_id(armature);
+  handle.name = kept;
+  handle.alive = 1;
+  entry->record.handles.push_back(made);
+  return made;
 }
 
 int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) {
@@ -646,7 +648,9 @@ int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) 
   call.h(handle).s(name).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr || call.injected()) return 0;
-  entry->record.name = impl->names.keep(name ? name : "");
+  const uint32_t kept = impl->names.keep(name ? name : "");
+  if (kept == NameStore::kFull) call.fail("fxHandleRename: the host's 4 GiB of names are taken; the name is not kept");
+  entry->name = kept;
   return 1;
 }
 
@@ -663,8 +667,8 @@ int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zer
     return 0;
   }
   if (call.injected()) return 0;
-  entry->record.color = {{rgb[0], rgb[1], rgb[2]}};
-  entry->record.color_set = true;
+  entry->color = {{rgb[0], rgb[1], rgb[2]}};
+  entry->color_set = 1;
   return 1;
 }
 
@@ -681,8 +685,8 @@ int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero
     return 0;
   }
   if (call.injected()) return 0;
-  entry->record.position = Point{xyz[0], xyz[1], xyz[2]};
-  entry->record.position_set = true;
+  entry->position = {{xyz[0], xyz[1], xyz[2]}};
+  entry->position_set = 1;
   return 1;
 }
 
@@ -692,7 +696,7 @@ int32_t TAMREL_CDECL fx_handle_options_set(H handle, int32_t options, int32_t ze
   call.h(handle).i(options).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr || call.injected()) return 0;
-  entry->record.options = options;
+  entry->options = options;
   return 1;
 }
 
@@ -702,7 +706,7 @@ int32_t TAMREL_CDECL fx_handle_pos_type_set(H handle, int32_t type, int32_t zero
   call.h(handle).i(type).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr || call.injected()) return 0;
-  entry->record.position_type = type;
+  entry->position_type = type;
   return 1;
 }
 
@@ -732,7 +736,7 @@ int32_t set_icon(const char* function, H handle, int32_t zero, const char* icon,
   if (entry == nullptr) return 0;
   if (icon == nullptr) call.fail(std::string(function) + " without an icon");
   if (call.injected()) return 0;
-  (active ? entry->record.active_icon : entry->record.icon) = impl->intern(icon);
+  (active ? entry->active_icon : entry->icon) = impl->intern(icon);
   return 1;
 }
 
@@ -750,7 +754,7 @@ H TAMREL_CDECL fx_handle_armature(H handle, int32_t zero) {
   call.h(handle).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr || call.injected()) return nullptr;
-  return entry->record.armature;
+  return make_handle(Kind::Armature, entry->armature - 1);
 }
 
 // ---- actions ------------------------------------------------------------------------------
@@ -779,15 +783,10 @@ H TAMREL_CDECL fx_action_create(H handle, int32_t a, int32_t b, const char* modu
     call.fail("fxActionCreate for " + quoted(module) + ", which no module registered");
   }
   if (call.injected()) return nullptr;
-  ActionEntry action;
-  action.record.action = make_handle(Kind::Action, impl->actions.size());
-  action.record.handle = handle;
-  action.record.a = a;
-  action.record.b = b;
-  action.record.module = *impl->intern(module);
-  impl->actions.push_back(std::move(action));
-  if (entry->record.action_count++ == 0) entry->record.first_action = impl->actions.back().record.action;
-  return impl->actions.back().record.action;
+  const Handle made = make_handle(Kind::Action, impl->actions.size());
+  impl->actions.push_back(ActionEntry{handle_id(handle), a, b, impl->intern(module)});
+  if (entry->action_count++ == 0) entry->first_action = handle_id(made);
+  return made;
 }
 
 H TAMREL_CDECL fx_action_handle(H action, int32_t zero) {
@@ -796,7 +795,7 @@ H TAMREL_CDECL fx_action_handle(H action, int32_t zero) {
   call.h(action).i(zero);
   ActionEntry* entry = impl ? impl->action(action, call) : nullptr;
   if (entry == nullptr || call.injected()) return nullptr;
-  return entry->record.handle;
+  return make_handle(Kind::ArmatureHandle, entry->handle - 1);
 }
 
 // ---- weight tool --------------------------------------------------------------------------

@@ -35,25 +35,50 @@ struct ArmatureEntry {
   bool alive = true;
 };
 
-struct HandleEntry {
-  bool alive = true;  // beside what a display update sets
-  HandleRecord record;
+// A handle as the host keeps it, one per mesh point in edit mode: 64 bytes, one cache line, with
+// what a display update sets (colour, position, the flags) all in it. Its own id is its index + 1;
+// names, icons and its armature are ids or offsets rather than pointers.
+struct alignas(64) HandleEntry {
+  std::array<float, 3> color;
+  uint16_t icon;         // interned id, 0 until set
+  uint16_t active_icon;  // interned id, 0 until set
+  std::array<double, 3> position;
+  int32_t position_type;
+  int32_t options;
+  uint32_t armature;           // the id of its armature
+  uint32_t name;               // the offset of its name in the name store
+  uint32_t first_action;       // the id of the first action made on it, 0 for none
+  uint32_t action_count : 28;  // no more than there are handle ids
+  uint32_t alive : 1;
+  uint32_t color_set : 1;
+  uint32_t position_set : 1;
 };
+static_assert(sizeof(HandleEntry) == 64, "a handle entry is one cache line");
 
 // An action lives as long as its handle.
 struct ActionEntry {
-  ActionRecord record;
+  uint32_t handle;  // the id of its handle
+  int32_t a, b;
+  uint16_t module;  // interned id
 };
 
-// Texts kept for the life of the host in blocks that never move, so that views of them stay
-// valid: the names of a million handles without a heap block each.
+// Texts kept for the life of the host in blocks that never move, each ended by a zero byte and
+// known by its offset in the sequence of blocks: the names of a million handles in 4 bytes
+// each, without a heap block each, and views of them stay valid.
 class NameStore {
  public:
-  std::string_view keep(const char* text);
+  static constexpr uint32_t kFull = UINT32_MAX;  // the offset given when 4 GiB are taken
+  uint32_t keep(const char* text);
+  std::string_view at(uint32_t offset) const;  // "" for kFull
 
  private:
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  static constexpr size_t kBlock = size_t{64} * 1024;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    uint64_t base;  // the offset of its first byte
+  };
+  std::vector<Block> blocks_;
+  uint64_t end_ = 0;                // the offset after the last block
   size_t capacity_ = 0, used_ = 0;  // of the last block
 };
 
@@ -98,8 +123,15 @@ struct CallFailures {
   std::vector<std::string> answered;       // "fxDataCreate #2" for each call that failed
   bool paused = false;                     // the host's own use of its functions
 
-  // Counts a call of `function`: true when it is to fail.
-  bool fails(const char* function);
+  // Counts a call of `function`: true when it is to fail. In line up to the common case, where
+  // nothing is counted.
+  bool fails(const char* function) {
+    if (paused || (!counting && planned.empty())) return false;
+    return counted_fails(function);
+  }
+
+ private:
+  bool counted_fails(const char* function);
 };
 
 struct Host::Impl {
@@ -170,13 +202,17 @@ struct Host::Impl {
   std::unordered_map<const void*, int> pointer_ids;
   NameStore names;
   std::deque<std::string> interned;  // icons and module names, each kept once: a handful
+  uint16_t last_interned = 0;        // the id found last: the same icon is set a million times
   std::unordered_map<const void*, int> function_ids;
 
   // ---- helpers
   void fail(const std::string& what);  // a strictness failure with the last host calls
   void note(const std::string& what);
   bool recording() const { return record_calls || static_cast<bool>(call_hook); }
-  const std::string* intern(const char* text);
+  // The id of a text kept once (from 1), or 0 after a failure when 65535 texts are kept.
+  uint16_t intern(const char* text);
+  const std::string* interned_text(uint16_t id) const { return id == 0 ? nullptr : &interned[id - 1u]; }
+  std::string_view module_text(uint16_t id) const { return id == 0 ? std::string_view() : interned[id - 1u]; }
   int pointer_id(const void* p);  // ids in order of first sight, from 1
   int function_id(const void* p);
 

@@ -158,8 +158,8 @@ bool write_picture(const Host& host, Handle object, const std::string& png_path,
   } else {
     int control_handles = 0;
     for (Handle h : record->handles) {
-      const HandleRecord* handle = host.handle(h);
-      if (handle == nullptr || !handle->position_set) continue;
+      const std::optional<HandleRecord> handle = host.handle(h);
+      if (!handle || !handle->position_set) continue;
       if (handle->position_type == 1) {
         // Placed in the interface, in pixels from the top left: the radius handle comes first.
         canvas.control_mark(handle->position.x, handle->position.y,

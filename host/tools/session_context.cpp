@@ -39,8 +39,8 @@ std::string SessionContext::handle_arg(Handle object, const Token& which, Handle
     if (*handle != nullptr) return {};
     size_t wanted = which.text == "radius" ? 0 : 1;
     for (Handle h : record->handles) {
-      const HandleRecord* info = host.handle(h);
-      if (info == nullptr || info->position_type != 1) continue;
+      const std::optional<HandleRecord> info = host.handle(h);
+      if (!info || info->position_type != 1) continue;
       if (wanted-- == 0) {
         *handle = h;
         return {};

@@ -73,8 +73,8 @@ struct World {
   }
   // A live handle of the grid's edit armature that the user can pick or drag.
   bool live(Handle handle) const {
-    const tamrel_host::HandleRecord* h = host.handle(handle);
-    return h != nullptr && h->action_count != 0 && host.edit_armature_of(grid) == h->armature;
+    const std::optional<tamrel_host::HandleRecord> h = host.handle(handle);
+    return h && h->action_count != 0 && host.edit_armature_of(grid) == h->armature;
   }
   Handle point_handle(uint32_t index) const {
     WeightState* s = state();

@@ -62,8 +62,8 @@ void check_invariants(const World& world, const char* after) {
     require(record != nullptr && record->handles.size() == s->pcount + 2u,
             "armature without pcount + 2 handles" + where);
     for (uint32_t i = 0; i < s->pcount; ++i) {
-      const tamrel_host::HandleRecord* h = host.handle(s->e_handle[i]);
-      require(h != nullptr && h->armature == armature, "point handle not alive on the armature" + where);
+      const std::optional<tamrel_host::HandleRecord> h = host.handle(s->e_handle[i]);
+      require(h && h->armature == armature, "point handle not alive on the armature" + where);
       require(s->vrtx_value[i] >= 0 && s->vrtx_value[i] <= 1, "influence out of range" + where);
     }
   }

@@ -101,9 +101,8 @@ struct Placement {  // one fxInterfaceBlockSet
   Handle block = nullptr;
 };
 
-// A handle as the host keeps it, one per mesh point in edit mode: its texts are views of names
-// the host keeps for as long as it lives, and the same icon or module name is kept once. What a
-// display update sets comes first, so that it finds it in one cache line.
+// What the host knows of a handle, written out from its compact entry: its texts are views of
+// names the host keeps for as long as it lives, and the same icon or module name is kept once.
 struct HandleRecord {
   std::array<float, 3> color{{0, 0, 0}};
   bool color_set = false;
@@ -300,12 +299,12 @@ class Host {
 
   std::vector<Handle> armatures() const;  // live ones, in creation order
   const ArmatureRecord* armature(Handle armature) const;
-  const HandleRecord* handle(Handle handle) const;
+  std::optional<HandleRecord> handle(Handle handle) const;  // none unless a live handle
   Handle handle_named(Handle armature, const std::string& name) const;
   // The first live armature with a data block that holds `object`'s handle: the one the plug-in
   // made to edit it. Null when there is none.
   Handle edit_armature_of(Handle object) const;
-  const ActionRecord* action(Handle action) const;
+  std::optional<ActionRecord> action(Handle action) const;  // none unless its handle lives
   std::map<Handle, std::vector<SceneBlock>> scene_blocks() const;  // of the last save or load
 
   // Hooks for the runner: called with every message box and host call as they happen.
