@@ -1,0 +1,42 @@
+// The plain records that the host hands to its callers: meshes, calls, message boxes, scene blocks.
+#include <cstdint>
+#include <string>
+
+#include "host_text.h"
+#include "tamrel_host/host.h"
+
+namespace tamrel_host {
+
+void Mesh::rebuild_point_polys() {
+  point_polys.assign(points.size(), {});
+  for (size_t poly = 0; poly < polygons.size(); ++poly) {
+    for (int32_t point : polygons[poly]) {
+      if (point < 0 || static_cast<size_t>(point) >= points.size()) continue;
+      auto& list = point_polys[static_cast<size_t>(point)];
+      if (list.empty() || list.back() != static_cast<int32_t>(poly)) list.push_back(static_cast<int32_t>(poly));
+    }
+  }
+}
+
+std::string HostCall::text() const {
+  std::string out = function + "(";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += args[i];
+  }
+  return out + ")";
+}
+
+std::string MessageBox::line() const {
+  return "message(" + handle_text(handle) + ", " + quoted(title.c_str()) + ", " + int_text(flags) + ", " +
+         quoted(text.c_str()) + ", " + (has_fifth ? quoted(fifth.c_str()) : std::string("null")) + ")";
+}
+
+const SceneValue* SceneBlock::find(const std::string& key) const {
+  for (const SceneValue& value : values) {
+    if (value.key == key) return &value;
+  }
+  return nullptr;
+}
+
+}  // namespace tamrel_host
