@@ -308,6 +308,8 @@ TEST_F(HostModelTest, FailureContextShowsTheCallsAsTheFullLogWritesThemWhetherKe
     fn<fxMeshPoint_fn>("fxMeshPoint")(object, 4, xyz, 1);
     fn<fxHandlePosSet_fn>("fxHandlePosSet")(handle, xyz, 0);
     fn<fxHandlePosSet_fn>("fxHandlePosSet")(handle, nullptr, 0);  // fails
+    fn<fxHandleIconSet_fn>("fxHandleIconSet")(handle, 0, "dot", 0);
+    fn<fxHandleOptionsSet_fn>("fxHandleOptionsSet")(handle, 5, 0);
     int32_t polys[8];
     int32_t count = 0;
     fn<fxMeshPointPolys_fn>("fxMeshPointPolys")(object, 4, polys, 8, &count, 0);

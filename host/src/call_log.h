@@ -71,6 +71,46 @@ struct CallRecord {
     arg.u = bits;
   }
   void add_text(CallArg::Type type, const char* value, size_t size);
+  // Two numbers, as two add_number() would add them, with one look at the room left.
+  void add_two(CallArg::Type first, uint64_t a, CallArg::Type second, uint64_t b) {
+    if (count + 2 > kArgs) {
+      add_number(first, a);
+      add_number(second, b);
+      return;
+    }
+    CallArg* at = args + count;
+    at[0].type = first;
+    at[0].u = a;
+    at[1].type = second;
+    at[1].u = b;
+    count += 2;
+  }
+  // A handle, a list of three values and a number, as h(), a list and a number would add them,
+  // written in one go when the record is new and the list is there (the display sets a million).
+  template <class T>
+  void add_handle_triple(CallArg::Type element, uintptr_t handle, const T* values, int64_t last) {
+    if (count != 0 || values == nullptr) {
+      add_number(CallArg::Type::HandleWord, handle);
+      add_list(element, values, 3);
+      add_number(CallArg::Type::Int, static_cast<uint64_t>(last));
+      return;
+    }
+    args[0].type = CallArg::Type::HandleWord;
+    args[0].p = handle;
+    args[1].type = CallArg::Type::List;
+    args[1].count = 3;
+    for (size_t k = 0; k < 3; ++k) {
+      args[2 + k].type = element;
+      if (element == CallArg::Type::Double) {
+        args[2 + k].d = static_cast<double>(values[k]);
+      } else {
+        args[2 + k].f = static_cast<float>(values[k]);
+      }
+    }
+    args[5].type = CallArg::Type::Int;
+    args[5].i = last;
+    count = 6;
+  }
   // A list of `n` values, as many as fit; null for a null list.
   template <class T>
   void add_list(CallArg::Type element, const T* values, size_t n);

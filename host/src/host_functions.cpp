@@ -109,7 +109,7 @@ int32_t TAMREL_CDECL fx_mesh_num_points(H object, uint32_t* count, int32_t zero)
 int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t one) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxMeshPoint");
-  call.h(object).i(index);
+  call.hi(object, index);
   ObjectEntry* entry = impl ? impl->object(object, call) : nullptr;
   if (entry == nullptr || xyz == nullptr) {
     if (entry != nullptr) call.fail("fxMeshPoint without a place for the position");
@@ -657,9 +657,7 @@ int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) 
 int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zero) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxHandleColorSet");
-  call.h(handle);
-  call.floats(rgb, 3);
-  call.i(zero);
+  call.handle_triple(handle, rgb, zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
   if (rgb == nullptr) {
@@ -675,9 +673,7 @@ int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zer
 int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxHandlePosSet");
-  call.h(handle);
-  call.doubles(xyz, 3);
-  call.i(zero);
+  call.handle_triple(handle, xyz, zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
   if (xyz == nullptr) {
@@ -693,7 +689,7 @@ int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero
 int32_t TAMREL_CDECL fx_handle_options_set(H handle, int32_t options, int32_t zero) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxHandleOptionsSet");
-  call.h(handle).i(options).i(zero);
+  call.hi(handle, options).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr || call.injected()) return 0;
   entry->options = options;
@@ -731,7 +727,7 @@ int32_t TAMREL_CDECL fx_handle_mouse_offset(H handle, int32_t* x, int32_t* y, in
 int32_t set_icon(const char* function, H handle, int32_t zero, const char* icon, int32_t zero2, bool active) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, function);
-  call.h(handle).i(zero).s(icon).i(zero2);
+  call.hi(handle, zero).s(icon).i(zero2);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
   if (icon == nullptr) call.fail(std::string(function) + " without an icon");

@@ -298,6 +298,28 @@ class CallRecorder {
     return *this;
   }
   CallRecorder& ints(const int32_t* values, size_t n);
+  // h(handle).i(value), and i(a).i(b): the first arguments of the calls made most.
+  CallRecorder& hi(Handle handle, int64_t value) {
+    return two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
+               static_cast<uint64_t>(value));
+  }
+  CallRecorder& ii(int64_t a, int64_t b) {
+    return two(CallArg::Type::Int, static_cast<uint64_t>(a), CallArg::Type::Int, static_cast<uint64_t>(b));
+  }
+  // h(handle), doubles(xyz, 3) or floats(rgb, 3), i(last): the shape of the calls that place
+  // and colour a handle.
+  template <class T>
+  CallRecorder& handle_triple(Handle handle, const T* values, int32_t last) {
+    constexpr CallArg::Type element = sizeof(T) == sizeof(double) ? CallArg::Type::Double : CallArg::Type::Float;
+    const auto word = reinterpret_cast<uintptr_t>(handle);
+    record_->add_handle_triple(element, word, values, last);
+    if (on_) {
+      keep_text(CallArg::Type::HandleWord, word);
+      keep_list(values, 3);
+      keep_text(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(last)));
+    }
+    return *this;
+  }
   CallRecorder& pointer(const void* p);   // ptr#N: N counts the pointers seen
   CallRecorder& callback(const void* p);  // fn#N
   void fail(std::string what) { extras().failures.push_back(std::move(what)); }
@@ -312,6 +334,15 @@ class CallRecorder {
   [[gnu::always_inline]] CallRecorder& number(CallArg::Type type, uint64_t bits) {
     record_->add_number(type, bits);
     if (on_) keep_text(type, bits);
+    return *this;
+  }
+
+  [[gnu::always_inline]] CallRecorder& two(CallArg::Type first, uint64_t a, CallArg::Type second, uint64_t b) {
+    record_->add_two(first, a, second, b);
+    if (on_) {
+      keep_text(first, a);
+      keep_text(second, b);
+    }
     return *this;
   }
 
