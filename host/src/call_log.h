@@ -118,6 +118,19 @@ struct CallRecord {
   std::string line() const;                 // "fxName(arg, arg, ...)"
 };
 
+// One element of a list argument, kept as the list's element type.
+template <class T>
+inline void store_element(CallArg& arg, CallArg::Type element, T value) {
+  arg.type = element;
+  if (element == CallArg::Type::Double) {
+    arg.d = static_cast<double>(value);
+  } else if (element == CallArg::Type::Float) {
+    arg.f = static_cast<float>(value);
+  } else {
+    arg.i = static_cast<int64_t>(value);
+  }
+}
+
 template <class T>
 void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
   if (values != nullptr && n < kArgs - count) {
@@ -125,17 +138,7 @@ void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
     CallArg* at = args + count;
     at->type = CallArg::Type::List;
     at->count = static_cast<uint16_t>(n);
-    for (size_t k = 0; k < n; ++k) {
-      CallArg& arg = at[1 + k];
-      arg.type = element;
-      if (element == CallArg::Type::Double) {
-        arg.d = static_cast<double>(values[k]);
-      } else if (element == CallArg::Type::Float) {
-        arg.f = static_cast<float>(values[k]);
-      } else {
-        arg.i = static_cast<int64_t>(values[k]);
-      }
-    }
+    for (size_t k = 0; k < n; ++k) store_element(at[1 + k], element, values[k]);
     count += static_cast<uint32_t>(n + 1);
     return;
   }
@@ -152,17 +155,7 @@ void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
   const size_t room = kArgs - count;
   const size_t kept = n < room ? n : room;
   head.count = static_cast<uint16_t>(kept | (kept < n ? CallArg::kCut : 0));
-  for (size_t k = 0; k < kept; ++k) {
-    CallArg& arg = args[count++];
-    arg.type = element;
-    if (element == CallArg::Type::Double) {
-      arg.d = static_cast<double>(values[k]);
-    } else if (element == CallArg::Type::Float) {
-      arg.f = static_cast<float>(values[k]);
-    } else {
-      arg.i = static_cast<int64_t>(values[k]);
-    }
-  }
+  for (size_t k = 0; k < kept; ++k) store_element(args[count++], element, values[k]);
 }
 
 // The text of a number, handle or marker argument: 12, object#3, untouched, ptr#2.
