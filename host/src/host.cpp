@@ -351,6 +351,7 @@ Handle Host::add_user_handle(const std::string& armature_name, const std::string
   impl_->record_calls = false;
   impl_->call_hook = nullptr;
   impl_->call_failures.paused = true;
+  impl_->watch_changed();
   auto armature_create = reinterpret_cast<fxArmatureCreate_fn>(host_function("fxArmatureCreate"));
   auto handle_create = reinterpret_cast<fxHandleCreate_fn>(host_function("fxHandleCreate"));
   auto action_create = reinterpret_cast<fxActionCreate_fn>(host_function("fxActionCreate"));
@@ -366,6 +367,7 @@ Handle Host::add_user_handle(const std::string& armature_name, const std::string
   impl_->record_calls = recorded;
   impl_->call_hook = std::move(hook);
   impl_->call_failures.paused = false;
+  impl_->watch_changed();
   return handle;
 }
 
@@ -508,13 +510,23 @@ void Host::clear_calls() {
   impl_->calls.clear();
   impl_->refresh_requests.clear();
 }
-void Host::record_calls(bool on) { impl_->record_calls = on; }
+void Host::record_calls(bool on) {
+  impl_->record_calls = on;
+  impl_->watch_changed();
+}
 void Host::fail_call(const std::string& function, uint64_t occurrence) {
   impl_->call_failures.counting = true;
   impl_->call_failures.planned.push_back({function, occurrence});
+  impl_->watch_changed();
 }
-void Host::count_calls() { impl_->call_failures.counting = true; }
-void Host::clear_call_failures() { impl_->call_failures.planned.clear(); }
+void Host::count_calls() {
+  impl_->call_failures.counting = true;
+  impl_->watch_changed();
+}
+void Host::clear_call_failures() {
+  impl_->call_failures.planned.clear();
+  impl_->watch_changed();
+}
 const std::map<std::string, uint64_t>& Host::call_counts() const { return impl_->call_failures.counts; }
 const std::vector<std::string>& Host::failed_calls() const { return impl_->call_failures.answered; }
 const std::vector<MessageBox>& Host::messages() const { return impl_->messages; }
@@ -621,6 +633,9 @@ std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {
 }
 
 void Host::on_message(std::function<void(const MessageBox&)> hook) { impl_->message_hook = std::move(hook); }
-void Host::on_call(std::function<void(const HostCall&)> hook) { impl_->call_hook = std::move(hook); }
+void Host::on_call(std::function<void(const HostCall&)> hook) {
+  impl_->call_hook = std::move(hook);
+  impl_->watch_changed();
+}
 
 }  // namespace tamrel_host

@@ -123,12 +123,9 @@ struct CallFailures {
   std::vector<std::string> answered;       // "fxDataCreate #2" for each call that failed
   bool paused = false;                     // the host's own use of its functions
 
-  // Counts a call of `function`: true when it is to fail. In line up to the common case, where
-  // nothing is counted.
-  bool fails(const char* function) {
-    if (paused || (!counting && planned.empty())) return false;
-    return counted_fails(function);
-  }
+  // Counts a call of `function`: true when it is to fail. Asked only while the host's calls are
+  // watched (Host::Impl::watched).
+  bool fails(const char* function) { return !paused && (counting || !planned.empty()) && counted_fails(function); }
 
  private:
   bool counted_fails(const char* function);
@@ -209,6 +206,11 @@ struct Host::Impl {
   void fail(const std::string& what);  // a strictness failure with the last host calls
   void note(const std::string& what);
   bool recording() const { return record_calls || static_cast<bool>(call_hook); }
+  // Whether a host call needs more than its record in the ring: its text (the full log or a call
+  // hook) or a count (failures asked for or counted). One flag, so that the common call reads one
+  // byte; set again by watch_changed() whenever one of those changes.
+  bool watched = false;
+  void watch_changed() { watched = recording() || call_failures.counting || !call_failures.planned.empty(); }
   // The id of a text kept once (from 1), or 0 after a failure when 65535 texts are kept.
   uint16_t intern(const char* text);
   const std::string* interned_text(uint16_t id) const { return id == 0 ? nullptr : &interned[id - 1u]; }
@@ -259,7 +261,7 @@ class CallRecorder {
  public:
   // The common path of every host call, kept in line.
   [[gnu::always_inline]] CallRecorder(Host::Impl* impl, const char* function)
-      : impl_(impl), on_(impl != nullptr && impl->recording()) {
+      : impl_(impl), on_(impl != nullptr && impl->watched && impl->recording()) {
     if (impl != nullptr && impl->recorders++ == 0) {
       record_ = &impl->recent.claim(function);
     } else {
@@ -279,7 +281,7 @@ class CallRecorder {
   // Whether the call is also wanted as text; the arguments go into the ring either way.
   bool on() const { return on_; }
   // Counts the call; true when it is to answer as a failing host does (see Host::fail_call).
-  bool injected() { return impl_ != nullptr && impl_->call_failures.fails(function()); }
+  bool injected() { return impl_ != nullptr && impl_->watched && impl_->call_failures.fails(function()); }
   CallRecorder& text(std::string arg);  // an argument already written out
   CallRecorder& i(int64_t value) { return number(CallArg::Type::Int, static_cast<uint64_t>(value)); }
   CallRecorder& u(uint64_t value) { return number(CallArg::Type::Uint, value); }
