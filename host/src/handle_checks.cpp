@@ -55,7 +55,7 @@ bool always(const Entry&) {
 ObjectEntry* Host::Impl::checked_object(Handle h, CallRecorder& call) {
   return checked(objects, h, Kind::Object, call, always<ObjectEntry>);
 }
-ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
+ArmatureEntry* Host::Impl::checked_armature(Handle h, CallRecorder& call) {
   return checked(armatures, h, Kind::Armature, call, is_alive<ArmatureEntry>);
 }
 HandleEntry* Host::Impl::checked_handle(Handle h, CallRecorder& call) {

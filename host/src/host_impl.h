@@ -220,15 +220,16 @@ struct Host::Impl {
 
   // Entries by handle: null when the handle is null, of another kind, never given out or
   // dead, after recording a failure with the call.
-  ObjectEntry* object(Handle h, CallRecorder& call);  // in line below: every mesh call asks
-  ArmatureEntry* armature(Handle h, CallRecorder& call);
-  HandleEntry* handle(Handle h, CallRecorder& call);  // in line below: a million a display
+  ObjectEntry* object(Handle h, CallRecorder& call);      // in line below: every mesh call asks
+  ArmatureEntry* armature(Handle h, CallRecorder& call);  // in line below: a million in edit mode
+  HandleEntry* handle(Handle h, CallRecorder& call);      // in line below: a million a display
   ActionEntry* action(Handle h, CallRecorder& call);
   ControlRecord* control(Handle h, CallRecorder& call);
   SceneEntry* scene(Handle h, CallRecorder& call);
   FormatEntry* format(Handle h, CallRecorder& call);
 
   ObjectEntry* checked_object(Handle h, CallRecorder& call);  // with the failure when not
+  ArmatureEntry* checked_armature(Handle h, CallRecorder& call);
   HandleEntry* checked_handle(Handle h, CallRecorder& call);
 
   // Quiet look-ups for the Host's own accessors.
@@ -365,7 +366,7 @@ class CallRecorder {
   std::unique_ptr<Extras> extras_;
 };
 
-// The common case of the two checks made most, in line: a handle of the right kind that the
+// The common case of the checks made most, in line: a handle of the right kind that the
 // host gave out (and, for a handle, that is alive).
 inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
   const uintptr_t word = reinterpret_cast<uintptr_t>(h);
@@ -374,6 +375,16 @@ inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
     return &objects[id - 1];
   }
   return checked_object(h, call);
+}
+
+inline ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+  const uintptr_t id = word & kMaxId;
+  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::Armature) && id != 0 && id <= armatures.size()) {
+    ArmatureEntry& entry = armatures[id - 1];
+    if (entry.alive) return &entry;
+  }
+  return checked_armature(h, call);
 }
 
 inline HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
