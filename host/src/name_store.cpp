@@ -17,7 +17,8 @@ uint32_t NameStore::keep(const char* text) {
     // A text longer than a block gets a block of its own size.
     const size_t capacity = size > kBlock ? size : kBlock;
     if (end_ + capacity > kFull) return kFull;
-    blocks_.push_back(Block{std::make_unique<char[]>(capacity), end_});
+    // Not cleared: each byte is written before it is read.
+    blocks_.push_back(Block{std::unique_ptr<char[]>(new char[capacity]), end_});
     end_ += capacity;
     capacity_ = capacity;
     used_ = 0;
@@ -40,8 +41,9 @@ std::string_view NameStore::at(uint32_t offset) const {
 uint16_t Host::Impl::intern(const char* text) {
   // Looked up before it is kept, so that a text seen before costs no allocation; the one found
   // last is tried first.
-  const std::string_view key = text ? text : "";
-  if (last_interned != 0 && interned[last_interned - 1u] == key) return last_interned;
+  if (text == nullptr) text = "";
+  if (last_interned != 0 && std::strcmp(interned[last_interned - 1u].c_str(), text) == 0) return last_interned;
+  const std::string_view key = text;
   for (size_t i = 0; i < interned.size(); ++i) {
     if (interned[i] == key) return last_interned = static_cast<uint16_t>(i + 1);
   }
