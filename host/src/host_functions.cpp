@@ -769,15 +769,14 @@ H TAMREL_CDECL fx_action_create(H handle, int32_t a, int32_t b, const char* modu
   call.h(handle).i(a).i(b).s(module).i(zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return nullptr;
-  if (module != nullptr && impl->module_named(module) == nullptr && impl->refused_modules.count(module) != 0) {
+  const ModuleRecord* registered = module != nullptr ? impl->module_named(module) : nullptr;
+  if (module != nullptr && registered == nullptr && impl->refused_modules.count(module) != 0) {
     // The plug-in cannot know that its registration was refused: a host without the module
     // makes no action for it.
     impl->note("fxActionCreate for " + quoted(module) + ", whose registration was refused: none");
     return nullptr;
   }
-  if (module == nullptr || impl->module_named(module) == nullptr) {
-    call.fail("fxActionCreate for " + quoted(module) + ", which no module registered");
-  }
+  if (registered == nullptr) call.fail("fxActionCreate for " + quoted(module) + ", which no module registered");
   if (call.injected()) return nullptr;
   const Handle made = make_handle(Kind::Action, impl->actions.size());
   impl->actions.push_back(ActionEntry{handle_id(handle), a, b, impl->intern(module)});
