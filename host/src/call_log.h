@@ -111,6 +111,23 @@ struct CallRecord {
     args[5].i = last;
     count = 6;
   }
+  // A list of three values and a number after the arguments so far, as add_list() and
+  // add_number() would add them: the shape of the results of the calls that read a point.
+  template <class T>
+  void add_triple_number(CallArg::Type element, const T* values, int64_t last) {
+    if (values == nullptr || count + 5 > kArgs) {
+      add_list(element, values, 3);
+      add_number(CallArg::Type::Int, static_cast<uint64_t>(last));
+      return;
+    }
+    CallArg* at = args + count;
+    at[0].type = CallArg::Type::List;
+    at[0].count = 3;
+    for (size_t k = 0; k < 3; ++k) store_element(at[1 + k], element, values[k]);
+    at[4].type = CallArg::Type::Int;
+    at[4].i = last;
+    count += 5;
+  }
   // A list of `n` values, as many as fit; null for a null list.
   template <class T>
   void add_list(CallArg::Type element, const T* values, size_t n);

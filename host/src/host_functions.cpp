@@ -127,8 +127,7 @@ int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t
   xyz[0] = p.x;
   xyz[1] = p.y;
   xyz[2] = p.z;
-  call.doubles(xyz, 3);
-  call.i(one);
+  call.doubles_then(xyz, one);
   return 1;
 }
 

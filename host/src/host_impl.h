@@ -323,12 +323,23 @@ class CallRecorder {
     }
     return *this;
   }
+  // doubles(values, 3).i(last): how the calls that read a point end.
+  CallRecorder& doubles_then(const double* values, int32_t last) {
+    record_->add_triple_number(CallArg::Type::Double, values, last);
+    if (on_) {
+      keep_list(values, 3);
+      keep_text(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(last)));
+    }
+    return *this;
+  }
   CallRecorder& pointer(const void* p);   // ptr#N: N counts the pointers seen
   CallRecorder& callback(const void* p);  // fn#N
   void fail(std::string what) { extras().failures.push_back(std::move(what)); }
   const char* function() const { return record_->function; }
 
  private:
+  void begin(const char* function);  // any other case: no host, a nested call, a watched one
+  void end();
   void finish();                                      // the ring, the trace and the full log, and the failures
   void keep_text(CallArg::Type type, uint64_t bits);  // out of line: only for a trace or the full log
   void keep_list(const double* values, size_t n);
