@@ -64,7 +64,26 @@ CallRecorder::Extras::~Extras() = default;
 
 CallRecorder::Extras& CallRecorder::extras() {
   if (!extras_) extras_ = std::make_unique<Extras>();
+  slow_ = true;
   return *extras_;
+}
+
+void CallRecorder::begin(const char* function) {
+  slow_ = true;
+  on_ = impl_ != nullptr && impl_->recording();
+  if (impl_ != nullptr && impl_->recorders++ == 0) {
+    record_ = &impl_->recent.claim(function);
+  } else {
+    own_.reset(function);
+    record_ = &own_;
+  }
+  if (on_) extras();
+}
+
+void CallRecorder::end() {
+  if (impl_ == nullptr) return;
+  --impl_->recorders;
+  if (record_ == &own_ || extras_) finish();
 }
 
 void CallRecorder::finish() {

@@ -261,20 +261,24 @@ inline Host::Impl* current_impl() { return the_impl; }
 class CallRecorder {
  public:
   // The common path of every host call, kept in line.
-  [[gnu::always_inline]] CallRecorder(Host::Impl* impl, const char* function)
-      : impl_(impl), on_(impl != nullptr && impl->watched && impl->recording()) {
-    if (impl != nullptr && impl->recorders++ == 0) {
+  [[gnu::always_inline]] CallRecorder(Host::Impl* impl, const char* function) : impl_(impl) {
+    if (impl != nullptr && !impl->watched && impl->recorders == 0) {
+      // Nothing watches the call and no other is being recorded: its arguments go straight
+      // into the ring, and ending it is one store.
+      impl->recorders = 1;
+      on_ = false;
+      slow_ = false;
       record_ = &impl->recent.claim(function);
-    } else {
-      own_.reset(function);
-      record_ = &own_;
+      return;
     }
-    if (on_) extras();
+    begin(function);
   }
   [[gnu::always_inline]] ~CallRecorder() {
-    if (impl_ == nullptr) return;
-    --impl_->recorders;
-    if (record_ == &own_ || extras_) finish();
+    if (!slow_) {
+      impl_->recorders = 0;
+      return;
+    }
+    end();
   }
   CallRecorder(const CallRecorder&) = delete;
   CallRecorder& operator=(const CallRecorder&) = delete;
@@ -362,6 +366,7 @@ class CallRecorder {
 
   Host::Impl* impl_;
   bool on_;
+  bool slow_;  // begun by begin(), or with extras: ended by end()
   // The call's record: its slot in the ring of recent calls, or, for a call made while another
   // is being recorded (the dialog lets the plug-in run), its own until it ends.
   CallRecord* record_;
