@@ -390,6 +390,31 @@ TEST_F(HostModelTest, HandleNamesStayPutAsAMillionPointArmatureGrows) {
 
 // ---- functions the plug-in must never call ---------------------------------------------------
 
+TEST_F(HostModelTest, HandlesOfTwoArmaturesMadeInTurnStayApart) {
+  // Each armature lists its own handles in creation order, however the two interleave, and
+  // deleting one kills its handles only.
+  const H a = fn<fxArmatureCreate_fn>("fxArmatureCreate")("a", 0);
+  const H b = fn<fxArmatureCreate_fn>("fxArmatureCreate")("b", 0);
+  auto create = fn<fxHandleCreate_fn>("fxHandleCreate");
+  std::vector<H> of_a, of_b;
+  for (int i = 0; i < 3; ++i) of_a.push_back(create(("a" + std::to_string(i)).c_str(), a, a, 0));
+  for (int i = 0; i < 5; ++i) {
+    of_b.push_back(create(("b" + std::to_string(i)).c_str(), b, b, 0));
+    if (i % 2 == 0) of_a.push_back(create(("a" + std::to_string(3 + i / 2)).c_str(), a, a, 0));
+  }
+  ASSERT_NE(host.armature(a), nullptr);
+  EXPECT_EQ(host.armature(a)->handles, of_a);
+  EXPECT_EQ(host.armature(b)->handles, of_b);
+  of_a.push_back(create("late", a, a, 0));
+  EXPECT_EQ(host.armature(a)->handles, of_a);
+  EXPECT_EQ(host.handle_named(a, "a4"), of_a[4]);
+  EXPECT_EQ(host.handle_named(a, "b1"), nullptr);
+
+  ASSERT_EQ(fn<fxArmatureDelete_fn>("fxArmatureDelete")(a, 0), 1);
+  for (H h : of_a) EXPECT_FALSE(host.handle(h)) << "a handle of the deleted armature is alive";
+  for (H h : of_b) EXPECT_TRUE(host.handle(h)) << "a handle of the other armature died";
+}
+
 TEST_F(HostModelTest, EveryListedNameIsAnsweredAndEachNeverFunctionFailsUnderItsOwnName) {
   const std::vector<ListedFunction> listed = host_function_list();
   std::vector<std::string> never;

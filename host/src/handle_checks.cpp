@@ -82,9 +82,7 @@ ArmatureEntry* Host::Impl::find_armature(Handle h) {
 
 void Host::Impl::delete_armature(ArmatureEntry& entry) {
   entry.alive = false;
-  for (Handle h : entry.record.handles) {
-    handles[handle_id(h) - 1].alive = 0;  // and with it its actions
-  }
+  entry.for_each_handle([this](uint32_t id) { handles[id - 1].alive = 0; });  // and with them their actions
   entry.record.data.clear();
 }
 

@@ -565,7 +565,14 @@ std::vector<Handle> Host::armatures() const {
 
 const ArmatureRecord* Host::armature(Handle armature) const {
   ArmatureEntry* entry = impl_->find_armature(armature);
-  return entry ? &entry->record : nullptr;
+  if (entry == nullptr) return nullptr;
+  std::vector<Handle>& handles = entry->record.handles;
+  if (handles.size() != entry->handle_count) {  // handles are only ever added
+    handles.clear();
+    handles.reserve(entry->handle_count);
+    entry->for_each_handle([&](uint32_t id) { handles.push_back(make_handle(Kind::ArmatureHandle, id - 1)); });
+  }
+  return &entry->record;
 }
 
 std::optional<HandleRecord> Host::handle(Handle handle) const {
@@ -591,10 +598,13 @@ std::optional<HandleRecord> Host::handle(Handle handle) const {
 Handle Host::handle_named(Handle armature, const std::string& name) const {
   ArmatureEntry* entry = impl_->find_armature(armature);
   if (entry == nullptr) return nullptr;
-  for (Handle h : entry->record.handles) {
-    if (impl_->names.at(impl_->handles[handle_id(h) - 1].name) == name) return h;
-  }
-  return nullptr;
+  Handle found = nullptr;
+  entry->for_each_handle([&](uint32_t id) {
+    if (found == nullptr && impl_->names.at(impl_->handles[id - 1].name) == name) {
+      found = make_handle(Kind::ArmatureHandle, id - 1);
+    }
+  });
+  return found;
 }
 
 Handle Host::edit_armature_of(Handle object) const {

@@ -637,7 +637,7 @@ H TAMREL_CDECL fx_handle_create(const char* name, H armature, H parent, int32_t 
   handle.armature = handle_id(armature);
   handle.name = kept;
   handle.alive = 1;
-  entry->record.handles.push_back(made);
+  entry->add_handle(handle_id(made));
   return made;
 }
 

@@ -30,9 +30,32 @@ struct ObjectEntry {
   bool has_effect = false;
 };
 
+// An armature keeps its handles as runs of consecutive ids: the million handles edit mode makes
+// one after another are one run of 8 bytes, with nothing to grow and copy as they come. The
+// record's list of handles is written out from the runs when the host is asked for it.
 struct ArmatureEntry {
-  ArmatureRecord record;
+  struct Run {
+    uint32_t first;  // a handle id
+    uint32_t count;
+  };
+  ArmatureRecord record;  // record.handles: see Host::armature()
+  std::vector<Run> runs;
+  size_t handle_count = 0;
   bool alive = true;
+
+  void add_handle(uint32_t id) {
+    if (runs.empty() || runs.back().first + runs.back().count != id) {
+      runs.push_back(Run{id, 0});
+    }
+    ++runs.back().count;
+    ++handle_count;
+  }
+  template <class F>
+  void for_each_handle(F&& f) const {
+    for (const Run& run : runs) {
+      for (uint32_t k = 0; k < run.count; ++k) f(run.first + k);
+    }
+  }
 };
 
 // A handle as the host keeps it, one per mesh point in edit mode: 64 bytes, one cache line, with
