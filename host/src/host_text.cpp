@@ -5,12 +5,6 @@
 
 namespace tamrel_host {
 
-Handle make_handle(Kind kind, size_t index) {
-  const uintptr_t word = (static_cast<uintptr_t>(kind) << kKindShift) | static_cast<uintptr_t>(index + 1);
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle is a tagged index; nothing dereferences it
-  return reinterpret_cast<Handle>(word);
-}
-
 Kind handle_kind(Handle h) {
   const uintptr_t word = reinterpret_cast<uintptr_t>(h);
   if (word > 0xFFFFFFFFu) return Kind::None;
@@ -18,8 +12,6 @@ Kind handle_kind(Handle h) {
   if (kind == 0 || kind > static_cast<uint32_t>(Kind::Format)) return Kind::None;
   return static_cast<Kind>(kind);
 }
-
-uint32_t handle_id(Handle h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h) & kMaxId); }
 
 const char* kind_name(Kind kind) {
   switch (kind) {

@@ -16,9 +16,14 @@ enum class Kind : uint32_t { None = 0, Object, Armature, ArmatureHandle, Action,
 constexpr uint32_t kKindShift = 28;
 constexpr uint32_t kMaxId = (1u << kKindShift) - 1;
 
-Handle make_handle(Kind kind, size_t index);  // the handle of entry `index` of that kind
-Kind handle_kind(Handle h);                   // None when it cannot be one of ours
-uint32_t handle_id(Handle h);
+// The handle of entry `index` of that kind.
+inline Handle make_handle(Kind kind, size_t index) {
+  const uintptr_t word = (static_cast<uintptr_t>(kind) << kKindShift) | static_cast<uintptr_t>(index + 1);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle is a tagged index; nothing dereferences it
+  return reinterpret_cast<Handle>(word);
+}
+Kind handle_kind(Handle h);  // None when it cannot be one of ours
+inline uint32_t handle_id(Handle h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h) & kMaxId); }
 const char* kind_name(Kind kind);
 
 std::string int_text(int64_t value);
