@@ -106,8 +106,8 @@ int32_t TAMREL_CDECL fx_mesh_num_points(H object, uint32_t* count, int32_t zero)
   return 1;
 }
 
-int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t one) {
-  Host::Impl* impl = current_impl();
+// The full path of fxMeshPoint, for every case the quick path below leaves to it.
+int32_t mesh_point_checked(Host::Impl* impl, H object, int32_t index, double* xyz, int32_t one) {
   CallRecorder call(impl, "fxMeshPoint");
   call.hi(object, index);
   ObjectEntry* entry = impl ? impl->object(object, call) : nullptr;
@@ -129,6 +129,27 @@ int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t
   xyz[2] = p.z;
   call.doubles_then(xyz, one);
   return 1;
+}
+
+int32_t TAMREL_CDECL fx_mesh_point(H object, int32_t index, double* xyz, int32_t one) {
+  Host::Impl* impl = current_impl();
+  // The quick path of a point that is there, as a display update reads a million: the same
+  // record in the ring and the same answer as the full path gives.
+  if (impl != nullptr && impl->quick_path_open() && xyz != nullptr && index >= 0) {
+    const ObjectEntry* entry = impl->live_object(object);
+    if (entry != nullptr && static_cast<size_t>(index) < entry->mesh.points.size()) {
+      const Point& p = entry->mesh.points[static_cast<size_t>(index)];
+      xyz[0] = p.x;
+      xyz[1] = p.y;
+      xyz[2] = p.z;
+      CallRecord& record = impl->recent.claim("fxMeshPoint");
+      record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(object), CallArg::Type::Int,
+                     static_cast<uint64_t>(static_cast<int64_t>(index)));
+      record.add_triple_number(CallArg::Type::Double, xyz, one);
+      return 1;
+    }
+  }
+  return mesh_point_checked(impl, object, index, xyz, one);
 }
 
 // Writes at most `capacity` of `values` to `out` and their true number to `count`.
@@ -653,8 +674,8 @@ int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) 
   return 1;
 }
 
-int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zero) {
-  Host::Impl* impl = current_impl();
+// The full paths of the handle setters a display update calls (quick paths below).
+int32_t handle_color_set_checked(Host::Impl* impl, H handle, const float* rgb, int32_t zero) {
   CallRecorder call(impl, "fxHandleColorSet");
   call.handle_triple(handle, rgb, zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
@@ -669,8 +690,22 @@ int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zer
   return 1;
 }
 
-int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero) {
+int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zero) {
   Host::Impl* impl = current_impl();
+  // The quick path of a live handle, as a display update sets a million (see fx_mesh_point).
+  if (impl != nullptr && impl->quick_path_open() && rgb != nullptr) {
+    if (HandleEntry* entry = impl->live_handle(handle)) {
+      impl->recent.claim("fxHandleColorSet")
+          .add_handle_triple(CallArg::Type::Float, reinterpret_cast<uintptr_t>(handle), rgb, zero);
+      entry->color = {{rgb[0], rgb[1], rgb[2]}};
+      entry->color_set = 1;
+      return 1;
+    }
+  }
+  return handle_color_set_checked(impl, handle, rgb, zero);
+}
+
+int32_t handle_pos_set_checked(Host::Impl* impl, H handle, const double* xyz, int32_t zero) {
   CallRecorder call(impl, "fxHandlePosSet");
   call.handle_triple(handle, xyz, zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
@@ -683,6 +718,21 @@ int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero
   entry->position = {{xyz[0], xyz[1], xyz[2]}};
   entry->position_set = 1;
   return 1;
+}
+
+int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero) {
+  Host::Impl* impl = current_impl();
+  // The quick path of a live handle, as a display update sets a million (see fx_mesh_point).
+  if (impl != nullptr && impl->quick_path_open() && xyz != nullptr) {
+    if (HandleEntry* entry = impl->live_handle(handle)) {
+      impl->recent.claim("fxHandlePosSet")
+          .add_handle_triple(CallArg::Type::Double, reinterpret_cast<uintptr_t>(handle), xyz, zero);
+      entry->position = {{xyz[0], xyz[1], xyz[2]}};
+      entry->position_set = 1;
+      return 1;
+    }
+  }
+  return handle_pos_set_checked(impl, handle, xyz, zero);
 }
 
 int32_t TAMREL_CDECL fx_handle_options_set(H handle, int32_t options, int32_t zero) {

@@ -241,6 +241,14 @@ struct Host::Impl {
   int pointer_id(const void* p);  // ids in order of first sight, from 1
   int function_id(const void* p);
 
+  // Whether a call may take the quick path of the calls made most (a million a display):
+  // nothing watches it and no other call is in progress, so that all it needs is its record
+  // in the ring, which it writes itself. Anything out of the common case takes the full path.
+  bool quick_path_open() const { return !watched && recorders == 0; }
+  // The entry of a live handle or of an object, or null with nothing recorded.
+  ObjectEntry* live_object(Handle h);
+  HandleEntry* live_handle(Handle h);
+
   // Entries by handle: null when the handle is null, of another kind, never given out or
   // dead, after recording a failure with the call.
   ObjectEntry* object(Handle h, CallRecorder& call);      // in line below: every mesh call asks
@@ -407,13 +415,18 @@ class CallRecorder {
 
 // The common case of the checks made most, in line: a handle of the right kind that the
 // host gave out (and, for a handle, that is alive).
-inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
+inline ObjectEntry* Host::Impl::live_object(Handle h) {
   const uintptr_t word = reinterpret_cast<uintptr_t>(h);
   const uintptr_t id = word & kMaxId;
   if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::Object) && id != 0 && id <= objects.size()) {
     return &objects[id - 1];
   }
-  return checked_object(h, call);
+  return nullptr;
+}
+
+inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
+  ObjectEntry* entry = live_object(h);
+  return entry != nullptr ? entry : checked_object(h, call);
 }
 
 inline ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
@@ -426,14 +439,19 @@ inline ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
   return checked_armature(h, call);
 }
 
-inline HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
+inline HandleEntry* Host::Impl::live_handle(Handle h) {
   const uintptr_t word = reinterpret_cast<uintptr_t>(h);
   const uintptr_t id = word & kMaxId;
   if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::ArmatureHandle) && id != 0 && id <= handles.size()) {
     HandleEntry& entry = handles[id - 1];
     if (entry.alive) return &entry;
   }
-  return checked_handle(h, call);
+  return nullptr;
+}
+
+inline HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
+  HandleEntry* entry = live_handle(h);
+  return entry != nullptr ? entry : checked_handle(h, call);
 }
 
 }  // namespace tamrel_host
