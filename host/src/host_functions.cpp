@@ -674,65 +674,56 @@ int32_t TAMREL_CDECL fx_handle_rename(H handle, const char* name, int32_t zero) 
   return 1;
 }
 
-// The full paths of the handle setters a display update calls (quick paths below).
-int32_t handle_color_set_checked(Host::Impl* impl, H handle, const float* rgb, int32_t zero) {
-  CallRecorder call(impl, "fxHandleColorSet");
-  call.handle_triple(handle, rgb, zero);
+// fxHandleColorSet and fxHandlePosSet: three values for a live handle, kept by Keep.
+template <class T, void (*Keep)(HandleEntry&, const T*)>
+int32_t set_triple_checked(Host::Impl* impl, const char* function, const char* what, H handle, const T* values,
+                           int32_t zero) {
+  CallRecorder call(impl, function);
+  call.handle_triple(handle, values, zero);
   HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
   if (entry == nullptr) return 0;
-  if (rgb == nullptr) {
-    call.fail("fxHandleColorSet without a colour");
+  if (values == nullptr) {
+    call.fail(std::string(function) + " without " + what);
     return 0;
   }
   if (call.injected()) return 0;
-  entry->color = {{rgb[0], rgb[1], rgb[2]}};
-  entry->color_set = 1;
+  Keep(*entry, values);
   return 1;
+}
+
+// A display update sets a million of each. A live handle takes a quick path when nothing
+// watches the calls: the same record in the ring and the same values kept as the full path
+// above, without its recorder.
+template <class T, void (*Keep)(HandleEntry&, const T*)>
+int32_t set_triple(const char* function, const char* what, H handle, const T* values, int32_t zero) {
+  Host::Impl* impl = current_impl();
+  if (impl != nullptr && impl->quick_path_open() && values != nullptr) {
+    if (HandleEntry* entry = impl->live_handle(handle)) {
+      constexpr CallArg::Type element = sizeof(T) == sizeof(double) ? CallArg::Type::Double : CallArg::Type::Float;
+      impl->recent.claim(function).add_handle_triple(element, reinterpret_cast<uintptr_t>(handle), values, zero);
+      Keep(*entry, values);
+      return 1;
+    }
+  }
+  return set_triple_checked<T, Keep>(impl, function, what, handle, values, zero);
+}
+
+void keep_color(HandleEntry& entry, const float* rgb) {
+  entry.color = {{rgb[0], rgb[1], rgb[2]}};
+  entry.color_set = 1;
+}
+
+void keep_position(HandleEntry& entry, const double* xyz) {
+  entry.position = {{xyz[0], xyz[1], xyz[2]}};
+  entry.position_set = 1;
 }
 
 int32_t TAMREL_CDECL fx_handle_color_set(H handle, const float* rgb, int32_t zero) {
-  Host::Impl* impl = current_impl();
-  // The quick path of a live handle, as a display update sets a million (see fx_mesh_point).
-  if (impl != nullptr && impl->quick_path_open() && rgb != nullptr) {
-    if (HandleEntry* entry = impl->live_handle(handle)) {
-      impl->recent.claim("fxHandleColorSet")
-          .add_handle_triple(CallArg::Type::Float, reinterpret_cast<uintptr_t>(handle), rgb, zero);
-      entry->color = {{rgb[0], rgb[1], rgb[2]}};
-      entry->color_set = 1;
-      return 1;
-    }
-  }
-  return handle_color_set_checked(impl, handle, rgb, zero);
-}
-
-int32_t handle_pos_set_checked(Host::Impl* impl, H handle, const double* xyz, int32_t zero) {
-  CallRecorder call(impl, "fxHandlePosSet");
-  call.handle_triple(handle, xyz, zero);
-  HandleEntry* entry = impl ? impl->handle(handle, call) : nullptr;
-  if (entry == nullptr) return 0;
-  if (xyz == nullptr) {
-    call.fail("fxHandlePosSet without a position");
-    return 0;
-  }
-  if (call.injected()) return 0;
-  entry->position = {{xyz[0], xyz[1], xyz[2]}};
-  entry->position_set = 1;
-  return 1;
+  return set_triple<float, keep_color>("fxHandleColorSet", "a colour", handle, rgb, zero);
 }
 
 int32_t TAMREL_CDECL fx_handle_pos_set(H handle, const double* xyz, int32_t zero) {
-  Host::Impl* impl = current_impl();
-  // The quick path of a live handle, as a display update sets a million (see fx_mesh_point).
-  if (impl != nullptr && impl->quick_path_open() && xyz != nullptr) {
-    if (HandleEntry* entry = impl->live_handle(handle)) {
-      impl->recent.claim("fxHandlePosSet")
-          .add_handle_triple(CallArg::Type::Double, reinterpret_cast<uintptr_t>(handle), xyz, zero);
-      entry->position = {{xyz[0], xyz[1], xyz[2]}};
-      entry->position_set = 1;
-      return 1;
-    }
-  }
-  return handle_pos_set_checked(impl, handle, xyz, zero);
+  return set_triple<double, keep_position>("fxHandlePosSet", "a position", handle, xyz, zero);
 }
 
 int32_t TAMREL_CDECL fx_handle_options_set(H handle, int32_t options, int32_t zero) {
