@@ -283,6 +283,76 @@ TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
   EXPECT_FALSE(host.handle(handle));
 }
 
+TEST_F(HostModelTest, DisplayCallsAreCheckedAlikeWhetherWatchedOrNot) {
+  // The calls of a display update take a quicker way when nothing watches them; what is out of
+  // the common case still meets every check, and answers as it does with the call log on.
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
+  const H live = fn<fxHandleCreate_fn>("fxHandleCreate")("live", armature, armature, 0);
+  const H doomed_armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("doomed", 0);
+  const H dead = fn<fxHandleCreate_fn>("fxHandleCreate")("dead", doomed_armature, doomed_armature, 0);
+  fn<fxArmatureDelete_fn>("fxArmatureDelete")(doomed_armature, 0);
+  const double xyz[3] = {1, 2, 3};
+  const float rgb[3] = {0.5f, 0.25f, 1};
+  struct Case {
+    const char* name;
+    std::function<int32_t(HostModelTest&)> call;
+    const char* failure;  // nullptr: none, the call only answers 0
+  };
+  const Case cases[] = {
+      {"position of a dead handle",
+       [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(dead, xyz, 0); }, "is dead"},
+      {"colour of a dead handle",
+       [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(dead, rgb, 0); }, "is dead"},
+      {"position of an object",
+       [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(object, xyz, 0); }, "wrong kind"},
+      {"no position", [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(live, nullptr, 0); },
+       "without a position"},
+      {"no colour", [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(live, nullptr, 0); },
+       "without a colour"},
+      {"point of a handle",
+       [&](HostModelTest& t) {
+         double out[3] = {7, 7, 7};
+         const int32_t answer = t.fn<fxMeshPoint_fn>("fxMeshPoint")(live, 0, out, 1);
+         EXPECT_EQ(out[0], 7);
+         return answer;
+       },
+       "wrong kind"},
+      {"point beyond the mesh",
+       [&](HostModelTest& t) {
+         double out[3] = {7, 7, 7};
+         const int32_t answer = t.fn<fxMeshPoint_fn>("fxMeshPoint")(object, 4, out, 1);
+         EXPECT_EQ(out[0], 7);
+         return answer;
+       },
+       nullptr},
+      {"negative point",
+       [&](HostModelTest& t) {
+         double out[3] = {7, 7, 7};
+         const int32_t answer = t.fn<fxMeshPoint_fn>("fxMeshPoint")(object, -1, out, 1);
+         EXPECT_EQ(out[0], 7);
+         return answer;
+       },
+       nullptr},
+  };
+  for (const bool watched : {true, false}) {
+    host.record_calls(watched);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? ", call log on" : ", call log off"));
+      EXPECT_EQ(c.call(*this), 0);
+      if (c.failure == nullptr) {
+        EXPECT_TRUE(host.failures().empty());
+        continue;
+      }
+      ASSERT_EQ(host.failures().size(), 1u);
+      EXPECT_NE(host.failures()[0].find(c.failure), std::string::npos) << host.failures()[0];
+      host.clear_failures();
+    }
+  }
+  EXPECT_FALSE(host.handle(live)->position_set);
+  EXPECT_FALSE(host.handle(live)->color_set);
+}
+
 // ---- the call log ------------------------------------------------------------------------------
 
 // The last calls shown with a failure, one per line after "last host calls:".
