@@ -76,6 +76,16 @@ class HostModelTest : public ::testing::Test {
     fn<fxModuleRegister_fn>("fxModuleRegister")(MODULE_TYPE_EFFECT, "fake", fake_effect, 0);
   }
 
+  // fxMeshPoint's answer for a point; a point it does not give leaves the place untouched.
+  int32_t read_point(H object, int32_t index) {
+    double out[3] = {7, 7, 7};
+    const int32_t answer = fn<fxMeshPoint_fn>("fxMeshPoint")(object, index, out, 1);
+    if (answer == 0) {
+      EXPECT_EQ(out[0], 7);
+    }
+    return answer;
+  }
+
   // One failure was recorded, and it says `fragment`; forgets it.
   void expect_one_failure(const std::string& fragment) {
     ASSERT_EQ(host.failures().size(), 1u) << fragment;
@@ -310,30 +320,9 @@ TEST_F(HostModelTest, DisplayCallsAreCheckedAlikeWhetherWatchedOrNot) {
        "without a position"},
       {"no colour", [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(live, nullptr, 0); },
        "without a colour"},
-      {"point of a handle",
-       [&](HostModelTest& t) {
-         double out[3] = {7, 7, 7};
-         const int32_t answer = t.fn<fxMeshPoint_fn>("fxMeshPoint")(live, 0, out, 1);
-         EXPECT_EQ(out[0], 7);
-         return answer;
-       },
-       "wrong kind"},
-      {"point beyond the mesh",
-       [&](HostModelTest& t) {
-         double out[3] = {7, 7, 7};
-         const int32_t answer = t.fn<fxMeshPoint_fn>("fxMeshPoint")(object, 4, out, 1);
-         EXPECT_EQ(out[0], 7);
-         return answer;
-       },
-       nullptr},
-      {"negative point",
-       [&](HostModelTest& t) {
-         double out[3] = {7, 7, 7};
-         const int32_t answer = t.fn<fxMeshPoint_fn>("fxMeshPoint")(object, -1, out, 1);
-         EXPECT_EQ(out[0], 7);
-         return answer;
-       },
-       nullptr},
+      {"point of a handle", [&](HostModelTest& t) { return t.read_point(live, 0); }, "wrong kind"},
+      {"point beyond the mesh", [&](HostModelTest& t) { return t.read_point(object, 4); }, nullptr},
+      {"negative point", [&](HostModelTest& t) { return t.read_point(object, -1); }, nullptr},
   };
   for (const bool watched : {true, false}) {
     host.record_calls(watched);
