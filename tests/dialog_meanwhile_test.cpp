@@ -28,10 +28,8 @@ class DialogMeanwhileTest : public PluginTest {
     state = weight_record(host, grid);
     ASSERT_NE(state, nullptr);
     for (uint32_t i = 0; i < state->pcount; ++i) state->w_table[i] = 0.25f;
-    std::string text = "Thirty\n30\n";
-    for (int i = 0; i < 30; ++i) text += "0.5\n";
     thirty = scratch_path("thirty.wt");
-    ASSERT_TRUE(write_file(thirty, text)) << thirty;
+    ASSERT_TRUE(write_file(thirty, halves_table_text("Thirty", 30))) << thirty;
     host.clear_messages();
   }
   void TearDown() override {

@@ -9,19 +9,13 @@
 
 #include "support/call_log.h"
 #include "support/plugin_fixture.h"
+#include "support/scratch_file.h"
 #include "support/weight_record.h"
 #include "weights/weight_state.h"
 
 using tamrel_host::Handle;
 
 namespace {
-
-// A weight table of `count` values, all 0.5.
-std::string table_text(const char* name, int count) {
-  std::string text = std::string(name) + "\n" + std::to_string(count) + "\n";
-  for (int i = 0; i < count; ++i) text += "0.5\n";
-  return text;
-}
 
 class GreyedControlTest : public PluginTest {
  protected:
@@ -135,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 // again: the edit arrays keep their 12 entries and so does the table, and the next pick and
 // stroke stay inside them.
 TEST_F(GreyedControlTest, LargerTableDuringEditModeIsRefused) {
-  const std::string thirty = write_scratch("thirty.wt", table_text("Thirty", 30));
+  const std::string thirty = write_scratch("thirty.wt", halves_table_text("Thirty", 30));
   edit();
   const std::vector<float> kept = weights(state);
   for (const char* label : {"Load from ASCII", "Refresh weight"}) {

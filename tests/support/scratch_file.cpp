@@ -8,3 +8,9 @@ bool write_file(const std::string& path, const std::string& bytes) {
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;
 }
+
+std::string halves_table_text(const std::string& name, int count) {
+  std::string text = name + "\n" + std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) text += "0.5\n";
+  return text;
+}

@@ -7,4 +7,7 @@
 // Writes `bytes` to `path` as they stand, replacing the file: whether all were written.
 bool write_file(const std::string& path, const std::string& bytes);
 
+// The text of a weight table named `name` with `count` weights of 0.5.
+std::string halves_table_text(const std::string& name, int count);
+
 #endif
