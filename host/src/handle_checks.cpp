@@ -2,7 +2,6 @@
 // and the quiet lookups and the deletion of an armature with what it carries.
 #include <string>
 
-#include "entry_lookup.h"
 #include "host_impl.h"
 #include "host_text.h"
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "entry_lookup.h"
 #include "host_functions.h"
 #include "host_impl.h"
 #include "mesh_files.h"

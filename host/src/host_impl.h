@@ -413,16 +413,20 @@ class CallRecorder {
   std::unique_ptr<Extras> extras_;
 };
 
-// The common case of the checks made most, in line: a handle of the right kind that the
-// host gave out (and, for a handle, that is alive).
-inline ObjectEntry* Host::Impl::live_object(Handle h) {
+// The entry a handle names in one of the host's tables, or null, with no failure recorded: a
+// handle of that kind that the host gave out. In line: the host's own look-ups use it, and so
+// does the common case of every check of a handle the plug-in passes.
+template <class Entries>
+typename Entries::value_type* quiet(Entries& entries, Handle h, Kind kind) {
   const uintptr_t word = reinterpret_cast<uintptr_t>(h);
   const uintptr_t id = word & kMaxId;
-  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::Object) && id != 0 && id <= objects.size()) {
-    return &objects[id - 1];
-  }
-  return nullptr;
+  if ((word >> kKindShift) != static_cast<uintptr_t>(kind) || id == 0 || id > entries.size()) return nullptr;
+  return &entries[id - 1];
 }
+
+// The common case of the checks made most, in line: a handle of the right kind that the
+// host gave out (and, for a handle, that is alive).
+inline ObjectEntry* Host::Impl::live_object(Handle h) { return quiet(objects, h, Kind::Object); }
 
 inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
   ObjectEntry* entry = live_object(h);
@@ -430,23 +434,13 @@ inline ObjectEntry* Host::Impl::object(Handle h, CallRecorder& call) {
 }
 
 inline ArmatureEntry* Host::Impl::armature(Handle h, CallRecorder& call) {
-  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
-  const uintptr_t id = word & kMaxId;
-  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::Armature) && id != 0 && id <= armatures.size()) {
-    ArmatureEntry& entry = armatures[id - 1];
-    if (entry.alive) return &entry;
-  }
-  return checked_armature(h, call);
+  ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+  return entry != nullptr && entry->alive ? entry : checked_armature(h, call);
 }
 
 inline HandleEntry* Host::Impl::live_handle(Handle h) {
-  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
-  const uintptr_t id = word & kMaxId;
-  if ((word >> kKindShift) == static_cast<uintptr_t>(Kind::ArmatureHandle) && id != 0 && id <= handles.size()) {
-    HandleEntry& entry = handles[id - 1];
-    if (entry.alive) return &entry;
-  }
-  return nullptr;
+  HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
+  return entry != nullptr && entry->alive ? entry : nullptr;
 }
 
 inline HandleEntry* Host::Impl::handle(Handle h, CallRecorder& call) {
