@@ -33,23 +33,10 @@ int32_t parse_decimal_int(const char* text) {
 
 namespace {
 
-// Every power of ten up to 10^22 is exactly a double; 10^15 is the first number of 16 digits.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kLargestExactPower = 22;
-constexpr uint64_t kSixteenDigits = 1000000000000000u;
 // Digits beyond this many cannot take the exact path; they are counted, not accumulated.
 constexpr int kAccumulatedDigits = 19;
 
 }  // namespace
-
-int exact_decimal_value(uint64_t digits, int exponent, double* value) {
-  if (digits >= kSixteenDigits || exponent < -kLargestExactPower || exponent > kLargestExactPower) return 0;
-  // Both operands are exact (digits < 2^53), so the one rounding is that of the operation.
-  const double m = static_cast<double>(digits);
-  *value = exponent < 0 ? m / kPowersOfTen[-exponent] : m * kPowersOfTen[exponent];
-  return 1;
-}
 
 double parse_decimal_double(const char* first, const char* last, const char** stop) {
   const char* p = first;

@@ -46,11 +46,6 @@ FILE* open_regular_file(const char* path) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Every power of ten that a plain value line can hold after its point.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-constexpr uint64_t kSixteenDigits = 1000000000000000u;
-
 // A plain value line at `p` in the buffer: [sign] digits [. digits] right before its line end, at
 // most 20 characters. With at most 15 significant digits its value is exact, one division of two
 // exactly representable doubles; with more, from_chars converts the digits where they lie (such a
@@ -82,9 +77,7 @@ inline bool plain_value_line(const char* p, double* value, const char** next) {
   }
   double m = 0.0;
   // At most 19 digits cannot overflow; below 10^15 is at most 15 significant ones.
-  if (count <= 19 && digits < kSixteenDigits) {
-    m = static_cast<double>(digits) / kPowersOfTen[frac];
-  } else {
+  if (count > 19 || !exact_decimal_value(digits, -frac, &m)) {
     std::from_chars(digits_begin, p, m, std::chars_format::general);
   }
   *value = negative ? -m : m;
