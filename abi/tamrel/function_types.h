@@ -8,7 +8,9 @@
 
 #include "tamrel/handles.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 typedef int32_t(TAMREL_CDECL* fxMessageSend_fn)(H handle, const char* title, int32_t flags, const char* text,
                                                 const char* fifth);
@@ -71,6 +73,8 @@ typedef H(TAMREL_CDECL* fxActionHandle_fn)(H action, int32_t zero);
 typedef int32_t(TAMREL_CDECL* fxWeightToolData_fn)(H* target, int32_t zero, int32_t zero2);
 typedef int32_t(TAMREL_CDECL* fxWeightToolValueSet_fn)(int32_t index, float weight, int32_t zero);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

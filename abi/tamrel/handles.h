@@ -11,7 +11,9 @@
 #define TAMREL_CDECL
 #endif
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 typedef void* H;  // opaque host handle: object, armature, handle, action, control, block, format
 
@@ -26,6 +28,8 @@ typedef int32_t(TAMREL_CDECL* messiah_entry_fn)(char* name_buffer, host_lookup_f
                                                 uint32_t word4);
 typedef void(TAMREL_CDECL* messiah_exit_fn)(void);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif
