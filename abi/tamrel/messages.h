@@ -71,10 +71,4 @@
 
 #define HOST_API_VERSION INT32_C(0x103000)
 
-// ---- Words the plug-in passes at its call sites ------------------------------------------------
-// Entry: the flag of every group, so that every group is requested.
-#define ALL_GROUPS UINT32_C(0x7FFFFFFF)
-// fxModuleAccess: the state messages the effect takes (0x1805).
-#define STATE_SUBCODES (STATE_CREATE | STATE_DESTROY | STATE_LOAD | STATE_SAVE)
-
 #endif

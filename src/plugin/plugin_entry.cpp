@@ -10,6 +10,11 @@ char plugin_name[256] = {0};
 host_lookup_fn host_lookup = nullptr;
 
 namespace {
+// Every group is requested: the word holds the flag of each.
+constexpr uint32_t kAllGroups = 0x7FFFFFFF;
+// The state messages the effect takes (0x1805).
+constexpr int64_t kStateSubcodes = STATE_CREATE | STATE_DESTROY | STATE_LOAD | STATE_SAVE;
+
 uint32_t requested_groups = 0;  // the host function groups to bind
 const char kPluginName[] = "Tamrel";
 constexpr size_t kNameBufferLength = 255;
@@ -18,7 +23,7 @@ constexpr size_t kNameBufferLength = 255;
 int32_t messiahAPI(void) { return HOST_API_VERSION; }
 
 int32_t messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t word3, uint32_t word4) {
-  requested_groups = ALL_GROUPS;
+  requested_groups = kAllGroups;
   if ((word4 & 0xF) != 2) return 5;
   if (((word3 >> 20) & 0xF) < 1) return 1;
 
@@ -29,7 +34,7 @@ int32_t messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t word3, u
   if (!bind_host_api(requested_groups)) return 4;
 
   fxModuleDescription("Tamrel", 0);
-  fxModuleAccess(MSG_STATE, STATE_SUBCODES, 0);
+  fxModuleAccess(MSG_STATE, kStateSubcodes, 0);
   fxModuleAccess(MSG_WEIGHT_TOOL, WEIGHT_TOOL_FILL, 0);
   fxModuleAccess(MSG_INTERFACE, INTERFACE_BUILD, 0);
   fxModuleAccess(MSG_UPDATE, UPDATE_DISPLAY, 0);
