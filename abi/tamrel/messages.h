@@ -1,6 +1,6 @@
 // The numbers that cross the boundary: host function groups, message kinds and their sub-codes,
-// control events, module types and options, refresh codes, message box flag words and the
-// interface version. Each has the width of the argument it is passed in.
+// control events, module types and options, refresh codes and message box flag words. Each has
+// the width of the argument it is passed in.
 #ifndef TAMREL_ABI_MESSAGES_H
 #define TAMREL_ABI_MESSAGES_H
 
@@ -68,7 +68,5 @@
 #define MSGBOX_ERROR INT32_C(256)   // 0x100: a warning the user can act on
 #define MSGBOX_DEBUG INT32_C(1088)  // 0x440: a failure worded for the developer
 #define MSGBOX_FATAL INT32_C(1280)  // 0x500: a failure that stops the step (missing function, no memory)
-
-#define HOST_API_VERSION INT32_C(0x103000)
 
 #endif

@@ -17,21 +17,20 @@ constexpr int64_t kStateSubcodes = STATE_CREATE | STATE_DESTROY | STATE_LOAD | S
 
 uint32_t requested_groups = 0;  // the host function groups to bind
 const char kPluginName[] = "Tamrel";
-constexpr size_t kNameBufferLength = 255;
 }  // namespace
 
 int32_t messiahAPI(void) { return HOST_API_VERSION; }
 
 int32_t messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t word3, uint32_t word4) {
   requested_groups = kAllGroups;
-  if ((word4 & 0xF) != 2) return 5;
-  if (((word3 >> 20) & 0xF) < 1) return 1;
+  if ((word4 & ENTRY_WORD4_MASK) != ENTRY_WORD4_VALUE) return ENTRY_WORD4_REFUSED;
+  if (((word3 >> ENTRY_WORD3_SHIFT) & ENTRY_WORD3_MASK) < ENTRY_WORD3_MINIMUM) return ENTRY_WORD3_REFUSED;
 
-  strncpy(name_buffer, kPluginName, kNameBufferLength);  // zero-fills the rest of the 255 bytes
+  strncpy(name_buffer, kPluginName, ENTRY_NAME_SIZE);  // zero-fills the rest of the 255 bytes
   strcpy(plugin_name, name_buffer);
   host_lookup = lookup;
 
-  if (!bind_host_api(requested_groups)) return 4;
+  if (!bind_host_api(requested_groups)) return ENTRY_FUNCTION_MISSING;
 
   fxModuleDescription("Tamrel", 0);
   fxModuleAccess(MSG_STATE, kStateSubcodes, 0);
@@ -44,7 +43,7 @@ int32_t messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t word3, u
   fxModuleAccess(MSG_ACTION_INIT, ACTION_INIT_REQUEST, 0);
   fxModuleAccess(MSG_ACTION, ALL_SUBCODES, 0);
   fxModuleRegister(MODULE_TYPE_ACTION, "tamreldrag", drag_callback, ACTION_MODULE_OPTIONS);
-  return 0;
+  return ENTRY_INITIALISED;
 }
 
 void messiahExit(void) {}
