@@ -28,7 +28,7 @@ int edit_begin(H object, WeightState* state) {
 
   // A host that cannot make the armature, its block or one of its handles fails the start
   // the same way: nothing made so far is left behind.
-  state->e_armature = fxArmatureCreate("TM_edit_armature", 3145728);
+  state->e_armature = fxArmatureCreate("TM_edit_armature", EDIT_ARMATURE_FLAGS);
   if (state->e_armature == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
   void* block = fxDataCreate(state->e_armature, edit_data_key, 0, static_cast<int32_t>(sizeof(H)));
   if (block == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
@@ -38,15 +38,15 @@ int edit_begin(H object, WeightState* state) {
   if (state->radius_handle == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
   state->falloff_handle = fxHandleCreate("TM_edit_falloff", state->e_armature, state->e_armature, 0);
   if (state->falloff_handle == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
-  fxHandlePosTypeSet(state->radius_handle, 1, 0);
-  fxHandlePosTypeSet(state->falloff_handle, 1, 0);
+  fxHandlePosTypeSet(state->radius_handle, CONTROL_HANDLE_POS_TYPE, 0);
+  fxHandlePosTypeSet(state->falloff_handle, CONTROL_HANDLE_POS_TYPE, 0);
   fxHandlePosSet(state->radius_handle, uipos, 0);
   uipos[1] = 100.0;
   fxHandlePosSet(state->falloff_handle, uipos, 0);
-  fxHandleOptionsSet(state->radius_handle, 64, 0);
-  fxHandleOptionsSet(state->falloff_handle, 64, 0);
-  fxActionCreate(state->radius_handle, 2, 1, kActionModule, 0);
-  fxActionCreate(state->falloff_handle, 2, 1, kActionModule, 0);
+  fxHandleOptionsSet(state->radius_handle, CONTROL_HANDLE_OPTIONS, 0);
+  fxHandleOptionsSet(state->falloff_handle, CONTROL_HANDLE_OPTIONS, 0);
+  fxActionCreate(state->radius_handle, DRAG_ACTION_A, DRAG_ACTION_B, kActionModule, 0);
+  fxActionCreate(state->falloff_handle, DRAG_ACTION_A, DRAG_ACTION_B, kActionModule, 0);
 
   fxMeshNumPoints(state->mesh_object, &points, 0);
   if (points != state->pcount) {
@@ -77,10 +77,10 @@ int edit_begin(H object, WeightState* state) {
     }
     fxHandleIconSet(state->e_handle[i], 0, "", 0);
     fxHandleIconActiveSet(state->e_handle[i], 0, "", 0);
-    fxHandleOptionsSet(state->e_handle[i], 8192, 0);
+    fxHandleOptionsSet(state->e_handle[i], POINT_HANDLE_OPTIONS, 0);
   }
   for (uint32_t i = 0; i < points; ++i) {
-    fxActionCreate(state->e_handle[i], 2, 1, kActionModule, 0);
+    fxActionCreate(state->e_handle[i], DRAG_ACTION_A, DRAG_ACTION_B, kActionModule, 0);
   }
 
   state->editing = 1;
