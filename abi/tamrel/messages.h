@@ -64,9 +64,13 @@
 #define REFRESH_DRAG INT32_C(63)       // during a drag
 
 // ---- Message box flag words: fxMessageSend's third argument ----------------------------------
-#define MSGBOX_INFO INT32_C(64)     // 0x40: a notice (initialised, cleared, table read)
-#define MSGBOX_ERROR INT32_C(256)   // 0x100: a warning the user can act on
-#define MSGBOX_DEBUG INT32_C(1088)  // 0x440: a failure worded for the developer
-#define MSGBOX_FATAL INT32_C(1280)  // 0x500: a failure that stops the step (missing function, no memory)
+// The interface gives the flag words no meaning: how the host shows each is its own matter, and
+// one word carries texts of different sorts (0x440 both "Error! File not opened." and the
+// warning of a table shorter than it declares). They are named by their bits: 0x40 and 0x100,
+// each alone or with 0x400.
+#define MSGBOX_0x40 INT32_C(0x40)    // 64
+#define MSGBOX_0x100 INT32_C(0x100)  // 256
+#define MSGBOX_0x440 INT32_C(0x440)  // 1088: 0x400 | 0x40
+#define MSGBOX_0x500 INT32_C(0x500)  // 1280: 0x400 | 0x100
 
 #endif

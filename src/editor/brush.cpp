@@ -54,7 +54,7 @@ void loop_walk(WeightState* state, uint32_t picked, uint32_t count) {
     if (next < 0 || static_cast<uint32_t>(next) >= count) break;
     state->vrtx_value[next] = 1.0;
   }
-  fxMessageSend(nullptr, "Error", MSGBOX_INFO, "DEBUG: mode == LOOP", "Error");
+  fxMessageSend(nullptr, "Error", MSGBOX_0x40, "DEBUG: mode == LOOP", "Error");
 }
 
 }  // namespace

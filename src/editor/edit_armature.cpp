@@ -29,15 +29,15 @@ int edit_begin(H object, WeightState* state) {
   // A host that cannot make the armature, its block or one of its handles fails the start
   // the same way: nothing made so far is left behind.
   state->e_armature = fxArmatureCreate("TM_edit_armature", EDIT_ARMATURE_FLAGS);
-  if (state->e_armature == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
+  if (state->e_armature == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
   void* block = fxDataCreate(state->e_armature, edit_data_key, 0, static_cast<int32_t>(sizeof(H)));
-  if (block == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
+  if (block == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
   memcpy(block, &object, sizeof object);
 
   state->radius_handle = fxHandleCreate("TM_edit_radius", state->e_armature, state->e_armature, 0);
-  if (state->radius_handle == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
+  if (state->radius_handle == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
   state->falloff_handle = fxHandleCreate("TM_edit_falloff", state->e_armature, state->e_armature, 0);
-  if (state->falloff_handle == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
+  if (state->falloff_handle == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
   fxHandlePosTypeSet(state->radius_handle, CONTROL_HANDLE_POS_TYPE, 0);
   fxHandlePosTypeSet(state->falloff_handle, CONTROL_HANDLE_POS_TYPE, 0);
   fxHandlePosSet(state->radius_handle, uipos, 0);
@@ -50,17 +50,17 @@ int edit_begin(H object, WeightState* state) {
 
   fxMeshNumPoints(state->mesh_object, &points, 0);
   if (points != state->pcount) {
-    return fail(state, MSGBOX_FATAL, "Weights pointcount is different from object's pointcount");
+    return fail(state, MSGBOX_0x500, "Weights pointcount is different from object's pointcount");
   }
   state->vrtx_value = static_cast<double*>(zero_alloc(state->pcount, sizeof(double)));
   if (state->vrtx_value == nullptr) {
-    return fail(state, MSGBOX_FATAL, "Tamrel.mp couldn't allocate state->vrtx_value");
+    return fail(state, MSGBOX_0x500, "Tamrel.mp couldn't allocate state->vrtx_value");
   }
   state->e_handle = static_cast<H*>(zero_alloc(points, sizeof(H)));
   if (state->e_handle == nullptr) {
     zero_free(state->vrtx_value);
     state->vrtx_value = nullptr;
-    return fail(state, MSGBOX_FATAL, "Tamrel.mp couldn't allocate state->e_handle");
+    return fail(state, MSGBOX_0x500, "Tamrel.mp couldn't allocate state->e_handle");
   }
   state->e_count = points;
 
@@ -73,7 +73,7 @@ int edit_begin(H object, WeightState* state) {
       zero_free(state->vrtx_value);
       state->vrtx_value = nullptr;
       state->e_count = 0;
-      return fail(state, MSGBOX_DEBUG, kNotBuilt);
+      return fail(state, MSGBOX_0x440, kNotBuilt);
     }
     fxHandleIconSet(state->e_handle[i], 0, "", 0);
     fxHandleIconActiveSet(state->e_handle[i], 0, "", 0);
