@@ -4,12 +4,12 @@
 #include <string.h>
 
 #include "plugin/host_slots.h"
+#include "plugin/module_names.h"
 #include "weights/zero_alloc.h"
 
 const char edit_data_key[] = "dataID";
 
 namespace {
-const char kActionModule[] = "tamreldrag";
 const char kNotBuilt[] =
     "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!";
 char handle_name[32];
@@ -45,8 +45,8 @@ int edit_begin(H object, WeightState* state) {
   fxHandlePosSet(state->falloff_handle, uipos, 0);
   fxHandleOptionsSet(state->radius_handle, CONTROL_HANDLE_OPTIONS, 0);
   fxHandleOptionsSet(state->falloff_handle, CONTROL_HANDLE_OPTIONS, 0);
-  fxActionCreate(state->radius_handle, DRAG_ACTION_A, DRAG_ACTION_B, kActionModule, 0);
-  fxActionCreate(state->falloff_handle, DRAG_ACTION_A, DRAG_ACTION_B, kActionModule, 0);
+  fxActionCreate(state->radius_handle, DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
+  fxActionCreate(state->falloff_handle, DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
 
   fxMeshNumPoints(state->mesh_object, &points, 0);
   if (points != state->pcount) {
@@ -80,7 +80,7 @@ int edit_begin(H object, WeightState* state) {
     fxHandleOptionsSet(state->e_handle[i], POINT_HANDLE_OPTIONS, 0);
   }
   for (uint32_t i = 0; i < points; ++i) {
-    fxActionCreate(state->e_handle[i], DRAG_ACTION_A, DRAG_ACTION_B, kActionModule, 0);
+    fxActionCreate(state->e_handle[i], DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
   }
 
   state->editing = 1;
