@@ -4,6 +4,8 @@
 #ifndef TAMREL_ABI_HOST_API_H
 #define TAMREL_ABI_HOST_API_H
 
+#include "tamrel/call_arguments.h"
+#include "tamrel/entry.h"
 #include "tamrel/function_types.h"
 #include "tamrel/handles.h"
 #include "tamrel/messages.h"

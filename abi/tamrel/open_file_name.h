@@ -12,7 +12,9 @@
 #include <commdlg.h>
 // clang-format on
 #else
+#ifdef __cplusplus
 extern "C" {
+#endif
 struct OPENFILENAMEA {
   uint32_t lStructSize;
   void* hwndOwner;
@@ -35,16 +37,22 @@ struct OPENFILENAMEA {
   void* lpfnHook;
   const char* lpTemplateName;
 };
-// Nonzero when a file was chosen; its path is then in lpstrFile.
+typedef struct OPENFILENAMEA OPENFILENAMEA;
+// Shows the dialog and returns when the user has answered it. ofn: filled by the caller, which
+// owns it and every buffer it points to. The answer is nonzero when a file was chosen, its
+// NUL-terminated path then in lpstrFile (at most nMaxFile bytes with the NUL); zero when the
+// dialog was cancelled or failed.
 int32_t GetOpenFileNameA(struct OPENFILENAMEA* ofn);
-}
+#ifdef __cplusplus
+}  // extern "C"
+#endif
 
 // The Flags bits the dialog is opened with, as comdlg32 numbers them.
-constexpr uint32_t OFN_PATHMUSTEXIST = 0x800;   // only paths of existing folders are accepted
-constexpr uint32_t OFN_FILEMUSTEXIST = 0x1000;  // only names of existing files are accepted
+#define OFN_PATHMUSTEXIST UINT32_C(0x800)   // only paths of existing folders are accepted
+#define OFN_FILEMUSTEXIST UINT32_C(0x1000)  // only names of existing files are accepted
 #endif
 
 // lStructSize on every build: the size of the 32-bit structure of this form, not the local sizeof.
-constexpr uint32_t OPENFILENAMEA_SIZE = 76;
+#define OPENFILENAMEA_SIZE UINT32_C(76)
 
 #endif

@@ -11,11 +11,11 @@ namespace {
 void radius_brush(WeightState* state, uint32_t picked, uint32_t count) {
   double pos[3] = {0.0, 0.0, 0.0};
   double posi[3];
-  fxMeshPoint(state->mesh_object, static_cast<int32_t>(picked), pos, 1);
+  fxMeshPoint(state->mesh_object, static_cast<int32_t>(picked), pos, MESH_POINT_WORD);
   const double inner = state->falloff * state->radius;
   for (uint32_t i = 0; i < count; ++i) {
     posi[0] = posi[1] = posi[2] = 0.0;
-    fxMeshPoint(state->mesh_object, static_cast<int32_t>(i), posi, 1);
+    fxMeshPoint(state->mesh_object, static_cast<int32_t>(i), posi, MESH_POINT_WORD);
     const double dx = pos[0] - posi[0];
     const double dy = pos[1] - posi[1];
     const double dz = pos[2] - posi[2];
@@ -54,7 +54,7 @@ void loop_walk(WeightState* state, uint32_t picked, uint32_t count) {
     if (next < 0 || static_cast<uint32_t>(next) >= count) break;
     state->vrtx_value[next] = 1.0;
   }
-  fxMessageSend(nullptr, "Error", MSGBOX_INFO, "DEBUG: mode == LOOP", "Error");
+  fxMessageSend(nullptr, "Error", MSGBOX_0x40, "DEBUG: mode == LOOP", "Error");
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <string.h>
 
 #include "plugin/host_slots.h"
+#include "plugin/module_names.h"
 #include "weights/zero_alloc.h"
 
 const char edit_data_key[] = "dataID";
 
 namespace {
-const char kActionModule[] = "tamreldrag";
 const char kNotBuilt[] =
     "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!";
 char handle_name[32];
@@ -28,39 +28,39 @@ int edit_begin(H object, WeightState* state) {
 
   // A host that cannot make the armature, its block or one of its handles fails the start
   // the same way: nothing made so far is left behind.
-  state->e_armature = fxArmatureCreate("TM_edit_armature", 3145728);
-  if (state->e_armature == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
+  state->e_armature = fxArmatureCreate("TM_edit_armature", EDIT_ARMATURE_FLAGS);
+  if (state->e_armature == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
   void* block = fxDataCreate(state->e_armature, edit_data_key, 0, static_cast<int32_t>(sizeof(H)));
-  if (block == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
+  if (block == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
   memcpy(block, &object, sizeof object);
 
   state->radius_handle = fxHandleCreate("TM_edit_radius", state->e_armature, state->e_armature, 0);
-  if (state->radius_handle == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
+  if (state->radius_handle == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
   state->falloff_handle = fxHandleCreate("TM_edit_falloff", state->e_armature, state->e_armature, 0);
-  if (state->falloff_handle == nullptr) return fail(state, MSGBOX_DEBUG, kNotBuilt);
-  fxHandlePosTypeSet(state->radius_handle, 1, 0);
-  fxHandlePosTypeSet(state->falloff_handle, 1, 0);
+  if (state->falloff_handle == nullptr) return fail(state, MSGBOX_0x440, kNotBuilt);
+  fxHandlePosTypeSet(state->radius_handle, CONTROL_HANDLE_POS_TYPE, 0);
+  fxHandlePosTypeSet(state->falloff_handle, CONTROL_HANDLE_POS_TYPE, 0);
   fxHandlePosSet(state->radius_handle, uipos, 0);
   uipos[1] = 100.0;
   fxHandlePosSet(state->falloff_handle, uipos, 0);
-  fxHandleOptionsSet(state->radius_handle, 64, 0);
-  fxHandleOptionsSet(state->falloff_handle, 64, 0);
-  fxActionCreate(state->radius_handle, 2, 1, kActionModule, 0);
-  fxActionCreate(state->falloff_handle, 2, 1, kActionModule, 0);
+  fxHandleOptionsSet(state->radius_handle, CONTROL_HANDLE_OPTIONS, 0);
+  fxHandleOptionsSet(state->falloff_handle, CONTROL_HANDLE_OPTIONS, 0);
+  fxActionCreate(state->radius_handle, DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
+  fxActionCreate(state->falloff_handle, DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
 
   fxMeshNumPoints(state->mesh_object, &points, 0);
   if (points != state->pcount) {
-    return fail(state, MSGBOX_FATAL, "Weights pointcount is different from object's pointcount");
+    return fail(state, MSGBOX_0x500, "Weights pointcount is different from object's pointcount");
   }
   state->vrtx_value = static_cast<double*>(zero_alloc(state->pcount, sizeof(double)));
   if (state->vrtx_value == nullptr) {
-    return fail(state, MSGBOX_FATAL, "Tamrel.mp couldn't allocate state->vrtx_value");
+    return fail(state, MSGBOX_0x500, "Tamrel.mp couldn't allocate state->vrtx_value");
   }
   state->e_handle = static_cast<H*>(zero_alloc(points, sizeof(H)));
   if (state->e_handle == nullptr) {
     zero_free(state->vrtx_value);
     state->vrtx_value = nullptr;
-    return fail(state, MSGBOX_FATAL, "Tamrel.mp couldn't allocate state->e_handle");
+    return fail(state, MSGBOX_0x500, "Tamrel.mp couldn't allocate state->e_handle");
   }
   state->e_count = points;
 
@@ -73,14 +73,14 @@ int edit_begin(H object, WeightState* state) {
       zero_free(state->vrtx_value);
       state->vrtx_value = nullptr;
       state->e_count = 0;
-      return fail(state, MSGBOX_DEBUG, kNotBuilt);
+      return fail(state, MSGBOX_0x440, kNotBuilt);
     }
     fxHandleIconSet(state->e_handle[i], 0, "", 0);
     fxHandleIconActiveSet(state->e_handle[i], 0, "", 0);
-    fxHandleOptionsSet(state->e_handle[i], 8192, 0);
+    fxHandleOptionsSet(state->e_handle[i], POINT_HANDLE_OPTIONS, 0);
   }
   for (uint32_t i = 0; i < points; ++i) {
-    fxActionCreate(state->e_handle[i], 2, 1, kActionModule, 0);
+    fxActionCreate(state->e_handle[i], DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
   }
 
   state->editing = 1;

@@ -16,7 +16,7 @@ float weight_color(float value, int channel) {
 int place_handle(WeightState* state, uint32_t index) {
   // Left as the origin when the mesh no longer has the point.
   double pos[3] = {0.0, 0.0, 0.0};
-  fxMeshPoint(state->mesh_object, static_cast<int32_t>(index), pos, 1);
+  fxMeshPoint(state->mesh_object, static_cast<int32_t>(index), pos, MESH_POINT_WORD);
   fxHandlePosSet(state->e_handle[index], pos, 0);
   return 1;
 }

@@ -42,7 +42,7 @@ static void report_missing(const char* name) {
   // Names in the table are short; the buffer holds the longest with room to spare.
   strcpy(text, name);
   strcat(text, " could not be found!");
-  fxMessageSend(nullptr, plugin_name, MSGBOX_FATAL, text, nullptr);
+  fxMessageSend(nullptr, plugin_name, MSGBOX_0x500, text, nullptr);
 }
 
 int bind_host_api(uint32_t requested) {

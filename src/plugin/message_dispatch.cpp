@@ -33,7 +33,7 @@ int32_t drag_callback(H context, H action, int32_t kind, int64_t subcode) {
     case MSG_ACTION:
       return drag_event(context, action, subcode);
     case MSG_ACTION_INIT:
-      if (subcode == ACTION_INIT_REQUEST) fxInitAction(1);
+      if (subcode == ACTION_INIT_REQUEST) fxInitAction(INIT_ACTION_VALUE);
       return 0;
     default:
       return 0;

@@ -30,7 +30,7 @@ int32_t save_scene_block(H scene, H object) {
   if (state->w_table != nullptr) {
     for (uint32_t i = 0; i < state->pcount; ++i) {
       weight_key(i);
-      fxArgSaveFloat(block, vertex, state->w_table[i], 268435456);
+      fxArgSaveFloat(block, vertex, state->w_table[i], SAVE_FLOAT_FLAGS);
     }
   }
   return 0;

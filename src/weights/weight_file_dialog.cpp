@@ -42,6 +42,6 @@ int choose_weight_file(const WeightState* state, char* path) {
     path[FILENAME_SIZE - 1] = '\0';
     return 1;
   }
-  fxMessageSend(nullptr, "Tamrel.mp", MSGBOX_ERROR, "File not found!!!", "Error");
+  fxMessageSend(nullptr, "Tamrel.mp", MSGBOX_0x100, "File not found!!!", "Error");
   return 0;
 }

@@ -12,7 +12,7 @@ namespace {
 int32_t create_state(H object) {
   WeightState* state = static_cast<WeightState*>(zero_alloc(1, sizeof(WeightState)));
   if (state == nullptr) {
-    fxMessageSend(object, "Tamrel.mp", MSGBOX_ERROR, "Tamrel - Allocation Failure", nullptr);
+    fxMessageSend(object, "Tamrel.mp", MSGBOX_0x100, "Tamrel - Allocation Failure", nullptr);
     return 1;
   }
   fxObjectSetTypeData(object, state, 0);
@@ -21,7 +21,7 @@ int32_t create_state(H object) {
   if (get_state(object) != state) {
     fxObjectSetTypeData(object, nullptr, 0);
     zero_free(state);
-    fxMessageSend(object, "Tamrel.mp", MSGBOX_ERROR, "Tamrel - Allocation Failure", nullptr);
+    fxMessageSend(object, "Tamrel.mp", MSGBOX_0x100, "Tamrel - Allocation Failure", nullptr);
     return 1;
   }
   state->pcount = 0;
@@ -38,14 +38,14 @@ int32_t create_state(H object) {
   state->vrtx_value = nullptr;
   state->loop_index = 0;
   state->brush_mode = 0;
-  fxMessageSend(object, "Tamrel.mp", MSGBOX_INFO, "Tamrel initialized", nullptr);
+  fxMessageSend(object, "Tamrel.mp", MSGBOX_0x40, "Tamrel initialized", nullptr);
   return 0;
 }
 
 int32_t destroy_state(H object) {
   WeightState* state = get_state(object);
   if (state == nullptr) {
-    fxMessageSend(object, "Error", MSGBOX_ERROR, "Tamrel state data not found!!!", "Error");
+    fxMessageSend(object, "Error", MSGBOX_0x100, "Tamrel state data not found!!!", "Error");
     return 1;
   }
   edit_end(object, state);
@@ -54,7 +54,7 @@ int32_t destroy_state(H object) {
   // A host that still gives the record back would hand it over again: it is freed only once
   // the host lets go of it, and stays empty until then.
   if (get_state(object) != state) zero_free(state);
-  fxMessageSend(object, "Tamrel.mp", MSGBOX_INFO, "Tamrel state data cleared", nullptr);
+  fxMessageSend(object, "Tamrel.mp", MSGBOX_0x40, "Tamrel state data cleared", nullptr);
   return 0;
 }
 
@@ -83,7 +83,7 @@ int alloc_w_table(WeightState* state) {
   if (state->pcount == 0) return 0;
   state->w_table = static_cast<float*>(zero_alloc(state->pcount, sizeof(float)));
   if (state->w_table != nullptr) return 1;
-  fxMessageSend(nullptr, "Error", MSGBOX_DEBUG, "DEBUG: couldn't allocate w_table", "Error");
+  fxMessageSend(nullptr, "Error", MSGBOX_0x440, "DEBUG: couldn't allocate w_table", "Error");
   return 0;
 }
 

@@ -20,7 +20,7 @@ int load_ascii_weights(WeightState* state) {
   // The file is opened before anything is released: a table that cannot be read again (moved,
   // deleted, not a file) leaves the weights the user has.
   if (!open_table_lines(&reader, state->filename)) {
-    fxMessageSend(nullptr, "Error", MSGBOX_DEBUG, "Error! File not opened.", "Error");
+    fxMessageSend(nullptr, "Error", MSGBOX_0x440, "Error! File not opened.", "Error");
     return 0;
   }
   free_w_table(state);
@@ -36,9 +36,9 @@ int load_ascii_weights(WeightState* state) {
   close_table_lines(&reader);
 
   if (load_report_text(state->pcount, values_read, report_text, sizeof report_text)) {
-    fxMessageSend(nullptr, "Tamrel.mp", MSGBOX_INFO, report_text, nullptr);
+    fxMessageSend(nullptr, "Tamrel.mp", MSGBOX_0x40, report_text, nullptr);
   } else {
-    fxMessageSend(nullptr, "Error", MSGBOX_DEBUG, report_text, "Error");
+    fxMessageSend(nullptr, "Error", MSGBOX_0x440, report_text, "Error");
   }
   return 1;
 }

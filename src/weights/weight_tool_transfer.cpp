@@ -13,7 +13,7 @@ int32_t apply_to_weight_tool(H /*context*/, H object, int64_t subcode) {
   if (target == nullptr) return 1;  // the host could not tell the target
   fxMeshNumPoints(target, &meshpoints, 0);
   if (state->pcount != meshpoints) {
-    fxMessageSend(object, "Error", MSGBOX_ERROR, "Warning, point count difference!!!", "Error");
+    fxMessageSend(object, "Error", MSGBOX_0x100, "Warning, point count difference!!!", "Error");
   }
   for (uint32_t i = 0; i < state->pcount; ++i) {
     fxWeightToolValueSet(static_cast<int32_t>(i), state->w_table[i], 0);
