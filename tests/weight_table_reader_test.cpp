@@ -561,7 +561,9 @@ TEST_F(ReaderTest, RefreshOfWhatIsNoReadableFileKeepsTheTable) {
     EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
     EXPECT_EQ(state()->filetype, FILETYPE_NONE);
     EXPECT_EQ(std::string(state()->filename), c.path);
-    EXPECT_TRUE(new_refreshes().empty());
+    // The panel shows the kind the map has now.
+    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{38});
+    EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 2 FILE: NONE");
   }
 }
 
@@ -667,7 +669,7 @@ TEST_F(DialogTest, EachOutcomeOfTheDialog) {
        FILETYPE_NONE,
        {0.25f, 0.75f},
        "Arm\n",
-       {}},
+       {38}},
   };
   for (const Outcome& o : outcomes) {
     SCOPED_TRACE(o.what);
@@ -701,6 +703,9 @@ TEST_F(DialogTest, EachOutcomeOfTheDialog) {
     if (o.answer == Answer::Chosen) {
       EXPECT_EQ(host.summary_line(), "WEIGHT: Leg\n POINTS: 3 FILE: ASCII");
     } else {
+      if (o.answer == Answer::Missing) {
+        EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 2 FILE: NONE");
+      }
       EXPECT_EQ(state()->w_table, earlier_table) << "the earlier table is kept, not read again";
     }
     EXPECT_EQ(std::string(state()->weight_name), o.weight_name);
