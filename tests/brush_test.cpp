@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/call_log.h"
 #include "support/edit_fixture.h"
 #include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
@@ -191,6 +192,49 @@ TEST_F(BrushTest, LoopWalkStopsAtAPointBeyondTheEditArrays) {
     if (call.function != "fxMeshPointPolys") continue;
     ASSERT_GE(call.args.size(), 2u);
     EXPECT_LT(std::stoi(call.args[1]), 12) << call.text();
+  }
+}
+
+// The mesh loses points under edit mode (20 in a row, 0.5 apart, cut to 8): the brush reads only
+// the points the mesh has, a lost point is out of its reach, and a lost picked point gives an
+// empty brush, so the stroke after it paints nothing.
+TEST_F(BrushTest, PointsTheMeshLostAreOutOfReach) {
+  struct LostCase {
+    const char* what;
+    int picked;
+    std::vector<double> influences;  // of the 20 points
+  };
+  std::vector<double> around_seven(20, 0.0);
+  around_seven[7] = 1.0;
+  const LostCase cases[] = {
+      {"a lost point picked", 10, std::vector<double>(20, 0.0)},
+      {"a kept point picked", 7, around_seven},
+  };
+  for (const LostCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mesh row;
+    for (int i = 0; i < 20; ++i) row.points.push_back(Point{0.5 * i, 0, 0});
+    start_editing(row);
+    host.resize_mesh(object, 8);
+    host.clear_calls();
+
+    EXPECT_EQ(host.pick(state->e_handle[c.picked]), 0);
+    EXPECT_EQ(host.drag(state->e_handle[c.picked], 40, 0), 0);
+
+    EXPECT_EQ(influences(), c.influences);
+    for (uint32_t i = 0; i < 20; ++i) {
+      EXPECT_EQ(state->w_table[i], static_cast<float>(0.2 * c.influences[i])) << "weight " << i;
+    }
+    const std::vector<HostCall> calls = host.calls();
+    EXPECT_GE(index_of(calls, "fxMeshNumPoints"), 0);
+    for (const HostCall& call : calls) {
+      if (call.function == "fxMeshPoint") {
+        EXPECT_LT(std::stoi(call.args[1]), 8) << call.text();
+      }
+    }
+    EXPECT_TRUE(host.notes().empty()) << host.notes().front();
+    host.set_toggle("Edit weightmap", false);
+    host.remove_effect(object);
   }
 }
 

@@ -384,7 +384,8 @@ TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
   EXPECT_EQ(state->w_table, table);
   EXPECT_EQ(state->pcount, 3u);
-  EXPECT_TRUE(refreshes(host.calls()).empty());
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+  EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 3 FILE: NONE");
 }
 
 TEST_F(PanelTest, WeightNameChangeDoesNothing) {

@@ -92,9 +92,11 @@ TEST_F(DragTest, RadiusDragRecomputesAroundThePickedHandle) {
   for (uint32_t i = 0; i < state->pcount; ++i) EXPECT_NEAR(state->vrtx_value[i], expected_influence[i], 1e-12);
   EXPECT_EQ(state->active_handle, state->e_handle[2]);
 
-  // Lookup, offset, rename, the brush (picked point, then every point), its colour, the refresh.
+  // Lookup, offset, rename, the brush (the mesh's count, the picked point, then every point), its
+  // colour, the refresh.
   std::vector<std::string> expected = {"fxActionHandle",      "fxHandleArmature",    "fxDataGet",
-                                       "fxObjectGetTypeData", "fxHandleMouseOffset", "fxHandleRename"};
+                                       "fxObjectGetTypeData", "fxHandleMouseOffset", "fxHandleRename",
+                                       "fxMeshNumPoints"};
   for (uint32_t i = 0; i <= state->pcount; ++i) expected.push_back("fxMeshPoint");
   expected.push_back("fxHandleColorSet");
   expected.push_back("fxInterfaceUpdate");

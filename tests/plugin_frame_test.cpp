@@ -404,11 +404,12 @@ TEST_F(PluginTest, StateCreateRunsStateThenDisplayThenInterface) {
   ASSERT_NE(module, nullptr);
   ASSERT_EQ(module->callback(nullptr, object, 11, 1), 0);
   const std::vector<std::string> names = functions(host.calls());
-  ASSERT_GE(names.size(), 5u);
-  EXPECT_EQ(names[0], "fxObjectSetTypeData");
-  EXPECT_EQ(names[1], "fxObjectGetTypeData");  // the record is there to be given back
-  EXPECT_EQ(names[2], "fxMessageSend");
-  EXPECT_EQ(names[3], "fxObjectGetTypeData");  // the display update looks and finds nothing to do
-  EXPECT_EQ(names[4], "fxCC_Block");
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(names[0], "fxObjectGetTypeData");  // no record there yet
+  EXPECT_EQ(names[1], "fxObjectSetTypeData");
+  EXPECT_EQ(names[2], "fxObjectGetTypeData");  // the record is there to be given back
+  EXPECT_EQ(names[3], "fxMessageSend");
+  EXPECT_EQ(names[4], "fxObjectGetTypeData");  // the display update looks and finds nothing to do
+  EXPECT_EQ(names[5], "fxCC_Block");
   host.run_pending_refresh();
 }

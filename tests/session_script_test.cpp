@@ -47,6 +47,8 @@ const ScriptCase kCases[] = {
     {"no_such_control", MAPPED "press \"Paint\"", 1, "the panel has no control \"Paint\""},
     {"no_panel", "press \"Refresh weight\"", 1, "no panel is open"},
     {"no_such_object", "add-effect Box", 1, "no object named \"Box\""},
+    {"effect_added_twice", "object Grid grid 2 2 1\nadd-effect Grid\nadd-effect Grid", 1,
+     "error: line 3: \"Grid\" carries the effect already"},
     {"same_name_twice", "object Grid grid 2 2 1\nobject Grid grid 3 3 1", 1,
      "there is an object named \"Grid\" already"},
     {"weight_index_not_a_number", MAPPED "expect-weight Grid first 0", 1, "usage: expect-weight OBJECT INDEX VALUE"},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,32 @@ TEST_F(WeightStateTest, OtherStateSubCodesChangeNothing) {
   EXPECT_EQ(host.armatures().size(), 1u);
 }
 
+// A host that sends the create again for an object whose record is there: the record, its map
+// and its edit armature stay as they are, and no second record is made (the sanitizer build
+// catches the one that would leak).
+TEST_F(WeightStateTest, CreateAgainKeepsTheRecordThere) {
+  const Handle carrier = carrier_in_edit_mode();
+  WeightState* const record = state(carrier);
+  record->w_table[4] = 0.75f;
+  const float* const table = record->w_table;
+  const Handle armature = record->e_armature;
+  unsigned char before[sizeof(WeightState)];
+  std::memcpy(before, record, sizeof before);
+  host.clear_messages();
+
+  EXPECT_EQ(host.send_effect(nullptr, carrier, MSG_STATE, STATE_CREATE), std::optional<int32_t>(0));
+
+  EXPECT_EQ(state(carrier), record);
+  EXPECT_EQ(std::memcmp(record, before, sizeof before), 0);
+  EXPECT_EQ(record->w_table, table);
+  EXPECT_EQ(record->w_table[4], 0.75f);
+  EXPECT_EQ(host.armatures(), std::vector<Handle>{armature});
+  EXPECT_TRUE(host.messages().empty());
+  EXPECT_EQ(host.remove_effect(carrier), 0);
+  EXPECT_TRUE(host.armatures().empty());
+  EXPECT_EQ(host.type_data(carrier), nullptr);
+}
+
 // The host's answers to the type-data calls are not read, so the record is given back to see
 // whether the host keeps it. A record the host does not keep is freed at once (the sanitizer
 // build catches a leak); one it still gives back after it was cleared stays until the host lets
@@ -163,11 +190,14 @@ TEST_F(WeightStateTest, RecordTheHostDoesNotKeepOrStillHoldsIsNotLost) {
     const char* what;
     const char* function;
     bool on_create;  // the call fails while the record is made, else while it goes
+    int occurrence;  // of the function's calls while the record is made: the one that fails
   };
+  // The create asks for the type data first, to find a record already there, then reads the new
+  // one back.
   const Case cases[] = {
-      {"not kept", "fxObjectSetTypeData", true},
-      {"not given back", "fxObjectGetTypeData", true},
-      {"not let go", "fxObjectSetTypeData", false},
+      {"not kept", "fxObjectSetTypeData", true, 1},
+      {"not given back", "fxObjectGetTypeData", true, 2},
+      {"not let go", "fxObjectSetTypeData", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,7 +206,7 @@ TEST_F(WeightStateTest, RecordTheHostDoesNotKeepOrStillHoldsIsNotLost) {
     if (c.on_create) {
       const auto counts = host.call_counts();
       const auto made = counts.find(c.function);
-      host.fail_call(c.function, (made == counts.end() ? 0 : made->second) + 1);
+      host.fail_call(c.function, (made == counts.end() ? 0 : made->second) + c.occurrence);
       host.add_effect(object);
       host.clear_call_failures();
       EXPECT_EQ(host.type_data(object), nullptr);

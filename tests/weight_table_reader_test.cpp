@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -226,13 +227,13 @@ const TableCase kTables[] = {
      true,
      {0.25, 0.5},
      {"2 values loaded succesfully."}},
-    {"a long value line of digits is read by its first 20",
-     "Arm\n2\n0.1250000000000000009999\n0.5\n",
+    {"value lines longer than 20 characters are read whole",
+     "Arm\n3\n0.00000000000000000005\n123456789012345678901234\n0.1250000000000000009999\n",
      "Arm\n",
-     2,
+     3,
      true,
-     {0.125, 0.5},
-     {"2 values loaded succesfully."}},
+     {5e-20, 1.2345679e23, 0.125},
+     {"3 values loaded succesfully."}},
     {"long last value line without a line feed",
      "Arm\n1\n0.75" + std::string(30, '0') + "1",
      "Arm\n",
@@ -254,13 +255,87 @@ const TableCase kTables[] = {
      true,
      {0.75, -0.5111111111111111},
      {"2 values loaded succesfully."}},
-    {"count line longer than 20 characters",
-     "Arm\n" + std::string(22, ' ') + "3\n0.5\n",
+    {"numbers longer than the read buffer are read whole",
+     "Arm\n5\n1" + std::string(70000, '0') + "e-70000\n0." + std::string(70000, '0') + "5e70001\r\n" +
+         std::string(70000, ' ') + "-2.5\n0." + std::string(70000, '0') + "1\n1" + std::string(70000, '0') + "\n",
      "Arm\n",
+     5,
+     true,
+     {1.0, 5.0, -2.5, 0.0, HUGE_VAL},
+     {"5 values loaded succesfully."}},
+    {"count line longer than 20 characters",
+     "Arm\n" + std::string(22, ' ') + "3\n0.5\n0.25\n1\n",
+     "Arm\n",
+     3,
+     true,
+     {0.5, 0.25, 1.0},
+     {"3 values loaded succesfully."}},
+    {"count line longer than the read buffer",
+     "Arm\n" + std::string(70000, ' ') + "+0002" + std::string(70000, 'x') + "\n0.5\n0.25\n",
+     "Arm\n",
+     2,
+     true,
+     {0.5, 0.25},
+     {"2 values loaded succesfully."}},
+    {"a count of digits longer than the read buffer is held at the largest",
+     "Arm\n" + std::string(70000, '0') + "3" + std::string(70000, '9') + "\n0.5\n",
+     "Arm\n",
+     2147483647u,
+     false,
+     {},
+     {"DEBUG: couldn't allocate w_table", "WARNING! 2147483647 values declared in file, found  0 values"}},
+    {"Ctrl-Z on a line of its own ends the table",
+     "Arm\n3\n0.1\n0.5\n\x1a\n1\n",
+     "Arm\n",
+     3,
+     true,
+     {0.1, 0.5, 0.0},
+     {"WARNING! 3 values declared in file, found  2 values"}},
+    {"Ctrl-Z after the last value line",
+     "Arm\r\n2\r\n0.1\r\n0.5\r\n\x1a",
+     "Arm\n",
+     2,
+     true,
+     {0.1, 0.5},
+     {"2 values loaded succesfully."}},
+    {"Ctrl-Z within a value line ends it and the table",
+     "Arm\n3\n0.25\n0.7\x1a"
+     "5\n1\n",
+     "Arm\n",
+     3,
+     true,
+     {0.25, 0.7, 0.0},
+     {"WARNING! 3 values declared in file, found  2 values"}},
+    {"Ctrl-Z within the count line",
+     "Arm\n1\x1a"
+     "2\n0.5\n",
+     "Arm\n",
+     1,
+     true,
+     {0.0},
+     {"WARNING! 1 values declared in file, found  0 values"}},
+    {"Ctrl-Z within the name",
+     "Ar\x1am\n1\n0.5\n",
+     "Ar",
      0,
      false,
      {},
      {"WARNING! 0 values declared in file, found  0 values"}},
+    {"Ctrl-Z first: an empty table",
+     "\x1a"
+     "Arm\n1\n0.5\n",
+     "Old",
+     0,
+     false,
+     {},
+     {"WARNING! 0 values declared in file, found  0 values"}},
+    {"Ctrl-Z past the read buffer",
+     "Arm\n3\n0.5\n" + std::string(70000, ' ') + "0.25\x1a\n1\n",
+     "Arm\n",
+     3,
+     true,
+     {0.5, 0.25, 0.0},
+     {"WARNING! 3 values declared in file, found  2 values"}},
     {"hexadecimal, nan and inf are not numbers",
      "Arm\n4\n0x10\nnan\ninf\n-infinity\n",
      "Arm\n",
@@ -358,6 +433,43 @@ TEST_F(ReaderTest, LinesAcrossTheReadBufferAreReadWhole) {
   }
 }
 
+TEST_F(ReaderTest, LinesLongerThanTheBufferReadAsTheirNumberAlone) {
+  // A line too long for the read buffer is read on its own way: its number must come out as the
+  // same float as the number on a short line.
+  const std::string numbers[] = {"0.1",
+                                 "-2.5e-3",
+                                 "1e",
+                                 "  .5x",
+                                 "123456789012345678901234",
+                                 "1e400",
+                                 "-0",
+                                 "5.",
+                                 ".e5",
+                                 "+-1",
+                                 "1e+",
+                                 "1e-5000",
+                                 "0.0e7",
+                                 "-.000123E+2",
+                                 "7e0000000000000000000000001",
+                                 "abc",
+                                 "",
+                                 "3.4028235677973366e38"};
+  const std::string blanks(70000, ' ');
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE("[" + number + "]");
+    ASSERT_EQ(refresh_from("Arm\n1\n" + number + "\n"), 0);
+    ASSERT_EQ(weights().size(), 1u);
+    const float expected = weights()[0];
+    for (const std::string& line : {blanks + number, number + "\t" + blanks + "x", blanks + number + blanks}) {
+      ASSERT_EQ(refresh_from("Arm\n1\n" + line + "\r\n"), 0);
+      ASSERT_EQ(weights().size(), 1u);
+      const float got = weights()[0];
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " expected " << expected;
+      EXPECT_EQ(host.messages().back().text, "1 values loaded succesfully.");
+    }
+  }
+}
+
 // Paths that name no readable regular file, each made for the test; an empty path where the
 // system has no such thing.
 struct UnreadablePath {
@@ -449,7 +561,9 @@ TEST_F(ReaderTest, RefreshOfWhatIsNoReadableFileKeepsTheTable) {
     EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
     EXPECT_EQ(state()->filetype, FILETYPE_NONE);
     EXPECT_EQ(std::string(state()->filename), c.path);
-    EXPECT_TRUE(new_refreshes().empty());
+    // The panel shows the kind the map has now.
+    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{38});
+    EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 2 FILE: NONE");
   }
 }
 
@@ -555,7 +669,7 @@ TEST_F(DialogTest, EachOutcomeOfTheDialog) {
        FILETYPE_NONE,
        {0.25f, 0.75f},
        "Arm\n",
-       {}},
+       {38}},
   };
   for (const Outcome& o : outcomes) {
     SCOPED_TRACE(o.what);
@@ -589,6 +703,9 @@ TEST_F(DialogTest, EachOutcomeOfTheDialog) {
     if (o.answer == Answer::Chosen) {
       EXPECT_EQ(host.summary_line(), "WEIGHT: Leg\n POINTS: 3 FILE: ASCII");
     } else {
+      if (o.answer == Answer::Missing) {
+        EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 2 FILE: NONE");
+      }
       EXPECT_EQ(state()->w_table, earlier_table) << "the earlier table is kept, not read again";
     }
     EXPECT_EQ(std::string(state()->weight_name), o.weight_name);

@@ -71,6 +71,9 @@ std::string resize_mesh(SessionContext& s, const Command& command, const Args& a
 std::string add_effect(SessionContext& s, const Command& /*command*/, const Args& a) {
   Handle object = nullptr;
   if (auto e = s.object_arg(a[1], &object); !e.empty()) return e;
+  // A host gives an object an effect once; the plug-in's guard against a second create is tested
+  // by sending the message itself.
+  if (s.host.has_effect(object)) return "\"" + escaped(a[1].text) + "\" carries the effect already";
   s.show_result(s.host.add_effect(object));
   return {};
 }

@@ -1,12 +1,12 @@
 #include "table_check.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "tamrel_host/text.h"
-#include "weights/decimal_text.h"
 #include "weights/load_report.h"
 #include "weights/table_lines.h"
 #include "weights/zero_alloc.h"
@@ -17,27 +17,53 @@ using tamrel_host::float_text;
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether the count line holds digits, or is read as 0 for want of them.
-bool holds_count(const char* text) {
-  const char* p = text;
-  while (is_space(*p)) ++p;
-  if (*p == '+' || *p == '-') ++p;
-  return is_digit(*p);
+// Where the first Ctrl-Z of a file stands, which ends the table there: its line and what its line
+// holds after it.
+struct EndOfText {
+  bool found = false;
+  int line = 1;
+  std::string rest;  // up to the line feed, blanks included
+};
+
+EndOfText find_end_of_text(const std::string& path) {
+  EndOfText eot;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return eot;
+  int c = 0;
+  while ((c = std::fgetc(file)) != EOF && c != TABLE_END_OF_TEXT) {
+    if (c == '\n') ++eot.line;
+  }
+  if (c == TABLE_END_OF_TEXT) {
+    eot.found = true;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') eot.rest += static_cast<char>(c);
+  }
+  std::fclose(file);
+  return eot;
 }
 
-void report_cut(std::ostream& out, int line_number) {
-  out << "line " << line_number << ": cut after " << TABLE_LINE_CHARS
-      << " characters (its line feed and anything after them are not read)\n";
+// Whether the digits before any exponent in [begin, end) are not all zeros.
+bool has_nonzero_digit(const char* begin, const char* end) {
+  for (const char* p = begin; p < end && *p != 'e' && *p != 'E'; ++p) {
+    if (*p >= '1' && *p <= '9') return true;
+  }
+  return false;
+}
+
+std::string trimmed(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && is_space(text[begin])) ++begin;
+  while (end > begin && is_space(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
 
 // What the value lines tell, line by line, as the plug-in's reading meets them.
 struct ValueLines {
   std::ostream& out;
   int line_number;
-  int cut_lines = 0;
   int partial = 0;  // lines that are not wholly a number
+  int unfit = 0;    // numbers that a 32-bit float cannot hold
   int outside = 0;  // weights outside 0 to 1
 
   static void seen(void* context, uint32_t index, const TableLine* line, const char* stop, float weight) {
@@ -46,6 +72,46 @@ struct ValueLines {
 
   void note(uint32_t i, const TableLine& value_line, const char* stop, float weight) {
     ++line_number;
+    if (value_line.over_buffer) {
+      note_over_buffer(i, value_line, stop, weight);
+    } else {
+      note_line(i, value_line, stop, weight);
+    }
+    if (stop == value_line.text) return;
+    // A number the float cannot hold is not what the file says: a table holds no infinity, and a
+    // number with a nonzero digit is no zero.
+    if (std::isinf(weight) || (weight == 0.0f && has_nonzero_digit(value_line.text, stop))) {
+      ++unfit;
+      out << "line " << line_number << ": point " << i << ": \"" << escaped(number_text(value_line, stop))
+          << "\" does not fit a 32-bit float: read as " << float_text(weight) << "\n";
+    }
+    if (!(weight >= 0.0f && weight <= 1.0f)) {
+      ++outside;
+      out << "line " << line_number << ": point " << i << ": weight " << float_text(weight) << " is outside 0 to 1\n";
+    }
+  }
+
+  // The number as the line holds it, without the blanks before it.
+  static std::string number_text(const TableLine& value_line, const char* stop) {
+    const char* number = value_line.text;
+    while (number < stop && is_space(*number)) ++number;
+    return std::string(number, stop);
+  }
+
+  // A line longer than the read buffer, of which only its number is kept: it is not printed.
+  void note_over_buffer(uint32_t i, const TableLine& value_line, const char* stop, float weight) {
+    if (stop == value_line.text) {
+      ++partial;
+      out << "line " << line_number << ": point " << i << ": no number in a line of more than " << TABLE_READ_BYTES
+          << " characters, read as 0\n";
+    } else if (value_line.rest) {
+      ++partial;
+      out << "line " << line_number << ": point " << i << ": a line of more than " << TABLE_READ_BYTES
+          << " characters is not wholly a number: read as " << float_text(weight) << "\n";
+    }
+  }
+
+  void note_line(uint32_t i, const TableLine& value_line, const char* stop, float weight) {
     const char* const end = value_line.text + value_line.length;
     // Blanks around the number are no part of it, and nothing is lost with them.
     const char* number = value_line.text;
@@ -60,21 +126,11 @@ struct ValueLines {
       out << "line " << line_number << ": point " << i << ": no number, read as 0";
       if (!ignored_text.empty()) out << ", ignored \"" << escaped(ignored_text) << "\"";
       out << "\n";
-    } else {
-      if (!ignored_text.empty()) {
-        ++partial;
-        out << "line " << line_number << ": point " << i << ": \"" << escaped(std::string(number, ignored_end))
-            << "\" is not wholly a number: read \"" << escaped(std::string(number, stop)) << "\" as "
-            << float_text(weight) << ", ignored \"" << escaped(ignored_text) << "\"\n";
-      }
-      if (!(weight >= 0.0f && weight <= 1.0f)) {
-        ++outside;
-        out << "line " << line_number << ": point " << i << ": weight " << float_text(weight) << " is outside 0 to 1\n";
-      }
-    }
-    if (value_line.cut) {
-      ++cut_lines;
-      report_cut(out, line_number);
+    } else if (!ignored_text.empty()) {
+      ++partial;
+      out << "line " << line_number << ": point " << i << ": \"" << escaped(std::string(number, ignored_end))
+          << "\" is not wholly a number: read \"" << escaped(std::string(number, stop)) << "\" as "
+          << float_text(weight) << ", ignored \"" << escaped(ignored_text) << "\"\n";
     }
   }
 };
@@ -92,32 +148,28 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   char line[TABLE_LINE_CHARS + 1] = {0};
   int cut = 0;
   int line_number = 0;
-  int cut_lines = 0;
 
-  auto note_cut = [&] {
-    if (cut) {
-      ++cut_lines;
-      report_cut(out, line_number);
-    }
-  };
-
+  // Only the name is ever cut: the count and the value lines are read whole.
   if (next_table_line(reader.get(), line, &cut)) {
     ++line_number;
     out << "name: \"" << escaped(line) << "\"\n";
-    note_cut();
+    if (cut) {
+      out << "line " << line_number << ": the name is cut after " << TABLE_LINE_CHARS
+          << " characters (its line feed and anything after them are not read)\n";
+    }
   } else {
     out << "name: none, the file is empty (the map keeps the name it had)\n";
   }
 
-  line[0] = '\0';
-  if (next_table_line(reader.get(), line, &cut)) {
+  int32_t count = 0;
+  int digits = 0;
+  if (read_table_count(reader.get(), &count, &digits)) {
     ++line_number;
-    if (!holds_count(line)) out << "line " << line_number << ": no count, read as 0\n";
-    note_cut();
+    if (!digits) out << "line " << line_number << ": no count, read as 0\n";
   }
-  const auto declared = static_cast<uint32_t>(parse_decimal_int(line));
-  out << "declared: " << static_cast<int32_t>(declared);
-  if (static_cast<int32_t>(declared) < 0) out << " (taken as " << declared << ")";
+  const auto declared = static_cast<uint32_t>(count);
+  out << "declared: " << count;
+  if (count < 0) out << " (taken as " << declared << ")";
   out << "\n";
 
   uint32_t found = 0;
@@ -129,23 +181,34 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   }
   ValueLines values{out, line_number};
   if (table) found = read_table_values_seen(reader.get(), nullptr, declared, &ValueLines::seen, &values);
-  cut_lines += values.cut_lines;
-  const int partial = values.partial;
-  const int outside = values.outside;
   int unread = 0;
   while (next_table_line(reader.get(), line, &cut)) ++unread;
   close_table_lines(reader.get());
 
+  // A value line that a Ctrl-Z cuts short is read only up to it.
+  int changed = values.partial + values.unfit;
+  const EndOfText eot = find_end_of_text(path);
+  if (eot.found) {
+    out << "line " << eot.line << ": a Ctrl-Z (0x1A) ends the table: nothing after it is read\n";
+    const std::string rest = trimmed(eot.rest);
+    const int point = eot.line - 3;
+    if (point >= 0 && static_cast<uint32_t>(point) < found && !rest.empty()) {
+      ++changed;
+      out << "line " << eot.line << ": point " << point << ": the Ctrl-Z cuts the line short: \"" << escaped(rest)
+          << "\" is not read\n";
+    }
+  }
+
   out << "found: " << found << "\n";
-  if (outside > 0) out << "outside 0 to 1: " << outside << "\n";
-  if (partial > 0) out << "not wholly a number: " << partial << "\n";
-  if (cut_lines > 0) out << "cut lines: " << cut_lines << "\n";
+  if (values.outside > 0) out << "outside 0 to 1: " << values.outside << "\n";
+  if (values.partial > 0) out << "not wholly a number: " << values.partial << "\n";
+  if (values.unfit > 0) out << "too large or too small for a 32-bit float: " << values.unfit << "\n";
   if (unread > 0) out << "lines not read: " << unread << "\n";
   char report[LOAD_REPORT_SIZE];
   if (load_report_text(declared, found, report, sizeof report)) {
     out << "the plug-in would show: \"" << report << "\"\n";
-    if (partial == 0) return 0;
-    out << "but the weights are not what the file says: " << partial << " value lines are not wholly a number\n";
+    if (changed == 0) return 0;
+    out << "but the weights are not what the file says: " << changed << " value lines do not read as they stand\n";
     return 3;
   }
   out << "the plug-in would warn: \"" << report << "\"\n";

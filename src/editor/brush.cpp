@@ -7,13 +7,13 @@
 
 namespace {
 
-// A point the mesh no longer has is left unwritten by the host: it reads as the origin.
-void radius_brush(WeightState* state, uint32_t picked, uint32_t count) {
+// Reads only the first `points` points, those the mesh has; the others keep influence 0.
+void radius_brush(WeightState* state, uint32_t picked, uint32_t points) {
   double pos[3] = {0.0, 0.0, 0.0};
   double posi[3];
   fxMeshPoint(state->mesh_object, static_cast<int32_t>(picked), pos, MESH_POINT_WORD);
   const double inner = state->falloff * state->radius;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < points; ++i) {
     posi[0] = posi[1] = posi[2] = 0.0;
     fxMeshPoint(state->mesh_object, static_cast<int32_t>(i), posi, MESH_POINT_WORD);
     const double dx = pos[0] - posi[0];
@@ -34,8 +34,9 @@ void radius_brush(WeightState* state, uint32_t picked, uint32_t count) {
 }
 
 // Follows, from the picked point, the polygon in the slot after loop_index and that polygon's
-// point in slot loop_index, across four-sided polygons.
-void loop_walk(WeightState* state, uint32_t picked, uint32_t count) {
+// point in slot loop_index, across four-sided polygons: at most `count` steps, within the first
+// `mesh_points` points.
+void loop_walk(WeightState* state, uint32_t picked, uint32_t count, uint32_t mesh_points) {
   int32_t pointid[4];
   int32_t polyid[4] = {0, 0, 0, 0};
   int32_t polys = 0;
@@ -50,8 +51,9 @@ void loop_walk(WeightState* state, uint32_t picked, uint32_t count) {
     fxMeshPoly(state->mesh_object, polyid[state->loop_index + 1], pointid, 4, &points, 0, 0);
     const int32_t next = pointid[state->loop_index];
     if (next == static_cast<int32_t>(picked) || points != 4) break;
-    // The mesh may have gained points since edit mode began: its indices can lie past the arrays.
-    if (next < 0 || static_cast<uint32_t>(next) >= count) break;
+    // The mesh may have gained points since edit mode began (its indices can lie past the arrays)
+    // or lost some.
+    if (next < 0 || static_cast<uint32_t>(next) >= mesh_points) break;
     state->vrtx_value[next] = 1.0;
   }
   fxMessageSend(nullptr, "Error", MSGBOX_0x40, "DEBUG: mode == LOOP", "Error");
@@ -66,10 +68,17 @@ int compute_brush(WeightState* state, H handle) {
     state->vrtx_value[i] = 0.0;
     if (state->e_handle[i] == handle) picked = i;
   }
-  if (state->brush_mode == 0) {
-    radius_brush(state, picked, count);
-  } else if (state->brush_mode == 1 && count != 0) {
-    loop_walk(state, picked, count);
+  // The mesh may have lost points since edit mode began: a point it no longer has is out of the
+  // brush's reach and is not read, and when the picked point is gone the brush is empty.
+  uint32_t mesh_points = 0;
+  fxMeshNumPoints(state->mesh_object, &mesh_points, 0);
+  const uint32_t points = mesh_points < count ? mesh_points : count;
+  if (picked < points) {
+    if (state->brush_mode == 0) {
+      radius_brush(state, picked, points);
+    } else if (state->brush_mode == 1) {
+      loop_walk(state, picked, count, points);
+    }
   }
   // Before any pick there is no handle to colour.
   if (handle != nullptr && count != 0) {

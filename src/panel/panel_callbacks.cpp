@@ -40,6 +40,13 @@ int32_t refuse_greyed() {
   return 1;
 }
 
+// The table could not be opened: the map stays, of no kind now, and the panel is told so.
+int32_t open_failed(WeightState* state) {
+  state->filetype = FILETYPE_NONE;
+  request_refresh();
+  return 1;
+}
+
 }  // namespace
 
 int32_t on_load_ascii(H control, H object, H /*unused*/, int64_t event) {
@@ -69,10 +76,7 @@ int32_t on_load_ascii(H control, H object, H /*unused*/, int64_t event) {
     return 1;
   }
   memcpy(state->filename, path, sizeof path);
-  if (!load_ascii_weights(state)) {
-    state->filetype = FILETYPE_NONE;
-    return 1;
-  }
+  if (!load_ascii_weights(state)) return open_failed(state);
   request_refresh();
   return 0;
 }
@@ -100,10 +104,7 @@ int32_t on_refresh_weight(H control, H object, H /*unused*/, int64_t event) {
   if (!refresh_weight_enabled(state)) return refuse_greyed();
   switch (state->filetype) {
     case FILETYPE_ASCII:
-      if (!load_ascii_weights(state)) {
-        state->filetype = FILETYPE_NONE;
-        return 1;
-      }
+      if (!load_ascii_weights(state)) return open_failed(state);
       request_refresh();
       return 0;
     case FILETYPE_LWO:

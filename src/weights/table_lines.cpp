@@ -84,12 +84,20 @@ inline bool plain_value_line(const char* p, double* value, const char** next) {
   return true;
 }
 
-// Reads on behind the bytes kept in the buffer until it is full or the file has ended.
+// Reads on behind the bytes kept in the buffer until it is full or the table has ended: at the
+// end of the file, or at a Ctrl-Z, which ends a text read on Windows and is the end of the table
+// on every build.
 void fill(TableLineReader* reader) {
   while (!reader->at_end && reader->len < TABLE_READ_BYTES) {
-    const size_t got =
-        fread(reader->buffer + reader->len, 1, static_cast<size_t>(TABLE_READ_BYTES - reader->len), reader->file);
+    char* const to = reader->buffer + reader->len;
+    const size_t got = fread(to, 1, static_cast<size_t>(TABLE_READ_BYTES - reader->len), reader->file);
     if (got == 0) {
+      reader->at_end = 1;
+      break;
+    }
+    const char* eot = static_cast<const char*>(memchr(to, TABLE_END_OF_TEXT, got));
+    if (eot != nullptr) {
+      reader->len += static_cast<int>(eot - to);
       reader->at_end = 1;
     } else {
       reader->len += static_cast<int>(got);
@@ -98,19 +106,97 @@ void fill(TableLineReader* reader) {
   reader->buffer[reader->len] = '\0';
 }
 
+// Empties the buffer and reads on: 0 when nothing is left.
+int refill(TableLineReader* reader) {
+  reader->pos = 0;
+  reader->len = 0;
+  fill(reader);
+  return reader->len != 0;
+}
+
 // Skips the rest of a line that does not fit in the buffer, up to and with its line feed.
 void skip_long_line(TableLineReader* reader) {
-  for (;;) {
-    reader->pos = 0;
-    reader->len = 0;
-    fill(reader);
-    if (reader->len == 0) return;
+  while (refill(reader)) {
     const char* lf = static_cast<const char*>(memchr(reader->buffer, '\n', static_cast<size_t>(reader->len)));
     if (lf != nullptr) {
       reader->pos = static_cast<int>(lf - reader->buffer) + 1;
       return;
     }
   }
+}
+
+enum LineFound { NO_LINE, WHOLE_LINE, LONGER_THAN_BUFFER };
+
+// Brings the next line whole into the buffer: WHOLE_LINE with [*begin, *end) the line without its
+// line end (a carriage return before the line feed is not part of it). LONGER_THAN_BUFFER when it
+// does not fit: it then starts the buffer, which holds no line feed, and the rest is still to be
+// read. NO_LINE at the end of the table.
+LineFound find_line(TableLineReader* reader, const char** begin, const char** end) {
+  if (reader->pos == reader->len && !refill(reader)) return NO_LINE;
+  const char* start = reader->buffer + reader->pos;
+  const char* lf = static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(reader->len - reader->pos)));
+  if (lf == nullptr && !reader->at_end) {
+    // The line runs over the end of the buffer: move it to the front and read on behind it.
+    const int kept = reader->len - reader->pos;
+    memmove(reader->buffer, start, static_cast<size_t>(kept));
+    reader->pos = 0;
+    reader->len = kept;
+    fill(reader);
+    start = reader->buffer;
+    lf = static_cast<const char*>(memchr(start + kept, '\n', static_cast<size_t>(reader->len - kept)));
+  }
+  *begin = start;
+  if (lf != nullptr) {
+    *end = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+    reader->pos = static_cast<int>(lf - reader->buffer) + 1;
+    return WHOLE_LINE;
+  }
+  if (reader->at_end) {
+    // The last line, with no line feed after it.
+    *end = reader->buffer + reader->len;
+    reader->pos = reader->len;
+    return WHOLE_LINE;
+  }
+  return LONGER_THAN_BUFFER;
+}
+
+LongNumber long_number;  // one line is read at a time
+
+// Reads the rest of a line longer than the buffer, which starts it, through its line feed, and
+// gives its number in the short form in reader->long_line.
+void read_long_line(TableLineReader* reader, TableLine* line, int integer) {
+  long_number_start(&long_number, integer);
+  const char* p = reader->buffer;
+  for (;;) {
+    const char* const end = reader->buffer + reader->len;
+    const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* const stop = lf != nullptr ? lf : end;
+    for (; p < stop && !(long_number.part == LONG_NUMBER_DONE && long_number.rest); ++p) {
+      long_number_take(&long_number, *p);
+    }
+    if (lf != nullptr) {
+      reader->pos = static_cast<int>(lf - reader->buffer) + 1;
+      break;
+    }
+    if (!refill(reader)) break;
+    p = reader->buffer;
+  }
+  long_number_write(&long_number, reader->long_line);
+  line->text = reader->long_line;
+  line->length = static_cast<int>(strlen(reader->long_line));
+  line->over_buffer = 1;
+  line->rest = long_number.rest;
+}
+
+// Clears `line` and brings the next line into the buffer, as find_line.
+LineFound start_line(TableLineReader* reader, TableLine* line, const char** begin, const char** end) {
+  line->text = reader->buffer;
+  line->length = 0;
+  line->line_feed = 0;
+  line->cut = 0;
+  line->over_buffer = 0;
+  line->rest = 0;
+  return find_line(reader, begin, end);
 }
 
 }  // namespace
@@ -130,53 +216,24 @@ void close_table_lines(TableLineReader* reader) {
 }
 
 int next_table_line_view(TableLineReader* reader, TableLine* line) {
-  line->text = reader->buffer;
-  line->length = 0;
-  line->line_feed = 0;
-  line->cut = 0;
-  if (reader->pos == reader->len) {
-    reader->pos = 0;
-    reader->len = 0;
-    fill(reader);
-    if (reader->len == 0) return 0;
-  }
-  const char* begin = reader->buffer + reader->pos;
-  const char* lf = static_cast<const char*>(memchr(begin, '\n', static_cast<size_t>(reader->len - reader->pos)));
-  if (lf == nullptr && !reader->at_end) {
-    // The line runs over the end of the buffer: move it to the front and read on behind it.
-    const int kept = reader->len - reader->pos;
-    memmove(reader->buffer, begin, static_cast<size_t>(kept));
-    reader->pos = 0;
-    reader->len = kept;
-    fill(reader);
-    begin = reader->buffer;
-    lf = static_cast<const char*>(memchr(begin + kept, '\n', static_cast<size_t>(reader->len - kept)));
-  }
-  if (lf != nullptr) {
-    int length = static_cast<int>(lf - begin);  // without the line feed
-    if (length > 0 && lf[-1] == '\r') --length;
-    line->text = begin;
-    line->cut = length >= TABLE_LINE_CHARS;
-    line->line_feed = !line->cut;
-    line->length = line->cut ? TABLE_LINE_CHARS : length;
-    reader->pos = static_cast<int>(lf - reader->buffer) + 1;
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  const LineFound found = start_line(reader, line, &begin, &end);
+  if (found == NO_LINE) return 0;
+  if (found == LONGER_THAN_BUFFER) {
+    memcpy(reader->long_line, begin, TABLE_LINE_CHARS);
+    skip_long_line(reader);
+    line->text = reader->long_line;
+    line->length = TABLE_LINE_CHARS;
+    line->cut = 1;
     return 1;
   }
-  const int rest = reader->len - reader->pos;
-  if (reader->at_end) {
-    // The last line, with no line feed after it.
-    line->text = begin;
-    line->cut = rest > TABLE_LINE_CHARS;
-    line->length = line->cut ? TABLE_LINE_CHARS : rest;
-    reader->pos = reader->len;
-    return 1;
-  }
-  // A line longer than the whole buffer.
-  memcpy(reader->long_line, begin, TABLE_LINE_CHARS);
-  skip_long_line(reader);
-  line->text = reader->long_line;
-  line->length = TABLE_LINE_CHARS;
-  line->cut = 1;
+  const int length = static_cast<int>(end - begin);
+  const int with_line_feed = reader->buffer[reader->pos - 1] == '\n';
+  line->text = begin;
+  line->cut = with_line_feed ? length >= TABLE_LINE_CHARS : length > TABLE_LINE_CHARS;
+  line->line_feed = with_line_feed && !line->cut;
+  line->length = line->cut ? TABLE_LINE_CHARS : length;
   return 1;
 }
 
@@ -192,6 +249,41 @@ int next_table_line(TableLineReader* reader, char* line, int* cut) {
   if (view.line_feed) line[n++] = '\n';
   line[n] = '\0';
   *cut = view.cut;
+  return 1;
+}
+
+int next_whole_table_line(TableLineReader* reader, TableLine* line, int integer) {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  const LineFound found = start_line(reader, line, &begin, &end);
+  if (found == NO_LINE) return 0;
+  if (found == LONGER_THAN_BUFFER) {
+    read_long_line(reader, line, integer);
+  } else {
+    line->text = begin;
+    line->length = static_cast<int>(end - begin);
+  }
+  return 1;
+}
+
+int read_table_count(TableLineReader* reader, int32_t* count, int* digits) {
+  *count = 0;
+  if (digits != nullptr) *digits = 0;
+  TableLine line;
+  if (!next_whole_table_line(reader, &line, 1)) return 0;
+  // The count's digits in their short form, which converts to the same value.
+  char text[LONG_NUMBER_TEXT_SIZE];
+  if (line.over_buffer) {
+    memcpy(text, line.text, static_cast<size_t>(line.length) + 1);
+  } else {
+    long_number_start(&long_number, 1);
+    for (int i = 0; i < line.length && long_number.part != LONG_NUMBER_DONE; ++i) {
+      long_number_take(&long_number, line.text[i]);
+    }
+    long_number_write(&long_number, text);
+  }
+  *count = parse_decimal_int(text);
+  if (digits != nullptr) *digits = text[0] != '\0';
   return 1;
 }
 
@@ -214,7 +306,7 @@ uint32_t read_table_values_seen(TableLineReader* reader, float* values, uint32_t
       continue;
     }
     TableLine line;
-    if (!next_table_line_view(reader, &line)) break;
+    if (!next_whole_table_line(reader, &line, 0)) break;
     const char* stop = line.text;
     const auto weight = static_cast<float>(parse_decimal_double(line.text, line.text + line.length, &stop));
     if (values != nullptr) values[read] = weight;

@@ -10,6 +10,9 @@ WeightState* get_state(H object) { return static_cast<WeightState*>(fxObjectGetT
 namespace {
 
 int32_t create_state(H object) {
+  // A host may send the create again for an object that has its record: replacing it would lose
+  // the map, orphan the edit armature and leak the record. It is kept as it is.
+  if (get_state(object) != nullptr) return 0;
   WeightState* state = static_cast<WeightState*>(zero_alloc(1, sizeof(WeightState)));
   if (state == nullptr) {
     fxMessageSend(object, "Tamrel.mp", MSGBOX_0x100, "Tamrel - Allocation Failure", nullptr);

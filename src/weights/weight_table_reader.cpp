@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "plugin/host_slots.h"
-#include "weights/decimal_text.h"
 #include "weights/load_report.h"
 #include "weights/table_lines.h"
 
@@ -26,9 +25,9 @@ int load_ascii_weights(WeightState* state) {
   free_w_table(state);
 
   if (next_table_line(&reader, tempdata, &cut)) memcpy(state->weight_name, tempdata, sizeof tempdata);
-  tempdata[0] = '\0';
-  next_table_line(&reader, tempdata, &cut);
-  state->pcount = static_cast<uint32_t>(parse_decimal_int(tempdata));
+  int32_t count = 0;
+  read_table_count(&reader, &count, nullptr);
+  state->pcount = static_cast<uint32_t>(count);
 
   uint32_t values_read = 0;
   if (state->pcount != 0 && alloc_w_table(state))

@@ -162,7 +162,7 @@ uint64_t digits_of(Choices& in, int count) {
 }  // namespace
 
 // Every text as a line of a table file, with LF or CR LF after it, read back by the reader: each
-// value is the conversion of the line's first 20 characters.
+// value is the conversion of the whole line.
 void check_table_lines() {
   const char* dir = std::getenv("TMPDIR");
   if (dir == nullptr || *dir == '\0') dir = std::getenv("TEMP");
@@ -173,12 +173,12 @@ void check_table_lines() {
   for (size_t i = 0; i < texts.size(); ++i) {
     std::string content = texts[i];
     for (char& c : content) {
-      if (c == '\n') c = ' ';
+      if (c == '\n' || c == TABLE_END_OF_TEXT) c = ' ';
     }
     file += content + (i % 2 == 0 ? "\n" : "\r\n");
     if (i % 2 == 0 && !content.empty() && content.back() == '\r') content.pop_back();
-    const size_t used = content.size() < 20 ? content.size() : 20;
-    expected.push_back(static_cast<float>(parse_decimal_double(content.data(), content.data() + used, nullptr)));
+    expected.push_back(
+        static_cast<float>(parse_decimal_double(content.data(), content.data() + content.size(), nullptr)));
   }
   FILE* out = std::fopen(path.c_str(), "wb");
   require(out != nullptr, "cannot write " + path);

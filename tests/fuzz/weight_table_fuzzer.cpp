@@ -1,7 +1,8 @@
 // The weight-table reader on arbitrary bytes, through the panel as a user imports a file, then
 // once more with "Refresh weight". Every result is compared with a plain model of the format:
-// lines after folding CR LF, each cut to its first 20 characters, the name line kept as read,
-// the count and the values converted as decimal text.
+// the bytes up to the first Ctrl-Z, lines after folding CR LF, the name line cut to its first 20
+// characters and kept as read, the count and the values read whole and converted as decimal
+// text.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,19 +23,20 @@ struct Model {
   std::vector<float> values;  // the values read, at most pcount
 };
 
-// The bytes as a text-mode read sees them: CR LF becomes LF.
+// The bytes as a text-mode read on Windows sees them: a Ctrl-Z ends them, CR LF becomes LF.
 std::string fold(const std::string& bytes) {
+  const std::string text = bytes.substr(0, bytes.find('\x1a'));
   std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
   }
   return out;
 }
 
-// One table line into 21 bytes: the whole line with its line feed when that is at most 20
+// The name line into 21 bytes: the whole line with its line feed when that is at most 20
 // characters, else its first 20 characters, and the rest of that line is not read.
-bool read_line(const std::string& text, size_t* pos, char* line) {
+bool read_name(const std::string& text, size_t* pos, char* line) {
   memset(line, 0, 21);
   if (*pos >= text.size()) return false;
   const size_t lf = text.find('\n', *pos);
@@ -42,6 +44,17 @@ bool read_line(const std::string& text, size_t* pos, char* line) {
   const size_t length = end - *pos;
   memcpy(line, text.data() + *pos, length <= 20 ? length : 20);
   *pos = end;
+  return true;
+}
+
+// A count or value line, whole, without its line feed.
+bool read_line(const std::string& text, size_t* pos, std::string* line) {
+  line->clear();
+  if (*pos >= text.size()) return false;
+  const size_t lf = text.find('\n', *pos);
+  const size_t end = lf == std::string::npos ? text.size() : lf;
+  *line = text.substr(*pos, end - *pos);
+  *pos = end == text.size() ? end : end + 1;
   return true;
 }
 
@@ -93,17 +106,18 @@ Model model(const std::string& bytes) {
   Model m;
   const std::string text = fold(bytes);
   size_t pos = 0;
-  char line[21];
-  if (read_line(text, &pos, line)) {
+  char name[21];
+  if (read_name(text, &pos, name)) {
     m.has_name = true;
-    memcpy(m.name, line, sizeof line);
+    memcpy(m.name, name, sizeof name);
   }
-  read_line(text, &pos, line);
-  m.pcount = static_cast<uint32_t>(model_int(line));
+  std::string line;
+  read_line(text, &pos, &line);
+  m.pcount = static_cast<uint32_t>(model_int(line.c_str()));
   // A table of 2 GiB or more cannot be allocated, and no value is read then.
   if (m.pcount != 0 && uint64_t{m.pcount} * 4 < (uint64_t{1} << 31)) {
-    for (uint32_t i = 0; i < m.pcount && read_line(text, &pos, line); ++i) {
-      m.values.push_back(static_cast<float>(model_double(line)));
+    for (uint32_t i = 0; i < m.pcount && read_line(text, &pos, &line); ++i) {
+      m.values.push_back(static_cast<float>(model_double(line.c_str())));
     }
   }
   return m;
