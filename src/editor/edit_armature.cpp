@@ -1,9 +1,9 @@
 #include "editor/edit_armature.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "plugin/host_slots.h"
+#include "weights/decimal_text.h"
 #include "weights/zero_alloc.h"
 
 const char edit_data_key[] = "dataID";
@@ -12,7 +12,9 @@ namespace {
 const char kActionModule[] = "tamreldrag";
 const char kNotBuilt[] =
     "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!";
-char handle_name[32];
+// "MT_edit_handle_" and the index as "%d" prints it, with the NUL.
+char handle_name[32] = "MT_edit_handle_";
+constexpr int kHandlePrefix = 15;
 
 int fail(WeightState* state, int32_t flags, const char* text) {
   if (state->e_armature != nullptr) fxArmatureDelete(state->e_armature, 0);
@@ -21,6 +23,12 @@ int fail(WeightState* state, int32_t flags, const char* text) {
   return 1;
 }
 }  // namespace
+
+const char* point_handle_name(uint32_t index) {
+  // A million handles are named on every start: no formatted printing for each.
+  *write_decimal_i32(static_cast<int32_t>(index), handle_name + kHandlePrefix) = '\0';
+  return handle_name;
+}
 
 int edit_begin(H object, WeightState* state) {
   double uipos[3] = {50.0, 50.0, 0.0};
@@ -65,8 +73,7 @@ int edit_begin(H object, WeightState* state) {
   state->e_count = points;
 
   for (uint32_t i = 0; i < points; ++i) {
-    snprintf(handle_name, sizeof handle_name, "MT_edit_handle_%d", static_cast<int>(i));
-    state->e_handle[i] = fxHandleCreate(handle_name, state->e_armature, state->e_armature, 0);
+    state->e_handle[i] = fxHandleCreate(point_handle_name(i), state->e_armature, state->e_armature, 0);
     if (state->e_handle[i] == nullptr) {
       zero_free(state->e_handle);
       state->e_handle = nullptr;

@@ -33,6 +33,43 @@ inline int exact_decimal_value(uint64_t digits, int exponent, double* value) {
   return 1;
 }
 
+// Every pair of decimal digits, "00" to "99".
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354"
+    "555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+static_assert(sizeof kDigitPairs == 201, "every pair from 00 to 99");
+
+// The decimal digits of `value` without leading zeros, as "%u" prints them, written at `out`
+// (room for 10); gives the end of the digits. No terminator. In line: a handle name or a scene
+// key is made for every point.
+inline char* write_decimal_u32(uint32_t value, char* out) {
+  int count = 1;
+  for (uint32_t bound = 10; count < 10 && value >= bound; bound *= 10) ++count;
+  char* const end = out + count;
+  char* p = end;
+  while (value >= 100) {
+    const uint32_t pair = value % 100;
+    value /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[2 * pair];
+    p[1] = kDigitPairs[2 * pair + 1];
+  }
+  if (value >= 10) {
+    p[-2] = kDigitPairs[2 * value];
+    p[-1] = kDigitPairs[2 * value + 1];
+  } else {
+    p[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+// As "%d" prints `value`: a '-' before the digits of a negative one (room for 11).
+inline char* write_decimal_i32(int32_t value, char* out) {
+  if (value >= 0) return write_decimal_u32(static_cast<uint32_t>(value), out);
+  *out = '-';
+  return write_decimal_u32(0u - static_cast<uint32_t>(value), out + 1);
+}
+
 // `value` with six decimals, as "%f" prints it in the C locale. `out` holds at least 32 bytes;
 // larger magnitudes than 1e24 are printed in exponent form so that the text always fits.
 void format_fixed6(double value, char* out, int size);

@@ -1,19 +1,19 @@
 #include "weights/scene_persistence.h"
 
-#include <stdio.h>
-
 #include "editor/edit_teardown.h"
 #include "plugin/host_slots.h"
+#include "weights/decimal_text.h"
 #include "weights/weight_state.h"
 
 namespace {
 const char kBlockName[] = "TamrelData";
 // "v" and the decimal digits of any 32-bit count, with the NUL.
-char vertex[16];
+char vertex[16] = "v";
 }  // namespace
 
 const char* weight_key(uint32_t index) {
-  snprintf(vertex, sizeof vertex, "%s%u", "v", index + 1u);
+  // One key for every weight saved or loaded: no formatted printing for each.
+  *write_decimal_u32(index + 1u, vertex + 1) = '\0';
   return vertex;
 }
 
