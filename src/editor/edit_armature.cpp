@@ -15,6 +15,7 @@ const char kNotBuilt[] =
 // "MT_edit_handle_" and the index as "%d" prints it, with the NUL.
 char handle_name[32] = "MT_edit_handle_";
 constexpr int kHandlePrefix = 15;
+DecimalCounter handle_index = {handle_name + kHandlePrefix, 0, 0};
 
 int fail(WeightState* state, int32_t flags, const char* text) {
   if (state->e_armature != nullptr) fxArmatureDelete(state->e_armature, 0);
@@ -25,8 +26,13 @@ int fail(WeightState* state, int32_t flags, const char* text) {
 }  // namespace
 
 const char* point_handle_name(uint32_t index) {
-  // A million handles are named on every start: no formatted printing for each.
-  *write_decimal_i32(static_cast<int32_t>(index), handle_name + kHandlePrefix) = '\0';
+  // A million handles are named on every start, in point order: the digits are counted up.
+  if (index <= INT32_MAX) {
+    set_decimal_counter(&handle_index, index);
+  } else {  // printed as the negative int it is taken for
+    *write_decimal_i32(static_cast<int32_t>(index), handle_index.digits) = '\0';
+    handle_index.length = 0;
+  }
   return handle_name;
 }
 
@@ -72,9 +78,14 @@ int edit_begin(H object, WeightState* state) {
   }
   state->e_count = points;
 
+  // In locals: as far as the compiler knows, every host call could change the record, and each
+  // field would be read again after it.
+  H const armature = state->e_armature;
+  H* const handles = state->e_handle;
   for (uint32_t i = 0; i < points; ++i) {
-    state->e_handle[i] = fxHandleCreate(point_handle_name(i), state->e_armature, state->e_armature, 0);
-    if (state->e_handle[i] == nullptr) {
+    H handle = fxHandleCreate(point_handle_name(i), armature, armature, 0);
+    handles[i] = handle;
+    if (handle == nullptr) {
       zero_free(state->e_handle);
       state->e_handle = nullptr;
       zero_free(state->vrtx_value);
@@ -82,12 +93,12 @@ int edit_begin(H object, WeightState* state) {
       state->e_count = 0;
       return fail(state, MSGBOX_DEBUG, kNotBuilt);
     }
-    fxHandleIconSet(state->e_handle[i], 0, "", 0);
-    fxHandleIconActiveSet(state->e_handle[i], 0, "", 0);
-    fxHandleOptionsSet(state->e_handle[i], 8192, 0);
+    fxHandleIconSet(handle, 0, "", 0);
+    fxHandleIconActiveSet(handle, 0, "", 0);
+    fxHandleOptionsSet(handle, 8192, 0);
   }
   for (uint32_t i = 0; i < points; ++i) {
-    fxActionCreate(state->e_handle[i], 2, 1, kActionModule, 0);
+    fxActionCreate(handles[i], 2, 1, kActionModule, 0);
   }
 
   state->editing = 1;

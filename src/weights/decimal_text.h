@@ -70,6 +70,34 @@ inline char* write_decimal_i32(int32_t value, char* out) {
   return write_decimal_u32(0u - static_cast<uint32_t>(value), out + 1);
 }
 
+// A number's decimal text in a buffer that is reused for the next number, mostly the one after
+// it: a handle name or a scene key for every point, in point order.
+struct DecimalCounter {
+  char* digits;    // room for 10 digits and the NUL
+  uint32_t value;  // the number the digits show
+  int length;      // their count; 0 before the first number
+};
+
+// Sets the digits to `value` as "%u" prints them, with the NUL. One more than the number shown
+// is counted up in place, at the cost of the digits that change; any other is written anew.
+inline void set_decimal_counter(DecimalCounter* counter, uint32_t value) {
+  char* const d = counter->digits;
+  if (counter->length > 0 && value == counter->value + 1u && value != 0) {
+    int i = counter->length - 1;
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (i >= 0) {
+      ++d[i];
+    } else {  // every digit was a 9: a 1 and as many zeros
+      d[0] = '1';
+      d[counter->length++] = '0';
+    }
+  } else {
+    counter->length = static_cast<int>(write_decimal_u32(value, d) - d);
+  }
+  d[counter->length] = '\0';
+  counter->value = value;
+}
+
 // `value` with six decimals, as "%f" prints it in the C locale. `out` holds at least 32 bytes;
 // larger magnitudes than 1e24 are printed in exponent form so that the text always fits.
 void format_fixed6(double value, char* out, int size);

@@ -9,11 +9,12 @@ namespace {
 const char kBlockName[] = "TamrelData";
 // "v" and the decimal digits of any 32-bit count, with the NUL.
 char vertex[16] = "v";
+DecimalCounter vertex_number = {vertex + 1, 0, 0};
 }  // namespace
 
 const char* weight_key(uint32_t index) {
-  // One key for every weight saved or loaded: no formatted printing for each.
-  *write_decimal_u32(index + 1u, vertex + 1) = '\0';
+  // A key for every weight saved or loaded, in point order: the digits are counted up.
+  set_decimal_counter(&vertex_number, index + 1u);
   return vertex;
 }
 

@@ -1,6 +1,7 @@
 // The handle names and scene keys that the plug-in makes for every point, against the text that
-// formatted printing gives: at every change in the number of digits, at the ends of the signed
-// and unsigned ranges, and at a million indices spread over the whole 32-bit range.
+// formatted printing gives: point after point across every change in the number of digits and
+// the ends of the signed and unsigned ranges, and at a million indices spread over the whole
+// 32-bit range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,16 +14,19 @@
 
 namespace {
 
+// In the order asked for: runs of consecutive indices (as edit mode and the scene ask, point by
+// point) across every change in the number of digits and the ends of the ranges, then single
+// indices spread over the whole range.
 std::vector<uint32_t> indices() {
-  std::vector<uint32_t> out = {0u, 1u, 0x7fffffffu, 0x80000000u, 0x80000001u, 0xfffffffeu, 0xffffffffu};
-  for (uint64_t power = 1; power <= 1000000000u; power *= 10) {
-    for (int64_t d = -1; d <= 1; ++d) out.push_back(static_cast<uint32_t>(static_cast<int64_t>(power) + d));
-    out.push_back(static_cast<uint32_t>(0u - power));  // the same digit counts as negatives
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < 1100000; ++i) out.push_back(i);
+  std::vector<uint32_t> starts = {0x7fffffffu - 10, 0xffffffffu - 10};
+  for (uint64_t power = 10; power <= 1000000000u; power *= 10) starts.push_back(static_cast<uint32_t>(power - 10));
+  for (uint32_t start : starts) {
+    for (uint32_t i = 0; i < 21; ++i) out.push_back(start + i);  // the last run wraps to 0
   }
   // An odd stride across the whole range from a start off the round numbers.
-  for (uint64_t i = 0, index = 12345; i < 1000000; ++i, index += 4295) {
-    out.push_back(static_cast<uint32_t>(index));
-  }
+  for (uint64_t i = 0, index = 12345; i < 1000000; ++i, index += 4295) out.push_back(static_cast<uint32_t>(index));
   return out;
 }
 
