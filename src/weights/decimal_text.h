@@ -16,6 +16,32 @@ int32_t parse_decimal_int(const char* text);
 // to the character after the number, or to `first` when nothing fits.
 double parse_decimal_double(const char* first, const char* last, const char** stop);
 
+// Appends the decimal digits at `p` to `digits`, each as digits x 10 + digit (modulo 2^64), and
+// gives the first character that is not a digit; nothing behind it is read. The leading digits
+// of a number are taken two at a time in 32 bits: that halves the chain of dependent steps, and
+// on a 32-bit build saves a multiply with carry for each digit. The sum is the same.
+inline const char* accumulate_digits(const char* p, uint64_t* digits) {
+  uint64_t sum = *digits;
+  unsigned d = 0;
+  unsigned e = 0;
+  if (sum < 10000000u) {
+    // Below 10^7, a hundred times the sum plus two digits stays below 2^32.
+    auto low = static_cast<uint32_t>(sum);
+    while ((d = static_cast<unsigned>(p[0] - '0')) <= 9 && (e = static_cast<unsigned>(p[1] - '0')) <= 9 &&
+           low < 10000000u) {
+      low = low * 100 + d * 10 + e;
+      p += 2;
+    }
+    sum = low;
+  }
+  while ((d = static_cast<unsigned>(*p - '0')) <= 9) {
+    sum = sum * 10 + d;
+    ++p;
+  }
+  *digits = sum;
+  return p;
+}
+
 // Every power of ten up to 10^22 is exactly a double; 10^15 is the first number of 16 digits.
 inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

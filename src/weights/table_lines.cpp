@@ -44,8 +44,6 @@ FILE* open_regular_file(const char* path) {
 #endif
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // A plain value line at `p` in the buffer: [sign] digits [. digits] right before its line end, at
 // most 20 characters. With at most 15 significant digits its value is exact, one division of two
 // exactly representable doubles; with more, from_chars converts the digits where they lie (such a
@@ -58,12 +56,12 @@ inline bool plain_value_line(const char* p, double* value, const char** next) {
   if (*p == '-' || *p == '+') negative = *p++ == '-';
   const char* const digits_begin = p;
   uint64_t digits = 0;
-  while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+  p = accumulate_digits(p, &digits);
   int count = static_cast<int>(p - digits_begin);
   int frac = 0;
   if (*p == '.') {
     const char* const frac_begin = ++p;
-    while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    p = accumulate_digits(p, &digits);
     frac = static_cast<int>(p - frac_begin);
     count += frac;
   }
