@@ -15,8 +15,6 @@ const char kNotBuilt[] =
 // "MT_edit_handle_" and the index as "%d" prints it, with the NUL.
 char handle_name[32] = "MT_edit_handle_";
 constexpr int kHandlePrefix = 15;
-DecimalCounter handle_index = {handle_name + kHandlePrefix, 0, 0};
-
 int fail(WeightState* state, int32_t flags, const char* text) {
   if (state->e_armature != nullptr) fxArmatureDelete(state->e_armature, 0);
   state->e_armature = nullptr;
@@ -26,13 +24,7 @@ int fail(WeightState* state, int32_t flags, const char* text) {
 }  // namespace
 
 const char* point_handle_name(uint32_t index) {
-  // A million handles are named on every start, in point order: the digits are counted up.
-  if (index <= INT32_MAX) {
-    set_decimal_counter(&handle_index, index);
-  } else {  // printed as the negative int it is taken for
-    *write_decimal_i32(static_cast<int32_t>(index), handle_index.digits) = '\0';
-    handle_index.length = 0;
-  }
+  *write_decimal_i32(static_cast<int32_t>(index), handle_name + kHandlePrefix) = '\0';
   return handle_name;
 }
 
@@ -82,8 +74,16 @@ int edit_begin(H object, WeightState* state) {
   // field would be read again after it.
   H const armature = state->e_armature;
   H* const handles = state->e_handle;
+  // A million handles are named on every start, in point order: the digits are counted up.
+  DecimalCounter name_index = {handle_name + kHandlePrefix, 0, 0};
   for (uint32_t i = 0; i < points; ++i) {
-    H handle = fxHandleCreate(point_handle_name(i), armature, armature, 0);
+    if (i <= INT32_MAX) {
+      set_decimal_counter(&name_index, i);
+    } else {  // as the negative int that "%d" takes it for
+      point_handle_name(i);
+      name_index.length = 0;
+    }
+    H handle = fxHandleCreate(handle_name, armature, armature, 0);
     handles[i] = handle;
     if (handle == nullptr) {
       zero_free(state->e_handle);

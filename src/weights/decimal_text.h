@@ -54,7 +54,14 @@ inline constexpr uint64_t kSixteenDigits = 1000000000000000u;
 inline int exact_decimal_value(uint64_t digits, int exponent, double* value) {
   if (digits >= kSixteenDigits || exponent < -kLargestExactPower || exponent > kLargestExactPower) return 0;
   // Both operands are exact (digits < 2^53), so the one rounding is that of the operation.
-  const double m = static_cast<double>(digits);
+  double m = 0.0;
+  if constexpr (sizeof(void*) < sizeof(uint64_t)) {
+    // A 32-bit build converts a 64-bit integer through the x87 unit and memory; most values
+    // have fewer than ten digits, which convert exactly from 32 bits in one SSE2 instruction.
+    m = digits <= 0x7fffffffu ? static_cast<double>(static_cast<int32_t>(digits)) : static_cast<double>(digits);
+  } else {
+    m = static_cast<double>(digits);
+  }
   *value = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
   return 1;
 }

@@ -1,7 +1,7 @@
-// The handle names and scene keys that the plug-in makes for every point, against the text that
-// formatted printing gives: point after point across every change in the number of digits and
-// the ends of the signed and unsigned ranges, and at a million indices spread over the whole
-// 32-bit range.
+// The handle names and scene keys that the plug-in makes for every point, and the counter that
+// edit mode and the scene count them up with, against the text that formatted printing gives:
+// point after point across every change in the number of digits and the ends of the signed and
+// unsigned ranges, and at a million indices spread over the whole 32-bit range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/edit_armature.h"
+#include "weights/decimal_text.h"
 #include "weights/scene_persistence.h"
 
 namespace {
@@ -60,6 +61,19 @@ TEST(HostTextsTest, NamesAndKeysAreWhatFormattedPrintingGives) {
     }
     EXPECT_EQ(mismatches, 0) << t.what;
   }
+}
+
+TEST(HostTextsTest, TheCounterShowsWhatFormattedPrintingGives) {
+  char digits[16];
+  DecimalCounter counter = {digits, 0, 0};
+  int mismatches = 0;
+  for (uint32_t i : indices()) {
+    set_decimal_counter(&counter, i);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%u", i);
+    if (std::string(digits) != printed && ++mismatches <= 5) ADD_FAILURE() << i << ": " << digits << " != " << printed;
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
