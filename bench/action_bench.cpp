@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_inputs.h"
 #include "null_host.h"
@@ -41,16 +42,24 @@ int run(const char* plugin_path, long points, const std::string& scratch) {
 
   tamrel_bench::NullHost n(width, height, plugin);
   n.add_effect();
-  n.choose_object();
   auto* s = static_cast<WeightState*>(n.type_data());
-  // The import without the open-file dialog, which the null host does not have: "Refresh weight"
-  // reads the table the record names, as "Load from ASCII" does once the dialog has answered.
-  std::snprintf(s->filename, sizeof s->filename, "%s", table.c_str());
-  s->filetype = FILETYPE_ASCII;
+  // First a scene is loaded, as when the host opens one after it started; its weights name the
+  // table. Then "Refresh weight" reads the table (the import without the open-file dialog, which
+  // the null host does not have), and the object is chosen for editing, as after any load.
+  std::vector<float> weights(static_cast<size_t>(points));
+  for (size_t i = 0; i < weights.size(); ++i) weights[i] = static_cast<float>(i % 1000) / 1000.0f;
+  n.set_scene("Grid", table.c_str(), FILETYPE_ASCII, weights);
   Timer t;
+  n.load();
+  t.print("scene_load");
+  if (s->pcount != weights.size() || std::memcmp(weights.data(), s->w_table, weights.size() * sizeof(float)) != 0) {
+    return fail("the scene did not give the weights");
+  }
+  t = Timer();
   n.press("Refresh weight");
   t.print("import");
   if (s->pcount != static_cast<uint32_t>(points) || s->w_table == nullptr) return fail("the import read no table");
+  n.choose_object();
 
   t = Timer();
   n.set_toggle("Edit weightmap", true);
@@ -81,12 +90,9 @@ int run(const char* plugin_path, long points, const std::string& scratch) {
   t = Timer();
   n.save();
   t.print("scene_save");
-  t = Timer();
-  n.load();
-  t.print("scene_load");
-  if (s->pcount != static_cast<uint32_t>(points) ||
-      std::memcmp(given.data(), s->w_table, given.size() * sizeof(float)) != 0) {
-    return fail("the scene did not give the weights back");
+  const std::vector<float>& saved = n.scene_weights();
+  if (saved.size() != s->pcount || std::memcmp(saved.data(), s->w_table, saved.size() * sizeof(float)) != 0) {
+    return fail("the scene did not get every weight");
   }
   std::remove(table.c_str());
   return 0;

@@ -206,7 +206,6 @@ NULL_FN(H, action_handle, H action, int32_t) { return make(kHandle, id_of(action
 // The target is a second object with the grid's points, whose values the weight tool keeps.
 NULL_FN(int32_t, weight_tool_data, H* target, int32_t, int32_t) {
   *target = make(kObject, 2);
-  the->weight_tool.assign(static_cast<size_t>(the->width) * the->height, 0.0f);
   return 1;
 }
 NULL_FN(int32_t, weight_tool_value_set, int32_t index, float value, int32_t) {
@@ -329,6 +328,11 @@ NullHost::NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin)
   the->width = width;
   the->height = height;
   the->exit = plugin.exit;
+  // What a host has before the plug-in asks: the target's points, room for a scene's weights.
+  const size_t points = static_cast<size_t>(width) * height;
+  the->weight_tool.assign(points, 0.0f);
+  the->floats.assign(points, 0.0f);
+  the->floats.clear();
   char name[257];
   plugin.api();
   plugin.entry(name, &lookup, HOST_API_VERSION, 2);
@@ -384,5 +388,13 @@ void NullHost::save() { effect(make(kScene, 1), MSG_STATE, STATE_SAVE); }
 void NullHost::load() { effect(make(kScene, 1), MSG_STATE, STATE_LOAD); }
 void NullHost::weight_tool() { effect(nullptr, MSG_WEIGHT_TOOL, 1); }
 const std::vector<float>& NullHost::weight_tool_values() const { return the->weight_tool; }
+
+void NullHost::set_scene(const char* name, const char* path, int32_t kind, const std::vector<float>& weights) {
+  the->strings = {name, path};
+  the->ints = {static_cast<int32_t>(weights.size()), kind};
+  the->floats.assign(weights.begin(), weights.end());
+}
+
+const std::vector<float>& NullHost::scene_weights() const { return the->floats; }
 
 }  // namespace tamrel_bench

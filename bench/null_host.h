@@ -38,8 +38,11 @@ class NullHost {
   void pick(H handle);
   void drag(H handle, int32_t dx, int32_t dy);
   void update_display();
-  void save();                                           // STATE_SAVE into the host's one scene block
-  void load();                                           // STATE_LOAD from it
+  void save();  // STATE_SAVE into the host's one scene block
+  void load();  // STATE_LOAD from it
+  // The scene block as a scene file would give it: name, count, path, kind, then the weights.
+  void set_scene(const char* name, const char* path, int32_t kind, const std::vector<float>& weights);
+  const std::vector<float>& scene_weights() const;       // the weights of the scene block
   void weight_tool();                                    // the weight tool asks the effect for its weights
   const std::vector<float>& weight_tool_values() const;  // what the weight tool was given, by index
   void remove_effect();
