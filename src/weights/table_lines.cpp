@@ -202,14 +202,19 @@ uint32_t read_table_values_seen(TableLineReader* reader, float* values, uint32_t
   uint32_t read = 0;
   while (read < count) {
     // Most lines are a plain number: where it stops, the line ends, and the line needs no search
-    // of its own. Whoever looks at every line gets each one whole.
-    const char* next = nullptr;
-    double value = 0.0;
-    if (seen == nullptr && values != nullptr && reader->pos < reader->len &&
-        plain_value_line(reader->buffer + reader->pos, &value, &next)) {
-      values[read++] = static_cast<float>(value);
-      reader->pos = static_cast<int>(next - reader->buffer);
-      continue;
+    // of its own. Whoever looks at every line gets each one whole. The position stays in a local
+    // while plain lines follow each other.
+    if (seen == nullptr && values != nullptr) {
+      const char* p = reader->buffer + reader->pos;
+      const char* const end = reader->buffer + reader->len;
+      const char* next = nullptr;
+      double value = 0.0;
+      while (read < count && p < end && plain_value_line(p, &value, &next)) {
+        values[read++] = static_cast<float>(value);
+        p = next;
+      }
+      reader->pos = static_cast<int>(p - reader->buffer);
+      if (read == count) break;
     }
     TableLine line;
     if (!next_table_line_view(reader, &line)) break;
