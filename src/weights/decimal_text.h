@@ -3,6 +3,7 @@
 #ifndef TAMREL_WEIGHTS_DECIMAL_TEXT_H
 #define TAMREL_WEIGHTS_DECIMAL_TEXT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Leading white space, an optional sign and the digits up to the first other character; no
@@ -81,15 +82,16 @@ inline char* write_decimal_u32(uint32_t value, char* out) {
   char* const end = out + count;
   char* p = end;
   while (value >= 100) {
-    const uint32_t pair = value % 100;
+    const char* const pair = &kDigitPairs[static_cast<size_t>(value % 100) * 2];
     value /= 100;
     p -= 2;
-    p[0] = kDigitPairs[2 * pair];
-    p[1] = kDigitPairs[2 * pair + 1];
+    p[0] = pair[0];
+    p[1] = pair[1];
   }
   if (value >= 10) {
-    p[-2] = kDigitPairs[2 * value];
-    p[-1] = kDigitPairs[2 * value + 1];
+    const char* const pair = &kDigitPairs[static_cast<size_t>(value) * 2];
+    p[-2] = pair[0];
+    p[-1] = pair[1];
   } else {
     p[-1] = static_cast<char>('0' + value);
   }
