@@ -19,8 +19,9 @@ double parse_decimal_double(const char* first, const char* last, const char** st
 
 // Appends the decimal digits at `p` to `digits`, each as digits x 10 + digit (modulo 2^64), and
 // gives the first character that is not a digit; nothing behind it is read. The leading digits
-// of a number are taken two at a time in 32 bits: that halves the chain of dependent steps, and
-// on a 32-bit build saves a multiply with carry for each digit. The sum is the same.
+// of a number (up to nine) are taken two at a time in 32 bits: that halves the chain of
+// dependent steps, and on a 32-bit build saves a multiply with carry for each digit. The sum is
+// the same.
 inline const char* accumulate_digits(const char* p, uint64_t* digits) {
   uint64_t sum = *digits;
   unsigned d = 0;
@@ -32,6 +33,11 @@ inline const char* accumulate_digits(const char* p, uint64_t* digits) {
            low < 10000000u) {
       low = low * 100 + d * 10 + e;
       p += 2;
+    }
+    // An odd digit at the end, still in 32 bits: below 10^8, ten times the sum plus it fits.
+    if (low < 100000000u && (d = static_cast<unsigned>(*p - '0')) <= 9) {
+      low = low * 10 + d;
+      ++p;
     }
     sum = low;
   }
