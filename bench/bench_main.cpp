@@ -37,22 +37,15 @@ struct Target {
   double limit;  // 0: reported only
 };
 
-// The reader's targets at each size; the display update against the calls it has to make.
+// The display update against the calls it has to make.
 const Target kTargets[] = {
-    {"reader / fread+from_chars", "100000", "import/reader/100000", "import/fread_from_chars/100000", 1.0},
-    {"reader / fread+from_chars", "1000000", "import/reader/1000000", "import/fread_from_chars/1000000", 1.0},
-    {"reader / fread+from_chars", "10000000", "import/reader/10000000", "import/fread_from_chars/10000000", 1.0},
-    {"reader / memchr", "100000", "import/reader/100000", "import/memchr/100000", 3.5},
-    {"reader / memchr", "1000000", "import/reader/1000000", "import/memchr/1000000", 3.5},
-    {"reader / memchr", "10000000", "import/reader/10000000", "import/memchr/10000000", 3.5},
-    {"reader / fgets+strtod", "1000000", "import/reader/1000000", "import/fgets_strtod/1000000", 1.0},
-    {"display update / plain calls", "100000", "display/update_display", "display/plain_calls", 1.3},
+    {"display update / plain calls (warm)", "100000", "display/update_display", "display/plain_calls", 1.3},
 };
 
 // One row of the benchmark table, the same columns as scripts/bench.sh prints.
 void row(const char* action, const char* points, const char* per_point, double ratio, const char* target,
          const char* within) {
-  printf("row: %-46s %9s %12s %8.3f %8s  %s\n", action, points, per_point, ratio, target, within);
+  printf("row: %-56s %9s %12s %8.3f %8s  %s\n", action, points, per_point, ratio, target, within);
 }
 
 }  // namespace
@@ -69,7 +62,7 @@ int main(int argc, char** argv) {
     auto n = reporter.times.find(t.numerator);
     auto d = reporter.times.find(t.denominator);
     if (n == reporter.times.end() || d == reporter.times.end() || d->second <= 0) {
-      printf("row: %-46s %9s %12s %8s %8s  %s\n", t.action, t.points, "-", "-", "-", "not run");
+      printf("row: %-56s %9s %12s %8s %8s  %s\n", t.action, t.points, "-", "-", "-", "not run");
       continue;
     }
     char per_point[32];
@@ -84,8 +77,8 @@ int main(int argc, char** argv) {
   if (tamrel_bench::display_allocations >= 0) {
     const bool ok = tamrel_bench::display_allocations == 0;
     passed = passed && ok;
-    row("display update: plug-in allocations", "100000", "-", static_cast<double>(tamrel_bench::display_allocations),
-        "0", ok ? "within" : "MISSED");
+    row("display update (warm): plug-in allocations", "100000", "-",
+        static_cast<double>(tamrel_bench::display_allocations), "0", ok ? "within" : "MISSED");
   }
   return passed ? 0 : 1;
 }

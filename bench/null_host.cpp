@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin/plugin_entry.h"
-
 namespace tamrel_bench {
 namespace {
 
@@ -47,6 +45,9 @@ struct State {
   std::vector<int32_t> ints;
   std::vector<float> floats;
   size_t next_string = 0, next_int = 0, next_float = 0;
+  messiah_exit_fn exit = nullptr;
+  // The weight tool's target: its values by point index.
+  std::vector<float> weight_tool;
 };
 
 State* the = nullptr;
@@ -202,8 +203,17 @@ NULL_FN(int32_t, init_action, int32_t) { return 1; }
 // An action's id is its handle's: one action a handle.
 NULL_FN(H, action_create, H handle, int32_t, int32_t, const char*, int32_t) { return make(kAction, id_of(handle)); }
 NULL_FN(H, action_handle, H action, int32_t) { return make(kHandle, id_of(action)); }
-NULL_FN(int32_t, weight_tool_data, H*, int32_t, int32_t) { return 0; }
-NULL_FN(int32_t, weight_tool_value_set, int32_t, float, int32_t) { return 0; }
+// The target is a second object with the grid's points, whose values the weight tool keeps.
+NULL_FN(int32_t, weight_tool_data, H* target, int32_t, int32_t) {
+  *target = make(kObject, 2);
+  return 1;
+}
+NULL_FN(int32_t, weight_tool_value_set, int32_t index, float value, int32_t) {
+  const auto i = static_cast<size_t>(index);
+  if (i >= the->weight_tool.size()) return 0;
+  the->weight_tool[i] = value;
+  return 1;
+}
 NULL_FN(int32_t, not_called, void) { return 0; }
 
 struct Answer {
@@ -313,18 +323,24 @@ void operate(size_t i) {
 
 }  // namespace
 
-NullHost::NullHost(uint32_t width, uint32_t height) {
+NullHost::NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin) {
   the = new State;
   the->width = width;
   the->height = height;
+  the->exit = plugin.exit;
+  // What a host has before the plug-in asks: the target's points, room for a scene's weights.
+  const size_t points = static_cast<size_t>(width) * height;
+  the->weight_tool.assign(points, 0.0f);
+  the->floats.assign(points, 0.0f);
+  the->floats.clear();
   char name[257];
-  messiahAPI();
-  messiahEntry(name, &lookup, HOST_API_VERSION, 2);
+  plugin.api();
+  plugin.entry(name, &lookup, HOST_API_VERSION, 2);
 }
 
 NullHost::~NullHost() {
   remove_effect();
-  messiahExit();
+  the->exit();
   delete the;
   the = nullptr;
 }
@@ -370,5 +386,15 @@ void NullHost::drag(H handle, int32_t dx, int32_t dy) {
 void NullHost::update_display() { effect(nullptr, MSG_UPDATE, UPDATE_DISPLAY); }
 void NullHost::save() { effect(make(kScene, 1), MSG_STATE, STATE_SAVE); }
 void NullHost::load() { effect(make(kScene, 1), MSG_STATE, STATE_LOAD); }
+void NullHost::weight_tool() { effect(nullptr, MSG_WEIGHT_TOOL, 1); }
+const std::vector<float>& NullHost::weight_tool_values() const { return the->weight_tool; }
+
+void NullHost::set_scene(const char* name, const char* path, int32_t kind, const std::vector<float>& weights) {
+  the->strings = {name, path};
+  the->ints = {static_cast<int32_t>(weights.size()), kind};
+  the->floats.assign(weights.begin(), weights.end());
+}
+
+const std::vector<float>& NullHost::scene_weights() const { return the->floats; }
 
 }  // namespace tamrel_bench

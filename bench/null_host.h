@@ -5,16 +5,26 @@
 #define TAMREL_BENCH_NULL_HOST_H
 
 #include <cstdint>
+#include <vector>
 
 #include "tamrel/host_api.h"
 
 namespace tamrel_bench {
 
+// The plug-in's three exports: linked in, or looked up in a loaded plug-in file.
+struct PluginEntries {
+  messiah_api_fn api;
+  messiah_entry_fn entry;
+  messiah_exit_fn exit;
+};
+
 // Drives the linked plug-in against the null host, as the stand-in host would for one object
 // carrying the effect. One exists at a time.
 class NullHost {
  public:
-  NullHost(uint32_t width, uint32_t height);  // initialises the plug-in; the grid is the only object
+  // Initialises the plug-in; the grid is the only mesh, and the weight tool's target has as many
+  // points.
+  NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin);
   ~NullHost();
   NullHost(const NullHost&) = delete;
   NullHost& operator=(const NullHost&) = delete;
@@ -30,6 +40,11 @@ class NullHost {
   void update_display();
   void save();  // STATE_SAVE into the host's one scene block
   void load();  // STATE_LOAD from it
+  // The scene block as a scene file would give it: name, count, path, kind, then the weights.
+  void set_scene(const char* name, const char* path, int32_t kind, const std::vector<float>& weights);
+  const std::vector<float>& scene_weights() const;       // the weights of the scene block
+  void weight_tool();                                    // the weight tool asks the effect for its weights
+  const std::vector<float>& weight_tool_values() const;  // what the weight tool was given, by index
   void remove_effect();
 };
 

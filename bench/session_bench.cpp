@@ -1,10 +1,9 @@
 // One measurement in a fresh process, as a user gets it: the edit session (edit mode on, a pick,
 // a radius drag, three paint drags, edit mode off) on a grid, in the stand-in host with its
-// default options or in the null host, or the time of each user action in the null host.
-// Prints "name seconds" lines and the peak resident memory; scripts/bench.sh runs it.
+// default options or in the null host. Prints "name seconds" lines and the peak resident
+// memory; scripts/bench.sh runs it.
 //
 //   tamrel_session_bench session stand-in|null POINTS
-//   tamrel_session_bench actions POINTS SCRATCH_DIR
 #include <sys/resource.h>
 
 #include <chrono>
@@ -13,24 +12,17 @@
 #include <cstring>
 #include <string>
 
+#include "bench_inputs.h"
 #include "null_host.h"
 #include "plugin/plugin_entry.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
-#include "weights/weight_table_reader.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-void grid_of(long points, uint32_t* width, uint32_t* height) {
-  *width = 100;
-  while (static_cast<long>(*width) * *width < points) *width *= 10;
-  if (static_cast<long>(*width) * *width != points) *width = static_cast<uint32_t>(points / 250);
-  *height = static_cast<uint32_t>(points / *width);
-}
 
 long peak_kb() {
   rusage usage{};
@@ -86,7 +78,7 @@ WeightState* null_state(tamrel_bench::NullHost& n) { return state_of(n.type_data
 
 int session(const std::string& which, long points) {
   uint32_t width = 0, height = 0;
-  grid_of(points, &width, &height);
+  tamrel_bench::grid_of(points, &width, &height);
   double time = 0;
   if (which == "stand-in") {
     StandIn s;
@@ -102,7 +94,7 @@ int session(const std::string& which, long points) {
       return 1;
     }
   } else if (which == "null") {
-    tamrel_bench::NullHost n(width, height);
+    tamrel_bench::NullHost n(width, height, {messiahAPI, messiahEntry, messiahExit});
     n.add_effect();
     n.choose_object();
     n.press("Create weightmap");
@@ -114,64 +106,10 @@ int session(const std::string& which, long points) {
   return 0;
 }
 
-// Each user action once in the null host: what the plug-in's own code costs.
-int actions(long points, const std::string& scratch) {
-  uint32_t width = 0, height = 0;
-  grid_of(points, &width, &height);
-  const std::string table = scratch + "/actions-" + std::to_string(points) + ".wt";
-  FILE* f = std::fopen(table.c_str(), "wb");
-  if (f == nullptr) return 1;
-  std::fprintf(f, "Grid\n%ld\n", points);
-  uint32_t x = 12345;
-  for (long i = 0; i < points; ++i) {
-    x = x * 1664525u + 1013904223u;
-    std::fprintf(f, "%.6f\n", static_cast<double>(x >> 8) / 16777216.0);
-  }
-  std::fclose(f);
-
-  tamrel_bench::NullHost n(width, height);
-  n.add_effect();
-  n.choose_object();
-  WeightState* s = state_of(n.type_data());
-  // The import without its dialog: the reader on the chosen file, as "Load from ASCII" runs it.
-  std::snprintf(s->filename, sizeof s->filename, "%s", table.c_str());
-  Clock::time_point t = Clock::now();
-  if (load_ascii_weights(s) != 1 || s->pcount != static_cast<uint32_t>(points)) return 1;
-  std::printf("import %.6f\n", seconds_since(t));
-
-  t = Clock::now();
-  n.set_toggle("Edit weightmap", true);
-  std::printf("edit_on %.6f\n", seconds_since(t));
-  if (s->e_handle == nullptr) return 1;
-  H middle = s->e_handle[s->pcount / 2 + s->pcount / 200];
-  t = Clock::now();
-  n.pick(middle);
-  std::printf("pick %.6f\n", seconds_since(t));
-  t = Clock::now();
-  n.drag(s->radius_handle, 300, 0);
-  std::printf("radius_drag %.6f\n", seconds_since(t));
-  t = Clock::now();
-  n.drag(middle, 20, 0);
-  std::printf("paint_drag %.6f\n", seconds_since(t));
-  t = Clock::now();
-  n.update_display();
-  std::printf("display %.6f\n", seconds_since(t));
-  n.set_toggle("Edit weightmap", false);
-  t = Clock::now();
-  n.save();
-  std::printf("scene_save %.6f\n", seconds_since(t));
-  t = Clock::now();
-  n.load();
-  std::printf("scene_load %.6f\n", seconds_since(t));
-  std::remove(table.c_str());
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "session") == 0) return session(argv[2], std::atol(argv[3]));
-  if (argc == 4 && std::strcmp(argv[1], "actions") == 0) return actions(std::atol(argv[2]), argv[3]);
-  std::fprintf(stderr, "usage: %s session stand-in|null POINTS | actions POINTS SCRATCH_DIR\n", argv[0]);
+  std::fprintf(stderr, "usage: %s session stand-in|null POINTS\n", argv[0]);
   return 2;
 }

@@ -5,8 +5,9 @@
 # the scaling as a log-log plot into build/bench/scaling.png. Exits 1 when a target is missed.
 #
 # Every gated figure is a ratio of two timings of this run, each the minimum of
-# TAMREL_BENCH_RUNS runs (5). With Wine and a win32 build, the product DLL's actions in
-# tamrel-host.exe are shown as a ratio to the native build (not gated).
+# TAMREL_BENCH_RUNS runs (5). With Wine, the product DLL's actions in the null host built for
+# Windows are gated as a ratio to the Linux build's (TAMREL_BENCH_WINE=0 leaves them out). Each
+# row says whether it is measured cold (a fresh process, as a user's first time) or warm.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -25,7 +26,7 @@ lscpu_model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
 machine="$(nproc) cores, $lscpu_model, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)"
 
 row() {  # action points per-point ratio target within
-  printf '%-46s %9s %12s %8s %8s  %s\n' "$@" | tee -a "$table"
+  printf '%-56s %9s %12s %8s %8s  %s\n' "$@" | tee -a "$table"
 }
 # Gated row: ratio against "<= limit".
 check() {  # action points per-point ratio limit
@@ -57,8 +58,10 @@ row action points per-point ratio target within
 : >"$data"
 
 # ---- the edit session: stand-in host with its default options against the null host ----------
-# The two hosts take turns, so that both see the same load of the machine.
-for points in 10000 100000 1000000; do
+# Cold: every session is a fresh process. The two hosts take turns, so that both see the same
+# load of the machine.
+session_sizes="10000 100000 1000000 10000000"
+for points in $session_sizes; do
   for ((r = 0; r < runs; r++)); do
     for host in stand-in null; do measure "$host.$points" "$bin/tamrel_session_bench" session "$host" "$points"; done
   done
@@ -66,29 +69,89 @@ for points in 10000 100000 1000000; do
   n=${best[null.$points.session]}
   echo "$points $s $n" >>"$data"
   if [ "$points" = 1000000 ]; then
-    check "edit session: stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" 4.0
+    check "edit session (cold): stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" 4.0
   else
-    row "edit session: stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" - reported
+    row "edit session (cold): stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" - reported
   fi
 done
 peak=${best[stand-in.1000000.peak_kb]}
-check "edit session: peak bytes per point" 1000000 - "$(awk -v k="$peak" 'BEGIN { printf "%.0f", k * 1024 / 1e6 }')" 400
-check "edit session: per point, 10^6 / 10^4" 1000000 - \
-  "$(awk -v a="${best[stand-in.1000000.session]}" -v b="${best[stand-in.10000.session]}" 'BEGIN { printf "%.3f", a / 1e6 / (b / 1e4) }')" 1.5
+check "edit session (cold): peak bytes per point" 1000000 - "$(awk -v k="$peak" 'BEGIN { printf "%.0f", k * 1024 / 1e6 }')" 400
+check "edit session (cold): per point, 10^7 / 10^5" 10000000 - \
+  "$(awk -v a="${best[stand-in.10000000.session]}" -v b="${best[stand-in.100000.session]}" 'BEGIN { printf "%.3f", a / 1e7 / (b / 1e5) }')" 1.5
 
-# ---- the plug-in's own cost: each user action in the null host --------------------------------
+# ---- the plug-in's own cost: each user action once on the plug-in file in the null host --------
+# Cold: a fresh process a run. With Wine and the win32 build, the product DLL runs in the same
+# null host built for Windows, in turns with the Linux build.
+wine_points=1000000
+wine_bench=build/win32/bench/tamrel_action_bench.exe
+use_wine=0
+if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j4 --target tamrel_action_bench tamrel_dll tamrel_wine_prefix >/dev/null
+  use_wine=1
+fi
 for ((r = 0; r < runs; r++)); do
-  for points in 100000 1000000; do measure "actions.$points" "$bin/tamrel_session_bench" actions "$points" "$out/scratch"; done
+  for points in 100000 1000000; do measure "actions.$points" "$bin/tamrel_action_bench" "$out/Tamrel.mp" "$points" "$out/scratch"; done
+  if [ "$use_wine" = 1 ]; then
+    measure "wine.$wine_points" "$root/cmake/wine-run.sh" --prefix "$root/build/win32/wine" "$root/$wine_bench" \
+      "Z:$root/build/win32/Tamrel.mp" "$wine_points" "Z:$root/$out/scratch"
+  fi
 done
-for action in import edit_on pick radius_drag paint_drag display scene_save scene_load; do
+actions="import edit_on pick radius_drag paint_drag display weight_tool scene_save scene_load"
+for action in $actions; do
   small=${best[actions.100000.$action]}
   large=${best[actions.1000000.$action]}
-  row "$action, null host" 100000 "$(ns_per_point "$small" 100000)" - - -
-  check "$action, null host: per point 10^6 / 10^5" 1000000 "$(ns_per_point "$large" 1000000)" \
+  row "$action, null host (cold)" 100000 "$(ns_per_point "$small" 100000)" - - -
+  check "$action, null host (cold): per point 10^6 / 10^5" 1000000 "$(ns_per_point "$large" 1000000)" \
     "$(awk -v a="$large" -v b="$small" 'BEGIN { printf "%.3f", a / 1e6 / (b / 1e5) }')" 1.5
 done
+# Against the display update, which makes three host calls a point.
+display=${best[actions.1000000.display]}
+for pair in "edit_on 3.0" "scene_save 2.5" "scene_load 2.5"; do
+  set -- $pair
+  check "$1 / display update, null host (cold)" 1000000 "$(ns_per_point "${best[actions.1000000.$1]}" 1000000)" \
+    "$(ratio "${best[actions.1000000.$1]}" "$display")" "$2"
+done
+# The product DLL under Wine against the Linux build.
+for action in $actions; do
+  case $action in
+    import) limit=1.15 ;; edit_on | scene_save | scene_load) limit=1.25 ;; *) limit= ;;
+  esac
+  w=${best[wine.$wine_points.$action]:-}
+  n=${best[actions.$wine_points.$action]}
+  if [ -z "$w" ]; then
+    row "Wine / native: $action, null host (cold)" "$wine_points" - - - "not run"
+  elif [ -n "$limit" ]; then
+    check "Wine / native: $action, null host (cold)" "$wine_points" "$(ns_per_point "$w" "$wine_points")" "$(ratio "$w" "$n")" "$limit"
+  else
+    row "Wine / native: $action, null host (cold)" "$wine_points" "$(ns_per_point "$w" "$wine_points")" "$(ratio "$w" "$n")" - reported
+  fi
+done
 
-# ---- the reader, and the display update against its bare calls (in-process benchmarks) --------
+# ---- the reader: one reading a fresh process, as a user's first import ------------------------
+# The methods take turns in each run. The table files are written first and stay in the page
+# cache; the heap of each reading is new.
+methods="reader fread_from_chars memchr fgets_strtod"
+reader_sizes="100000 1000000 10000000"
+for values in $reader_sizes; do "$bin/tamrel_reader_bench" table "$values" "$out/scratch/table-$values.wt"; done
+for ((r = 0; r < runs; r++)); do
+  for values in $reader_sizes; do
+    for method in $methods; do measure "read.$values" "$bin/tamrel_reader_bench" "$method" "$out/scratch/table-$values.wt"; done
+  done
+done
+: >"$out/reader.dat"
+for values in $reader_sizes; do
+  for method in $methods; do echo "$method $values ${best[read.$values.$method]}" >>"$out/reader.dat"; done
+  reader=${best[read.$values.reader]}
+  check "reader / fread+from_chars (cold)" "$values" "$(ns_per_point "$reader" "$values")" "$(ratio "$reader" "${best[read.$values.fread_from_chars]}")" 0.45
+  check "reader / memchr (cold)" "$values" "$(ns_per_point "$reader" "$values")" "$(ratio "$reader" "${best[read.$values.memchr]}")" 1.8
+  if [ "$values" = 1000000 ]; then
+    check "reader / fgets+strtod (cold)" "$values" "$(ns_per_point "$reader" "$values")" "$(ratio "$reader" "${best[read.$values.fgets_strtod]}")" 1.0
+  fi
+done
+rm -f "$out"/scratch/table-*.wt
+
+# ---- the display update against its bare calls (in-process, warm) -----------------------------
 bench_log=$out/tamrel_bench.log
 set +e
 "$bin/tamrel_bench" --benchmark_color=false --benchmark_enable_random_interleaving=true >"$bench_log" 2>&1
@@ -96,52 +159,6 @@ bench_status=$?
 set -e
 grep '^row: ' "$bench_log" | sed 's/^row: //' | tee -a "$table"
 [ "$bench_status" = 0 ] || failed=1
-for method in reader fread_from_chars memchr; do
-  awk -v m="$method" '$1 ~ "^import/" m "/[0-9]+/.*_min$" { split($1, p, "/"); print m, p[3], $2 }' "$bench_log"
-done >"$out/reader.dat"
-
-# ---- the product DLL under Wine against the native build (reported, not gated) ----------------
-wine_points=100000
-wine_session=$out/scratch/actions.session
-cat >"$wine_session" <<EOF
-object Grid grid 400 250 0.01
-add-effect Grid
-choose "Obj" Grid
-press "Create weightmap"
-toggle "Edit weightmap" on
-pick Grid 50050
-drag Grid radius 300 0
-drag Grid 50050 20 0
-toggle "Edit weightmap" off
-save actions.scene
-load actions.scene
-EOF
-if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
-  cmake --preset win32 >/dev/null && cmake --build --preset win32 -j4 --target tamrel-host tamrel_dll tamrel_wine_prefix >/dev/null
-  declare -A native wine
-  for ((r = 0; r < runs; r++)); do
-    while read -r _ _ line command seconds; do native[$line$command]=$(min "${native[$line$command]:-}" "$seconds"); done \
-      < <(cd "$out/scratch" && "$root/$out/host/tools/tamrel-host" "$root/$out/Tamrel.mp" actions.session --times | grep '^time:')
-    while read -r _ _ line command seconds; do wine[$line$command]=$(min "${wine[$line$command]:-}" "$seconds"); done \
-      < <(cd "$out/scratch" && WINEPREFIX="$root/build/win32/wine" "$root/cmake/wine-run.sh" \
-        "$root/build/win32/host/tools/tamrel-host.exe" "Z:$root/build/win32/Tamrel.mp" actions.session --times | grep '^time:')
-  done
-  for key in "4:press" "5:toggle" "6:pick" "7:drag" "8:drag" "9:toggle" "10:save" "11:load"; do
-    case $key in
-      4:*) what="create weightmap" ;; 5:*) what="edit mode on" ;; 6:*) what=pick ;; 7:*) what="radius drag" ;;
-      8:*) what="paint drag" ;; 9:*) what="edit mode off" ;; 10:*) what="scene save" ;; 11:*) what="scene load" ;;
-    esac
-    w=${wine[$key]:-}
-    n=${native[$key]:-}
-    if [ -n "$w" ] && [ -n "$n" ]; then
-      row "Wine / native: $what" "$wine_points" "$(ns_per_point "$w" "$wine_points")" "$(ratio "$w" "$n")" - reported
-    else
-      row "Wine / native: $what" "$wine_points" - - - "not run"
-    fi
-  done
-else
-  row "Wine / native" "$wine_points" - - - "not run (no wine)"
-fi
 
 # ---- the plot -----------------------------------------------------------------------------------
 gnuplot <<EOF
@@ -153,11 +170,11 @@ set ylabel "seconds"
 set key left top
 set grid
 set title "Scaling (minimum of $runs runs)"
-plot "$data" using 1:2 with linespoints title "edit session, stand-in host", \
-     "$data" using 1:3 with linespoints title "edit session, null host", \
-     "< grep '^reader ' $out/reader.dat" using 2:(\$3/1000) with linespoints title "reader", \
-     "< grep '^fread_from_chars ' $out/reader.dat" using 2:(\$3/1000) with linespoints title "fread + from_chars", \
-     "< grep '^memchr ' $out/reader.dat" using 2:(\$3/1000) with linespoints title "memchr pass"
+plot "< sort -n -k1 $data" using 1:2 with linespoints title "edit session, stand-in host", \
+     "< sort -n -k1 $data" using 1:3 with linespoints title "edit session, null host", \
+     "< grep '^reader ' $out/reader.dat | sort -n -k2" using 2:3 with linespoints title "reader", \
+     "< grep '^fread_from_chars ' $out/reader.dat | sort -n -k2" using 2:3 with linespoints title "fread + from_chars", \
+     "< grep '^memchr ' $out/reader.dat | sort -n -k2" using 2:3 with linespoints title "memchr pass"
 EOF
 echo "plot: $out/scaling.png"
 

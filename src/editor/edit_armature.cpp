@@ -1,10 +1,10 @@
 #include "editor/edit_armature.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "plugin/host_slots.h"
 #include "plugin/module_names.h"
+#include "weights/decimal_text.h"
 #include "weights/zero_alloc.h"
 
 const char edit_data_key[] = "dataID";
@@ -12,8 +12,9 @@ const char edit_data_key[] = "dataID";
 namespace {
 const char kNotBuilt[] =
     "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!";
-char handle_name[32];
-
+// "MT_edit_handle_" and the index as "%d" prints it, with the NUL.
+char handle_name[32] = "MT_edit_handle_";
+constexpr int kHandlePrefix = 15;
 int fail(WeightState* state, int32_t flags, const char* text) {
   if (state->e_armature != nullptr) fxArmatureDelete(state->e_armature, 0);
   state->e_armature = nullptr;
@@ -21,6 +22,11 @@ int fail(WeightState* state, int32_t flags, const char* text) {
   return 1;
 }
 }  // namespace
+
+const char* point_handle_name(uint32_t index) {
+  *write_decimal_i32(static_cast<int32_t>(index), handle_name + kHandlePrefix) = '\0';
+  return handle_name;
+}
 
 int edit_begin(H object, WeightState* state) {
   double uipos[3] = {50.0, 50.0, 0.0};
@@ -64,10 +70,22 @@ int edit_begin(H object, WeightState* state) {
   }
   state->e_count = points;
 
+  // In locals: as far as the compiler knows, every host call could change the record, and each
+  // field would be read again after it.
+  H const armature = state->e_armature;
+  H* const handles = state->e_handle;
+  // A million handles are named on every start, in point order: the digits are counted up.
+  DecimalCounter name_index = {handle_name + kHandlePrefix, 0, 0};
   for (uint32_t i = 0; i < points; ++i) {
-    snprintf(handle_name, sizeof handle_name, "MT_edit_handle_%d", static_cast<int>(i));
-    state->e_handle[i] = fxHandleCreate(handle_name, state->e_armature, state->e_armature, 0);
-    if (state->e_handle[i] == nullptr) {
+    if (i <= INT32_MAX) {
+      set_decimal_counter(&name_index, i);
+    } else {  // as the negative int that "%d" takes it for
+      point_handle_name(i);
+      name_index.length = 0;
+    }
+    H handle = fxHandleCreate(handle_name, armature, armature, 0);
+    handles[i] = handle;
+    if (handle == nullptr) {
       zero_free(state->e_handle);
       state->e_handle = nullptr;
       zero_free(state->vrtx_value);
@@ -75,12 +93,12 @@ int edit_begin(H object, WeightState* state) {
       state->e_count = 0;
       return fail(state, MSGBOX_0x440, kNotBuilt);
     }
-    fxHandleIconSet(state->e_handle[i], 0, "", 0);
-    fxHandleIconActiveSet(state->e_handle[i], 0, "", 0);
-    fxHandleOptionsSet(state->e_handle[i], POINT_HANDLE_OPTIONS, 0);
+    fxHandleIconSet(handle, 0, "", 0);
+    fxHandleIconActiveSet(handle, 0, "", 0);
+    fxHandleOptionsSet(handle, POINT_HANDLE_OPTIONS, 0);
   }
   for (uint32_t i = 0; i < points; ++i) {
-    fxActionCreate(state->e_handle[i], DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
+    fxActionCreate(handles[i], DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
   }
 
   state->editing = 1;

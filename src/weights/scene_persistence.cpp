@@ -1,19 +1,18 @@
 #include "weights/scene_persistence.h"
 
-#include <stdio.h>
-
 #include "editor/edit_teardown.h"
 #include "plugin/host_slots.h"
+#include "weights/decimal_text.h"
 #include "weights/weight_state.h"
 
 namespace {
 const char kBlockName[] = "TamrelData";
 // "v" and the decimal digits of any 32-bit count, with the NUL.
-char vertex[16];
+char vertex[16] = "v";
 }  // namespace
 
 const char* weight_key(uint32_t index) {
-  snprintf(vertex, sizeof vertex, "%s%u", "v", index + 1u);
+  *write_decimal_u32(index + 1u, vertex + 1) = '\0';
   return vertex;
 }
 
@@ -28,9 +27,14 @@ int32_t save_scene_block(H scene, H object) {
   fxArgSaveString(block, "filename", state->filename, 0);
   fxArgSaveInt(block, "filetype", state->filetype, 0);
   if (state->w_table != nullptr) {
-    for (uint32_t i = 0; i < state->pcount; ++i) {
-      weight_key(i);
-      fxArgSaveFloat(block, vertex, state->w_table[i], SAVE_FLOAT_FLAGS);
+    // A key for every weight, in point order: the digits are counted up. In locals, which no
+    // host call can change, unlike the record and the module's buffers.
+    DecimalCounter number = {vertex + 1, 0, 0};
+    const float* const table = state->w_table;
+    const uint32_t weights = state->pcount;
+    for (uint32_t i = 0; i < weights; ++i) {
+      set_decimal_counter(&number, i + 1u);
+      fxArgSaveFloat(block, vertex, table[i], SAVE_FLOAT_FLAGS);
     }
   }
   return 0;
@@ -56,9 +60,12 @@ int32_t load_scene_block(H scene, H object) {
   state->filename[FILENAME_SIZE - 1] = '\0';
 
   if (alloc_w_table(state)) {
-    for (uint32_t i = 0; i < state->pcount; ++i) {
-      weight_key(i);
-      fxArgLoadFloat(block, vertex, &state->w_table[i]);
+    DecimalCounter number = {vertex + 1, 0, 0};  // as on save
+    float* const table = state->w_table;
+    const uint32_t weights = state->pcount;
+    for (uint32_t i = 0; i < weights; ++i) {
+      set_decimal_counter(&number, i + 1u);
+      fxArgLoadFloat(block, vertex, &table[i]);
     }
   }
 

@@ -44,8 +44,6 @@ FILE* open_regular_file(const char* path) {
 #endif
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // A plain value line at `p` in the buffer: [sign] digits [. digits] right before its line end, at
 // most 20 characters. With at most 15 significant digits its value is exact, one division of two
 // exactly representable doubles; with more, from_chars converts the digits where they lie (such a
@@ -58,12 +56,12 @@ inline bool plain_value_line(const char* p, double* value, const char** next) {
   if (*p == '-' || *p == '+') negative = *p++ == '-';
   const char* const digits_begin = p;
   uint64_t digits = 0;
-  while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+  p = accumulate_digits(p, &digits);
   int count = static_cast<int>(p - digits_begin);
   int frac = 0;
   if (*p == '.') {
     const char* const frac_begin = ++p;
-    while (is_digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    p = accumulate_digits(p, &digits);
     frac = static_cast<int>(p - frac_begin);
     count += frac;
   }
@@ -296,14 +294,19 @@ uint32_t read_table_values_seen(TableLineReader* reader, float* values, uint32_t
   uint32_t read = 0;
   while (read < count) {
     // Most lines are a plain number: where it stops, the line ends, and the line needs no search
-    // of its own. Whoever looks at every line gets each one whole.
-    const char* next = nullptr;
-    double value = 0.0;
-    if (seen == nullptr && values != nullptr && reader->pos < reader->len &&
-        plain_value_line(reader->buffer + reader->pos, &value, &next)) {
-      values[read++] = static_cast<float>(value);
-      reader->pos = static_cast<int>(next - reader->buffer);
-      continue;
+    // of its own. Whoever looks at every line gets each one whole. The position stays in a local
+    // while plain lines follow each other.
+    if (seen == nullptr && values != nullptr) {
+      const char* p = reader->buffer + reader->pos;
+      const char* const end = reader->buffer + reader->len;
+      const char* next = nullptr;
+      double value = 0.0;
+      while (read < count && p < end && plain_value_line(p, &value, &next)) {
+        values[read++] = static_cast<float>(value);
+        p = next;
+      }
+      reader->pos = static_cast<int>(p - reader->buffer);
+      if (read == count) break;
     }
     TableLine line;
     if (!next_whole_table_line(reader, &line, 0)) break;

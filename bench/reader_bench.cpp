@@ -1,0 +1,138 @@
+// One reading of a weight table in a fresh process, as a user's first import gets it: the heap
+// is new, so the table's memory is faulted in as it is written. The plug-in's reader against a
+// reader that reads the file at once and converts each line with std::from_chars, a pass that
+// only finds the line ends with memchr, and a plain fgets and strtod loop. Prints "method
+// seconds"; scripts/bench.sh runs each method in turns with the others.
+//
+//   tamrel_reader_bench table VALUES FILE                        writes the table
+//   tamrel_reader_bench reader|fread_from_chars|memchr|fgets_strtod FILE
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_inputs.h"
+#include "null_host.h"
+#include "plugin/plugin_entry.h"
+#include "weights/weight_state.h"
+#include "weights/weight_table_reader.h"
+
+namespace {
+
+// Each method gives the number of values it read.
+long plugin_reader(const char* path) {
+  WeightState state;
+  std::memset(&state, 0, sizeof state);
+  std::snprintf(state.filename, sizeof state.filename, "%s", path);
+  if (load_ascii_weights(&state) != 1) return -1;
+  const long read = state.pcount;
+  free_w_table(&state);
+  return read;
+}
+
+// What any C++ engineer writes: the whole file in one fread, then std::from_chars line by line.
+long fread_from_chars(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return -1;
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  std::vector<char> bytes(static_cast<size_t>(size));
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  if (got != bytes.size()) return -1;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))) + 1;  // the name
+  long n = 0;
+  p = std::from_chars(p, end, n).ptr;
+  std::vector<float> table(static_cast<size_t>(n));
+  long read = 0;
+  while (read < n && p < end) {
+    const char* line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (line_end == nullptr) line_end = end;
+    std::from_chars(p, line_end, table[static_cast<size_t>(read++)]);
+    p = line_end + 1;
+  }
+  return read;
+}
+
+// The least any reader does: the bytes read in blocks and every line end found.
+long memchr_pass(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return -1;
+  std::vector<char> buffer(1 << 16);
+  long lines = 0;
+  size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+    const char* p = buffer.data();
+    const char* end = p + got;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+      ++lines;
+      ++p;
+    }
+  }
+  std::fclose(f);
+  return lines - 2;  // the name and the count
+}
+
+long fgets_strtod(const char* path) {
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return -1;
+  char line[21];
+  char name[21];
+  if (std::fgets(name, sizeof name, f) == nullptr || std::fgets(line, sizeof line, f) == nullptr) {
+    std::fclose(f);
+    return -1;
+  }
+  const long n = std::strtol(line, nullptr, 10);
+  std::vector<float> table(static_cast<size_t>(n));
+  long read = 0;
+  for (long i = 0; i < n; ++i) {
+    if (std::fgets(line, sizeof line, f) == nullptr) break;
+    table[static_cast<size_t>(i)] = static_cast<float>(std::strtod(line, nullptr));
+    ++read;
+  }
+  std::fclose(f);
+  return read;
+}
+
+struct Method {
+  const char* name;
+  long (*read)(const char* path);
+};
+
+const Method kMethods[] = {
+    {"reader", plugin_reader},
+    {"fread_from_chars", fread_from_chars},
+    {"memchr", memchr_pass},
+    {"fgets_strtod", fgets_strtod},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "table") == 0)
+    return tamrel_bench::write_table(argv[3], std::atol(argv[2])) ? 0 : 1;
+  if (argc == 3) {
+    // The null host answers the reader's message box; made before the clock starts.
+    tamrel_bench::NullHost host(1, 1, {messiahAPI, messiahEntry, messiahExit});
+    for (const Method& m : kMethods) {
+      if (std::strcmp(argv[1], m.name) != 0) continue;
+      const auto start = std::chrono::steady_clock::now();
+      const long read = m.read(argv[2]);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (read <= 0) {
+        std::fprintf(stderr, "reader bench: %s read nothing from %s\n", m.name, argv[2]);
+        return 1;
+      }
+      std::printf("%s %.6f\n", m.name, seconds);
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "usage: %s table VALUES FILE | reader|fread_from_chars|memchr|fgets_strtod FILE\n", argv[0]);
+  return 2;
+}
