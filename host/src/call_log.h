@@ -192,7 +192,6 @@ class CallRing {
   }
   size_t size() const { return count_ < kSize ? count_ : kSize; }
   const CallRecord& at(size_t i) const;  // 0 is the oldest kept
-  void clear() { count_ = 0; }
 
  private:
   std::array<CallRecord, kSlots> records_;

@@ -25,7 +25,6 @@ Host* current_host() { return the_host; }
 // ---- Host -------------------------------------------------------------------------------------
 
 Host::Host() : impl_(std::make_unique<Impl>()) {
-  impl_->owner = this;
   impl_->previous = the_host;
   the_host = this;
   the_impl = impl_.get();

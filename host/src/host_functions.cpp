@@ -1000,26 +1000,6 @@ void* host_function(const std::string& name) {
   return found == answers().end() ? nullptr : found->second.function;
 }
 
-std::optional<int32_t> host_function_group(const std::string& name) {
-  auto found = answers().find(name);
-  if (found == answers().end()) return std::nullopt;
-  return found->second.group;
-}
-
-std::vector<std::string> host_function_names() {
-  std::vector<std::string> names;
-  names.reserve(kRowCount);
-  for (const HostFunctionRow& row : kRows) names.emplace_back(row.name);
-  return names;
-}
-
-bool host_function_called(const std::string& name) {
-  for (const HostFunctionRow& row : kRows) {
-    if (name == row.name) return row.called;
-  }
-  return false;
-}
-
 extern "C" void* TAMREL_CDECL tamrel_host_lookup(const char* name, int32_t group) {
   Host::Impl* impl = current_impl();
   Lookup lookup;

@@ -155,7 +155,6 @@ struct CallFailures {
 };
 
 struct Host::Impl {
-  Host* owner = nullptr;
   Host* previous = nullptr;  // the current host when this one was made
 
   // ---- the plug-in
@@ -279,7 +278,6 @@ struct Host::Impl {
   void refresh();
   void delete_armature(ArmatureEntry& entry);
   ControlRecord* panel_control(const std::string& label, bool force, const char* action);
-  void note_control(ControlRecord& control);
 };
 
 // The Impl of the current Host, or null: read by every host call.
