@@ -84,7 +84,17 @@ void CallRecorder::begin(const char* function) {
 
 void CallRecorder::end() {
   --log_->recorders_;
-  if (record_ == &own_ || extras_) finish();
+  if (record_ != &own_ && !extras_) return;
+  // Ends in a destructor: what the ring, a call hook or the log throw goes no further.
+  try {
+    finish();
+  } catch (...) {
+    try {
+      log_->note(std::string(record_->function) + ": the host could not keep the call's record");
+    } catch (...) {
+      // Nothing is left to report with.
+    }
+  }
 }
 
 void CallRecorder::finish() {
