@@ -47,14 +47,8 @@ std::vector<std::string> calls_beyond_type_data(const std::vector<HostCall>& cal
 // A host with a fresh plug-in loaded, but messiahEntry not yet called.
 class EntryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host.record_calls(true);
-    std::string error;
-    ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
-  }
-  void TearDown() override {
-    for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
-  }
+  void SetUp() override { ASSERT_TRUE(load_plugin(host, false)); }
+  void TearDown() override { expect_no_host_failures(host); }
 
   // The lookups made so far, as (group, name).
   std::vector<BindingEntry> looked_up() const {
@@ -108,16 +102,14 @@ TEST(EntryWords, ArgumentWordsGiveTheirStatusAndLeaveTheBufferAloneOnFailure) {
   for (const EntryWordsCase& c : kEntryWords) {
     SCOPED_TRACE(c.what);
     Host host;  // a fresh plug-in and host for each case
-    host.record_calls(true);
-    std::string error;
-    ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
+    EXPECT_TRUE(load_plugin(host, false));
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
 
     EXPECT_EQ(host.call_entry(c.word3, c.word4, buffer), c.status);
 
     if (c.status != 0) {
-      for (size_t i = 0; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], 'x') << "byte " << i;
+      EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
       EXPECT_TRUE(host.lookups().empty());
       EXPECT_TRUE(host.calls().empty());
       EXPECT_TRUE(host.modules().empty());
@@ -125,7 +117,7 @@ TEST(EntryWords, ArgumentWordsGiveTheirStatusAndLeaveTheBufferAloneOnFailure) {
       EXPECT_STREQ(buffer, "Tamrel");
       EXPECT_EQ(host.modules().size(), 2u);
     }
-    for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
+    expect_no_host_failures(host);
   }
 }
 
@@ -172,9 +164,7 @@ TEST(EntryBinding, MissingFunctionIsReportedOnceAndStopsTheBinding) {
   for (const MissingCase& c : kMissing) {
     SCOPED_TRACE(c.name);
     Host host;
-    host.record_calls(true);
-    std::string error;
-    ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
+    EXPECT_TRUE(load_plugin(host, false));
     host.lack_function(c.name);
 
     EXPECT_EQ(host.call_entry(), 4);
@@ -194,7 +184,7 @@ TEST(EntryBinding, MissingFunctionIsReportedOnceAndStopsTheBinding) {
     EXPECT_TRUE(host.modules().empty());
     EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxMessageSend"});
     EXPECT_STREQ(host.name_buffer(), "Tamrel");
-    for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
+    expect_no_host_failures(host);
   }
 }
 

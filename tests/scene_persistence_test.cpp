@@ -74,10 +74,6 @@ std::vector<std::string> expected_keys(uint32_t weights) {
   return keys;
 }
 
-void expect_no_failures(const Host& host) {
-  for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
-}
-
 class ScenePersistenceTest : public PluginTest {
  protected:
   Handle carrier(const std::string& name, size_t points) {
@@ -222,29 +218,13 @@ TEST_F(ScenePersistenceTest, WeightKeysAreDecimalWithoutLeadingZeros) {
 
 // ---- save in one host, load in another ----------------------------------------------------------
 
-namespace {
-
-// A host of its own with the plug-in loaded and initialised.
-bool start(Host& host) {
-  host.record_calls(true);
-  std::string error;
-  if (!host.load(plugin_path(), &error)) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  EXPECT_EQ(host.initialise(), 0);
-  return true;
-}
-
-}  // namespace
-
 TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
   const std::string scene = scratch_path("scene.json");
   const std::string table = scratch_path("map.wt");
   const std::vector<float> weights = {0.0f, 0.25f, 1.0f, 0.3333333f, -0.5f, 2.0f};
   {
     Host host;
-    ASSERT_TRUE(start(host));
+    ASSERT_TRUE(load_plugin(host));
     const Handle object = host.add_object("Carrier", points_mesh(weights.size()));
     const Handle mesh = host.add_object("Mesh", points_mesh(weights.size()));
     ASSERT_EQ(host.add_effect(object), 0);
@@ -255,11 +235,11 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
     s->falloff = 0.1;
     std::string error;
     ASSERT_TRUE(host.save_scene(scene, &error)) << error;
-    expect_no_failures(host);
+    expect_no_host_failures(host);
   }
   {
     Host host;
-    ASSERT_TRUE(start(host));
+    ASSERT_TRUE(load_plugin(host));
     host.clear_calls();
     host.clear_messages();
     std::string error;
@@ -293,7 +273,7 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
     EXPECT_EQ(host.press("Refresh weight"), 0);
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_EQ(host.messages()[0].text, "6 values loaded succesfully.");
-    expect_no_failures(host);
+    expect_no_host_failures(host);
   }
 }
 
@@ -308,17 +288,17 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
     const std::string scene = scratch_path("scene.json");
     {
       Host host;
-      ASSERT_TRUE(start(host));
+      ASSERT_TRUE(load_plugin(host));
       const Handle object = host.add_object("Carrier", points_mesh(3));
       ASSERT_EQ(host.add_effect(object), 0);
       weight_record(host, object)->pcount = c.pcount;  // a count without a table
       std::string error;
       ASSERT_TRUE(host.save_scene(scene, &error)) << error;
       weight_record(host, object)->pcount = 0;
-      expect_no_failures(host);
+      expect_no_host_failures(host);
     }
     Host host;
-    ASSERT_TRUE(start(host));
+    ASSERT_TRUE(load_plugin(host));
     host.clear_calls();
     host.clear_messages();
     std::string error;
@@ -347,7 +327,7 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
       EXPECT_TRUE(reports.empty());
     }
     weight_record(host, object)->pcount = 0;
-    expect_no_failures(host);
+    expect_no_host_failures(host);
   }
 }
 
