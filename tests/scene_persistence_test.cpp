@@ -285,49 +285,52 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
   const Case cases[] = {{600000000u, true}, {1000000000u, true}, {0xFFFFFFFFu, true}, {0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pcount);
-    const std::string scene = scratch_path("scene.json");
-    {
+    // A lambda, so that an ASSERT ends this case and not the table.
+    [&] {
+      const std::string scene = scratch_path("scene.json");
+      {
+        Host host;
+        ASSERT_TRUE(load_plugin(host));
+        const Handle object = host.add_object("Carrier", points_mesh(3));
+        ASSERT_EQ(host.add_effect(object), 0);
+        weight_record(host, object)->pcount = c.pcount;  // a count without a table
+        std::string error;
+        ASSERT_TRUE(host.save_scene(scene, &error)) << error;
+        weight_record(host, object)->pcount = 0;
+        expect_no_host_failures(host);
+      }
       Host host;
       ASSERT_TRUE(load_plugin(host));
-      const Handle object = host.add_object("Carrier", points_mesh(3));
-      ASSERT_EQ(host.add_effect(object), 0);
-      weight_record(host, object)->pcount = c.pcount;  // a count without a table
+      host.clear_calls();
+      host.clear_messages();
       std::string error;
-      ASSERT_TRUE(host.save_scene(scene, &error)) << error;
+      ASSERT_TRUE(host.load_scene(scene, &error)) << error;
+      const Handle object = host.find_object("Carrier");
+      ASSERT_NE(object, nullptr);
+      const WeightState* s = weight_record(host, object);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->pcount, c.pcount);
+      EXPECT_EQ(s->w_table, nullptr);
+      EXPECT_EQ(count_calls(host.calls(), "fxArgLoadFloat"), 0);
+      std::vector<std::string> reports;
+      for (const tamrel_host::MessageBox& box : host.messages()) {
+        if (box.text != "Tamrel initialized") reports.push_back(box.text);
+      }
+      if (c.reported) {
+        ASSERT_EQ(reports, std::vector<std::string>{"DEBUG: couldn't allocate w_table"});
+        for (const tamrel_host::MessageBox& box : host.messages()) {
+          if (box.text != reports[0]) continue;
+          EXPECT_EQ(box.handle, nullptr);
+          EXPECT_EQ(box.title, "Error");
+          EXPECT_EQ(box.flags, 1088);
+          EXPECT_EQ(box.fifth, "Error");
+        }
+      } else {
+        EXPECT_TRUE(reports.empty());
+      }
       weight_record(host, object)->pcount = 0;
       expect_no_host_failures(host);
-    }
-    Host host;
-    ASSERT_TRUE(load_plugin(host));
-    host.clear_calls();
-    host.clear_messages();
-    std::string error;
-    ASSERT_TRUE(host.load_scene(scene, &error)) << error;
-    const Handle object = host.find_object("Carrier");
-    ASSERT_NE(object, nullptr);
-    const WeightState* s = weight_record(host, object);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->pcount, c.pcount);
-    EXPECT_EQ(s->w_table, nullptr);
-    EXPECT_EQ(count_calls(host.calls(), "fxArgLoadFloat"), 0);
-    std::vector<std::string> reports;
-    for (const tamrel_host::MessageBox& box : host.messages()) {
-      if (box.text != "Tamrel initialized") reports.push_back(box.text);
-    }
-    if (c.reported) {
-      ASSERT_EQ(reports, std::vector<std::string>{"DEBUG: couldn't allocate w_table"});
-      for (const tamrel_host::MessageBox& box : host.messages()) {
-        if (box.text != reports[0]) continue;
-        EXPECT_EQ(box.handle, nullptr);
-        EXPECT_EQ(box.title, "Error");
-        EXPECT_EQ(box.flags, 1088);
-        EXPECT_EQ(box.fifth, "Error");
-      }
-    } else {
-      EXPECT_TRUE(reports.empty());
-    }
-    weight_record(host, object)->pcount = 0;
-    expect_no_host_failures(host);
+    }();
   }
 }
 
