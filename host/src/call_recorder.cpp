@@ -62,10 +62,8 @@ void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) {
 void CallRecorder::keep_list(const double* values, size_t n) { extras_->call.args.push_back(doubles_text(values, n)); }
 void CallRecorder::keep_list(const float* values, size_t n) { extras_->call.args.push_back(floats_text(values, n)); }
 
-CallRecorder::Extras::~Extras() = default;
-
 CallRecorder::Extras& CallRecorder::extras() {
-  if (!extras_) extras_ = std::make_unique<Extras>();
+  if (extras_ == nullptr) extras_ = new Extras();
   slow_ = true;
   return *extras_;
 }
@@ -76,15 +74,18 @@ void CallRecorder::begin(const char* function) {
   if (log_->recorders_++ == 0) {
     record_ = &log_->recent_.claim(function);
   } else {
-    own_.reset(function);
-    record_ = &own_;
+    Extras& own = extras();
+    own.nested = true;
+    own.own.reset(function);
+    record_ = &own.own;
   }
   if (on_) extras();
 }
 
 void CallRecorder::end() {
   --log_->recorders_;
-  if (record_ != &own_ && !extras_) return;
+  if (extras_ == nullptr) return;
+  const std::unique_ptr<Extras> ended(extras_);
   // Ends in a destructor: what the ring, a call hook or the log throw goes no further.
   try {
     finish();
@@ -98,8 +99,7 @@ void CallRecorder::end() {
 }
 
 void CallRecorder::finish() {
-  if (record_ == &own_) log_->recent_.push(own_);
-  if (!extras_) return;
+  if (extras_->nested) log_->recent_.push(extras_->own);
   if (on_) {
     extras_->call.function = record_->function;
     log_->finish(std::move(extras_->call));

@@ -23,11 +23,19 @@ namespace tamrel_host {
 // to those as text), followed by the failures found during the call.
 class CallRecorder {
  public:
-  // The common path of every host call, kept in line.
-  [[gnu::always_inline]] CallRecorder(CallLog* log, const char* function) : log_(log) {
-    if (!log->watched_ && log->recorders_ == 0) {
-      // Nothing watches the call and no other is being recorded: its arguments go straight
-      // into the ring, and ending it is one store.
+  // Whether a call may take the quick path: nothing watches the calls and no other is being
+  // recorded.
+  static bool quick_path_open(const CallLog& log) { return !log.watched_ && log.recorders_ == 0; }
+  // The ring's record of a call that takes a function's own quick path (QuickPath in
+  // host_function_binding.h) while quick_path_open(): the call is over when it is written.
+  static CallRecord& quick_record(CallLog& log, const char* function) { return log.recent_.claim(function); }
+
+  // The common path of every other call, kept in line: when the quick path is open, the call's
+  // arguments go straight into the ring, and ending it is one store; any other case (a trace,
+  // the full log, counted or failing calls, a call made while another is being recorded) takes
+  // the full path.
+  [[gnu::always_inline]] CallRecorder(CallLog* log, const char* function) : log_(log), extras_(nullptr) {
+    if (quick_path_open(*log)) {
       log->recorders_ = 1;
       on_ = false;
       slow_ = false;
@@ -68,6 +76,11 @@ class CallRecorder {
     return *this;
   }
   CallRecorder& ints(const int32_t* values, size_t n);
+  // The element type of a list of doubles or floats.
+  template <class T>
+  static constexpr CallArg::Type element_type() {
+    return sizeof(T) == sizeof(double) ? CallArg::Type::Double : CallArg::Type::Float;
+  }
   // h(handle).i(value), and i(a).i(b): the first arguments of the calls made most.
   CallRecorder& hi(Handle handle, int64_t value) {
     return two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
@@ -80,9 +93,8 @@ class CallRecorder {
   // and colour a handle.
   template <class T>
   CallRecorder& handle_triple(Handle handle, const T* values, int32_t last) {
-    constexpr CallArg::Type element = sizeof(T) == sizeof(double) ? CallArg::Type::Double : CallArg::Type::Float;
     const auto word = reinterpret_cast<uintptr_t>(handle);
-    record_->add_handle_triple(element, word, values, last);
+    record_->add_handle_triple(element_type<T>(), word, values, last);
     if (on_) {
       keep_text(CallArg::Type::HandleWord, word);
       keep_list(values, 3);
@@ -131,18 +143,19 @@ class CallRecorder {
   bool on_;
   bool slow_;  // begun by begin(), or with extras: ended by end()
   // The call's record: its slot in the ring of recent calls, or, for a call made while another
-  // is being recorded (the dialog lets the plug-in run), its own until it ends.
+  // is being recorded (the dialog lets the plug-in run), its own in the extras until it ends.
   CallRecord* record_;
-  CallRecord own_;
-  // What a call needs beyond its record: its text while on, and the failures found in it. Made
-  // only then, so that a call that goes well makes and ends nothing more.
+  // What a call needs beyond its record: its text while on, the failures found in it, its own
+  // record when nested. Made only then, so that a call that goes well makes and ends nothing
+  // more; owned by the recorder, ended by end().
   struct Extras {
     HostCall call;
     std::vector<std::pair<FailureKind, std::string>> failures;
-    ~Extras();  // out of line, so that ending a recorder stays small enough to be in line
+    CallRecord own;
+    bool nested = false;
   };
   Extras& extras();
-  std::unique_ptr<Extras> extras_;
+  Extras* extras_;
 };
 
 }  // namespace tamrel_host

@@ -12,17 +12,13 @@
 
 #include "call_log.h"
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "host_text.h"
 #include "plugin_link.h"
 #include "tamrel_host/function_entry.h"
 
 namespace tamrel_host {
 
-namespace {
-
-// What a host function answers when its body throws: what a failing host answers, with a note
-// of an allocation that failed, or a failure of the host for anything else.
 void answered_after_exception(CallLog& log, const char* function, bool out_of_memory) noexcept {
   try {
     if (out_of_memory) {
@@ -35,32 +31,13 @@ void answered_after_exception(CallLog& log, const char* function, bool out_of_me
   }
 }
 
-namespace names {
-#define X(name, group) constexpr char name[] = #name;
+// Each Bound<...>::call is made in its body's file (TAMREL_HOST_FUNCTION), where the body is in
+// line; here the table only takes its address.
+#define X(name, group) extern template struct Bound<name##_fn, &bodies::name, names::name>;
 TAMREL_CALLED_HOST_FUNCTIONS(X)
 #undef X
-}  // namespace names
 
-// The function the plug-in calls: the call's recorder, named once, then the body. With no Host,
-// or when the body throws, it answers none or 0.
-template <class Fn, auto Body, const char* Name>
-struct Bound;
-template <class R, class... A, R (*Body)(CallRecorder&, A...), const char* Name>
-struct Bound<R(TAMREL_CDECL*)(A...), Body, Name> {
-  static R TAMREL_CDECL call(A... args) noexcept {
-    CallLog* log = current_models.log;
-    if (log == nullptr) return R();
-    try {
-      CallRecorder call(log, Name);
-      return Body(call, args...);
-    } catch (const std::bad_alloc&) {
-      answered_after_exception(*log, Name, true);
-    } catch (...) {
-      answered_after_exception(*log, Name, false);
-    }
-    return R();
-  }
-};
+namespace {
 
 const FunctionEntry kCalled[] = {
 #define X(name, group) TAMREL_FUNCTION_ENTRY(name, group, (&Bound<name##_fn, &bodies::name, names::name>::call)),

@@ -3,19 +3,20 @@
 #include <string>
 
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "plugin_link.h"
 #include "scene_model.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
-int32_t fxInitAction(CallRecorder& call, int32_t value) {
+TAMREL_HOST_FUNCTION(fxInitAction)(CallRecorder& call, int32_t value) {
   call.i(value);
   if (call.injected()) return 0;
   return 1;
 }
 
-H fxActionCreate(CallRecorder& call, H handle, int32_t a, int32_t b, const char* module, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxActionCreate)
+(CallRecorder& call, H handle, int32_t a, int32_t b, const char* module, int32_t zero) {
   call.h(handle).i(a).i(b).s(module).i(zero);
   SceneModel& scene = *current_models.scene;
   const PluginLink& link = *current_models.link;
@@ -38,11 +39,11 @@ H fxActionCreate(CallRecorder& call, H handle, int32_t a, int32_t b, const char*
   return made;
 }
 
-H fxActionHandle(CallRecorder& call, H action, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t zero) {
   call.h(action).i(zero);
   ActionEntry* entry = current_models.scene->action(action, call);
   if (entry == nullptr || call.injected()) return nullptr;
   return make_handle(Kind::ArmatureHandle, entry->handle - 1);
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host

@@ -1,23 +1,35 @@
 // Host functions of the armatures group: armatures and their keyed data blocks, the handles on
-// them, and how each handle looks and where it stands. Edit mode makes a million handles and a
-// display update places and colours each: a live handle costs one look-up and its record in the
-// ring when nothing watches the calls (the recorder's quick path).
+// them, and how each handle looks and where it stands. A display update places and colours a
+// million handles: those two have a quick path of their own.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "plugin_link.h"
 #include "scene_model.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
 namespace {
 
 SceneModel& scene() { return *current_models.scene; }
 
+void keep_color(HandleEntry& entry, const float* rgb) {
+  entry.color = {{rgb[0], rgb[1], rgb[2]}};
+  entry.color_set = 1;
+}
+
+void keep_position(HandleEntry& entry, const double* xyz) {
+  entry.position = {{xyz[0], xyz[1], xyz[2]}};
+  entry.position_set = 1;
+}
+
 // fxHandleColorSet and fxHandlePosSet: three values for a live handle, kept by Keep.
 template <class T, void (*Keep)(HandleEntry&, const T*)>
-int32_t set_triple(CallRecorder& call, const char* what, H handle, const T* values, int32_t zero) {
+[[gnu::always_inline]] inline int32_t set_triple(CallRecorder& call, const char* what, H handle, const T* values,
+                                                 int32_t zero) {
   call.handle_triple(handle, values, zero);
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr) return 0;
@@ -30,17 +42,21 @@ int32_t set_triple(CallRecorder& call, const char* what, H handle, const T* valu
   return 1;
 }
 
-void keep_color(HandleEntry& entry, const float* rgb) {
-  entry.color = {{rgb[0], rgb[1], rgb[2]}};
-  entry.color_set = 1;
+// Their quick path: the body's common case, a live handle and three values, with the record
+// handle_triple() writes.
+template <class T, void (*Keep)(HandleEntry&, const T*)>
+std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H handle, const T* values,
+                                        int32_t zero) noexcept {
+  HandleEntry* entry = values != nullptr ? scene().live_handle(handle) : nullptr;
+  if (entry == nullptr) return std::nullopt;
+  CallRecorder::quick_record(log, function)
+      .add_handle_triple(CallRecorder::element_type<T>(), reinterpret_cast<uintptr_t>(handle), values, zero);
+  Keep(*entry, values);
+  return 1;
 }
 
-void keep_position(HandleEntry& entry, const double* xyz) {
-  entry.position = {{xyz[0], xyz[1], xyz[2]}};
-  entry.position_set = 1;
-}
-
-int32_t set_icon(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2, bool active) {
+[[gnu::always_inline]] inline int32_t set_icon(CallRecorder& call, H handle, int32_t zero, const char* icon,
+                                               int32_t zero2, bool active) {
   call.hi(handle, zero).s(icon).i(zero2);
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr) return 0;
@@ -62,7 +78,23 @@ uint32_t kept_name(CallRecorder& call, const char* name) {
 
 }  // namespace
 
-void* fxDataCreate(CallRecorder& call, H owner, const char* key, int32_t zero, int32_t size) {
+template <>
+struct QuickPath<names::fxHandleColorSet> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H handle, const float* rgb, int32_t zero) noexcept {
+    return set_triple_quick<float, keep_color>(log, names::fxHandleColorSet, handle, rgb, zero);
+  }
+};
+
+template <>
+struct QuickPath<names::fxHandlePosSet> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H handle, const double* xyz, int32_t zero) noexcept {
+    return set_triple_quick<double, keep_position>(log, names::fxHandlePosSet, handle, xyz, zero);
+  }
+};
+
+TAMREL_HOST_FUNCTION(fxDataCreate)(CallRecorder& call, H owner, const char* key, int32_t zero, int32_t size) {
   call.h(owner).s(key).i(zero).i(size);
   ArmatureEntry* entry = scene().armature(owner, call);
   if (entry == nullptr) return nullptr;
@@ -76,7 +108,7 @@ void* fxDataCreate(CallRecorder& call, H owner, const char* key, int32_t zero, i
   return block.data();
 }
 
-void* fxDataGet(CallRecorder& call, H owner, const char* key, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxDataGet)(CallRecorder& call, H owner, const char* key, int32_t zero) {
   call.h(owner).s(key).i(zero);
   ArmatureEntry* entry = scene().armature(owner, call);
   if (entry == nullptr || key == nullptr || call.injected()) return nullptr;
@@ -84,7 +116,7 @@ void* fxDataGet(CallRecorder& call, H owner, const char* key, int32_t zero) {
   return found == entry->record.data.end() ? nullptr : found->second.data();
 }
 
-H fxArmatureCreate(CallRecorder& call, const char* name, int32_t flags) {
+TAMREL_HOST_FUNCTION(fxArmatureCreate)(CallRecorder& call, const char* name, int32_t flags) {
   call.s(name).i(flags);
   if (call.injected()) return nullptr;
   SceneModel& s = scene();
@@ -96,7 +128,7 @@ H fxArmatureCreate(CallRecorder& call, const char* name, int32_t flags) {
   return s.armatures.back().record.armature;
 }
 
-int32_t fxArmatureDelete(CallRecorder& call, H armature, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxArmatureDelete)(CallRecorder& call, H armature, int32_t zero) {
   call.h(armature).i(zero);
   ArmatureEntry* entry = scene().armature(armature, call);
   if (entry == nullptr || call.injected()) return 0;
@@ -104,7 +136,7 @@ int32_t fxArmatureDelete(CallRecorder& call, H armature, int32_t zero) {
   return 1;
 }
 
-H fxHandleCreate(CallRecorder& call, const char* name, H armature, H parent, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H armature, H parent, int32_t zero) {
   call.s(name).h(armature).h(parent).i(zero);
   SceneModel& s = scene();
   ArmatureEntry* entry = s.armature(armature, call);
@@ -128,7 +160,7 @@ H fxHandleCreate(CallRecorder& call, const char* name, H armature, H parent, int
   return made;
 }
 
-int32_t fxHandleRename(CallRecorder& call, H handle, const char* name, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandleRename)(CallRecorder& call, H handle, const char* name, int32_t zero) {
   call.h(handle).s(name).i(zero);
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
@@ -136,15 +168,15 @@ int32_t fxHandleRename(CallRecorder& call, H handle, const char* name, int32_t z
   return 1;
 }
 
-int32_t fxHandleColorSet(CallRecorder& call, H handle, const float* rgb, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandleColorSet)(CallRecorder& call, H handle, const float* rgb, int32_t zero) {
   return set_triple<float, keep_color>(call, "a colour", handle, rgb, zero);
 }
 
-int32_t fxHandlePosSet(CallRecorder& call, H handle, const double* xyz, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandlePosSet)(CallRecorder& call, H handle, const double* xyz, int32_t zero) {
   return set_triple<double, keep_position>(call, "a position", handle, xyz, zero);
 }
 
-int32_t fxHandleOptionsSet(CallRecorder& call, H handle, int32_t options, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandleOptionsSet)(CallRecorder& call, H handle, int32_t options, int32_t zero) {
   call.hi(handle, options).i(zero);
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
@@ -152,7 +184,7 @@ int32_t fxHandleOptionsSet(CallRecorder& call, H handle, int32_t options, int32_
   return 1;
 }
 
-int32_t fxHandlePosTypeSet(CallRecorder& call, H handle, int32_t type, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandlePosTypeSet)(CallRecorder& call, H handle, int32_t type, int32_t zero) {
   call.h(handle).i(type).i(zero);
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
@@ -160,7 +192,7 @@ int32_t fxHandlePosTypeSet(CallRecorder& call, H handle, int32_t type, int32_t z
   return 1;
 }
 
-int32_t fxHandleMouseOffset(CallRecorder& call, H handle, int32_t* x, int32_t* y, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandleMouseOffset)(CallRecorder& call, H handle, int32_t* x, int32_t* y, int32_t zero) {
   call.h(handle);
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || x == nullptr || y == nullptr) {
@@ -178,19 +210,20 @@ int32_t fxHandleMouseOffset(CallRecorder& call, H handle, int32_t* x, int32_t* y
   return 1;
 }
 
-int32_t fxHandleIconSet(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
+TAMREL_HOST_FUNCTION(fxHandleIconSet)(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
   return set_icon(call, handle, zero, icon, zero2, false);
 }
 
-int32_t fxHandleIconActiveSet(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
+TAMREL_HOST_FUNCTION(fxHandleIconActiveSet)
+(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
   return set_icon(call, handle, zero, icon, zero2, true);
 }
 
-H fxHandleArmature(CallRecorder& call, H handle, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxHandleArmature)(CallRecorder& call, H handle, int32_t zero) {
   call.h(handle).i(zero);
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return nullptr;
   return make_handle(Kind::Armature, entry->armature - 1);
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "panel_model.h"
 #include "plugin_link.h"
 #include "scene_model.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
 namespace {
 
@@ -39,8 +39,8 @@ H new_control(CallRecorder& call, ControlKind kind, const char* label, control_c
 
 }  // namespace
 
-int32_t fxMessageSend(CallRecorder& call, H handle, const char* title, int32_t flags, const char* text,
-                      const char* fifth) {
+TAMREL_HOST_FUNCTION(fxMessageSend)
+(CallRecorder& call, H handle, const char* title, int32_t flags, const char* text, const char* fifth) {
   call.h(handle).s(title).i(flags).s(text).s(fifth);
   if (handle != nullptr) current_models.scene->object(handle, call);
   if (call.injected()) return 0;
@@ -59,7 +59,7 @@ int32_t fxMessageSend(CallRecorder& call, H handle, const char* title, int32_t f
   return 1;
 }
 
-int32_t fxInterfaceUpdate(CallRecorder& call, int32_t code, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxInterfaceUpdate)(CallRecorder& call, int32_t code, int32_t zero) {
   call.i(code).i(zero);
   if (call.injected()) return 0;
   panel().refresh_requests.push_back(code);
@@ -67,8 +67,8 @@ int32_t fxInterfaceUpdate(CallRecorder& call, int32_t code, int32_t zero) {
   return 1;
 }
 
-int32_t fxInterfaceBlockSet(CallRecorder& call, const char* tab, const char* tab_again, const char* block_name, H block,
-                            int32_t zero) {
+TAMREL_HOST_FUNCTION(fxInterfaceBlockSet)
+(CallRecorder& call, const char* tab, const char* tab_again, const char* block_name, H block, int32_t zero) {
   call.s(tab).s(tab_again).s(block_name).h(block).i(zero);
   PanelModel& p = panel();
   if (block != nullptr) {
@@ -89,7 +89,7 @@ int32_t fxInterfaceBlockSet(CallRecorder& call, const char* tab, const char* tab
   return 1;
 }
 
-H fxCC_Block(CallRecorder& call, const char* name, int32_t a, int32_t b, int32_t c, int32_t d) {
+TAMREL_HOST_FUNCTION(fxCC_Block)(CallRecorder& call, const char* name, int32_t a, int32_t b, int32_t c, int32_t d) {
   call.s(name).i(a).i(b).i(c).i(d);
   if (call.injected()) return nullptr;
   PanelModel& p = panel();
@@ -102,27 +102,28 @@ H fxCC_Block(CallRecorder& call, const char* name, int32_t a, int32_t b, int32_t
   return block.handle;
 }
 
-H fxCC_Button(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b,
-              int32_t width) {
+TAMREL_HOST_FUNCTION(fxCC_Button)
+(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b, int32_t width) {
   return new_control(call, ControlKind::Button, label, callback, {a, b, width});
 }
 
-H fxCC_BoolButton(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b,
-                  int32_t width) {
+TAMREL_HOST_FUNCTION(fxCC_BoolButton)
+(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b, int32_t width) {
   return new_control(call, ControlKind::BoolButton, label, callback, {a, b, width});
 }
 
-H fxCC_String(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b, int32_t width,
-              int32_t e) {
+TAMREL_HOST_FUNCTION(fxCC_String)
+(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b, int32_t width, int32_t e) {
   return new_control(call, ControlKind::String, label, callback, {a, b, width, e});
 }
 
-H fxCC_ObjectPopup(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b,
-                   int32_t width, int32_t e, int32_t f, int32_t g, int32_t filter) {
+TAMREL_HOST_FUNCTION(fxCC_ObjectPopup)
+(CallRecorder& call, const char* label, control_callback_fn callback, int32_t a, int32_t b, int32_t width, int32_t e,
+ int32_t f, int32_t g, int32_t filter) {
   return new_control(call, ControlKind::ObjectPopup, label, callback, {a, b, width, e, f, g, filter});
 }
 
-int32_t fxConDisable(CallRecorder& call, H control) {
+TAMREL_HOST_FUNCTION(fxConDisable)(CallRecorder& call, H control) {
   call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || call.injected()) return 0;
@@ -130,7 +131,7 @@ int32_t fxConDisable(CallRecorder& call, H control) {
   return 1;
 }
 
-int32_t fxConEnable(CallRecorder& call, H control) {
+TAMREL_HOST_FUNCTION(fxConEnable)(CallRecorder& call, H control) {
   call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || call.injected()) return 0;
@@ -138,7 +139,7 @@ int32_t fxConEnable(CallRecorder& call, H control) {
   return 1;
 }
 
-int32_t fxConGetInt(CallRecorder& call, H control, int32_t* value) {
+TAMREL_HOST_FUNCTION(fxConGetInt)(CallRecorder& call, H control, int32_t* value) {
   call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || value == nullptr) {
@@ -152,7 +153,7 @@ int32_t fxConGetInt(CallRecorder& call, H control, int32_t* value) {
   return 1;
 }
 
-int32_t fxConGetObj(CallRecorder& call, H control, H* object) {
+TAMREL_HOST_FUNCTION(fxConGetObj)(CallRecorder& call, H control, H* object) {
   call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || object == nullptr) {
@@ -169,7 +170,7 @@ int32_t fxConGetObj(CallRecorder& call, H control, H* object) {
   return 1;
 }
 
-int32_t fxConSetInt(CallRecorder& call, H control, int32_t value) {
+TAMREL_HOST_FUNCTION(fxConSetInt)(CallRecorder& call, H control, int32_t value) {
   call.h(control).i(value);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || call.injected()) return 0;
@@ -177,7 +178,7 @@ int32_t fxConSetInt(CallRecorder& call, H control, int32_t value) {
   return 1;
 }
 
-int32_t fxConSetString(CallRecorder& call, H control, const char* text) {
+TAMREL_HOST_FUNCTION(fxConSetString)(CallRecorder& call, H control, const char* text) {
   call.h(control).s(text);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr) return 0;
@@ -187,4 +188,4 @@ int32_t fxConSetString(CallRecorder& call, H control, const char* text) {
   return 1;
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host

@@ -1,16 +1,16 @@
-// Host functions of the meshes group: the points and polygons of an object's mesh. A display
-// update reads a million points: a point that is there costs one look-up and its record in the
-// ring when nothing watches the calls (the recorder's quick path).
+// Host functions of the meshes group: the points and polygons of an object's mesh.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "call_log.h"
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "scene_model.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
 namespace {
 
@@ -30,9 +30,37 @@ void write_indices(CallRecorder& call, const std::vector<int32_t>& values, int32
   }
 }
 
+bool has_point(const ObjectEntry& entry, int32_t index) {
+  return index >= 0 && static_cast<size_t>(index) < entry.mesh.points.size();
+}
+
+void write_point(const ObjectEntry& entry, int32_t index, double* xyz) {
+  const Point& p = entry.mesh.points[static_cast<size_t>(index)];
+  xyz[0] = p.x;
+  xyz[1] = p.y;
+  xyz[2] = p.z;
+}
+
 }  // namespace
 
-int32_t fxMeshNumPoints(CallRecorder& call, H object, uint32_t* count, int32_t zero) {
+// The quick path of a point that is there, as a display update reads a million: the body's
+// common case, with the record hi() and doubles_then() write.
+template <>
+struct QuickPath<names::fxMeshPoint> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H object, int32_t index, double* xyz, int32_t one) noexcept {
+    const ObjectEntry* entry = xyz != nullptr ? current_models.scene->find_object(object) : nullptr;
+    if (entry == nullptr || !has_point(*entry, index)) return std::nullopt;
+    write_point(*entry, index, xyz);
+    CallRecord& record = CallRecorder::quick_record(log, names::fxMeshPoint);
+    record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(object), CallArg::Type::Int,
+                   static_cast<uint64_t>(static_cast<int64_t>(index)));
+    record.add_triple_number(CallArg::Type::Double, xyz, one);
+    return 1;
+  }
+};
+
+TAMREL_HOST_FUNCTION(fxMeshNumPoints)(CallRecorder& call, H object, uint32_t* count, int32_t zero) {
   call.h(object);
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr || count == nullptr) {
@@ -46,7 +74,7 @@ int32_t fxMeshNumPoints(CallRecorder& call, H object, uint32_t* count, int32_t z
   return 1;
 }
 
-int32_t fxMeshPoint(CallRecorder& call, H object, int32_t index, double* xyz, int32_t one) {
+TAMREL_HOST_FUNCTION(fxMeshPoint)(CallRecorder& call, H object, int32_t index, double* xyz, int32_t one) {
   call.hi(object, index);
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr || xyz == nullptr) {
@@ -55,22 +83,19 @@ int32_t fxMeshPoint(CallRecorder& call, H object, int32_t index, double* xyz, in
     return 0;
   }
   if (call.injected()) return 0;
-  if (index < 0 || static_cast<size_t>(index) >= entry->mesh.points.size()) {
+  if (!has_point(*entry, index)) {
     current_models.log->note("fxMeshPoint: point " + int_text(index) + " is beyond the " +
                              uint_text(entry->mesh.points.size()) + " points of " + handle_text(object));
     call.untouched().i(one);
     return 0;
   }
-  const Point& p = entry->mesh.points[static_cast<size_t>(index)];
-  xyz[0] = p.x;
-  xyz[1] = p.y;
-  xyz[2] = p.z;
+  write_point(*entry, index, xyz);
   call.doubles_then(xyz, one);
   return 1;
 }
 
-int32_t fxMeshPointPolys(CallRecorder& call, H object, int32_t point, int32_t* polys, int32_t capacity, int32_t* count,
-                         int32_t zero) {
+TAMREL_HOST_FUNCTION(fxMeshPointPolys)
+(CallRecorder& call, H object, int32_t point, int32_t* polys, int32_t capacity, int32_t* count, int32_t zero) {
   call.h(object).i(point);
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr) {
@@ -90,8 +115,9 @@ int32_t fxMeshPointPolys(CallRecorder& call, H object, int32_t point, int32_t* p
   return 1;
 }
 
-int32_t fxMeshPoly(CallRecorder& call, H object, int32_t poly, int32_t* points, int32_t capacity, int32_t* count,
-                   int32_t zero, int32_t zero2) {
+TAMREL_HOST_FUNCTION(fxMeshPoly)
+(CallRecorder& call, H object, int32_t poly, int32_t* points, int32_t capacity, int32_t* count, int32_t zero,
+ int32_t zero2) {
   call.h(object).i(poly);
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr) {
@@ -110,4 +136,4 @@ int32_t fxMeshPoly(CallRecorder& call, H object, int32_t poly, int32_t* points, 
   return 1;
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host

@@ -4,27 +4,27 @@
 #include <utility>
 
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "plugin_link.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
-int32_t fxModuleDescription(CallRecorder& call, const char* text, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxModuleDescription)(CallRecorder& call, const char* text, int32_t zero) {
   call.s(text).i(zero);
   if (call.injected()) return 0;
   current_models.link->pending_description = text ? text : "";
   return 1;
 }
 
-int32_t fxModuleAccess(CallRecorder& call, int32_t kind, int64_t mask, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxModuleAccess)(CallRecorder& call, int32_t kind, int64_t mask, int32_t zero) {
   call.i(kind).i(mask).i(zero);
   if (call.injected()) return 0;
   current_models.link->pending_masks[kind] = mask;
   return 1;
 }
 
-int32_t fxModuleRegister(CallRecorder& call, int32_t type, const char* name, module_callback_fn callback,
-                         int32_t options) {
+TAMREL_HOST_FUNCTION(fxModuleRegister)
+(CallRecorder& call, int32_t type, const char* name, module_callback_fn callback, int32_t options) {
   call.i(type).s(name);
   call.callback(reinterpret_cast<const void*>(callback));
   call.i(options);
@@ -49,4 +49,4 @@ int32_t fxModuleRegister(CallRecorder& call, int32_t type, const char* name, mod
   return 1;
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "scene_model.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
-int32_t fxObjectGetName(CallRecorder& call, H object, char* buffer, int32_t size, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxObjectGetName)(CallRecorder& call, H object, char* buffer, int32_t size, int32_t zero) {
   ObjectEntry* entry = current_models.scene->object(object, call);
   call.h(object);
   if (entry == nullptr || buffer == nullptr || size <= 0) {
@@ -24,14 +24,14 @@ int32_t fxObjectGetName(CallRecorder& call, H object, char* buffer, int32_t size
   return 1;
 }
 
-void* fxObjectGetTypeData(CallRecorder& call, H object, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxObjectGetTypeData)(CallRecorder& call, H object, int32_t zero) {
   call.h(object).i(zero);
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr || call.injected()) return nullptr;
   return entry->type_data;
 }
 
-int32_t fxObjectSetTypeData(CallRecorder& call, H object, void* data, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxObjectSetTypeData)(CallRecorder& call, H object, void* data, int32_t zero) {
   call.h(object);
   call.pointer(data);
   call.i(zero);
@@ -41,4 +41,4 @@ int32_t fxObjectSetTypeData(CallRecorder& call, H object, void* data, int32_t ze
   return 1;
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "scene_model.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
 namespace {
 
@@ -44,7 +44,7 @@ const SceneValue* load_source(CallRecorder& call, H block, const char* key, void
 
 }  // namespace
 
-H fxFormatNew(CallRecorder& call, H format, const char* name, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name, int32_t zero) {
   call.h(format).s(name).i(zero);
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || call.injected()) return nullptr;
@@ -55,7 +55,7 @@ H fxFormatNew(CallRecorder& call, H format, const char* name, int32_t zero) {
   return make_handle(Kind::Format, scene().formats.size() - 1);
 }
 
-H fxFormatGet(CallRecorder& call, H format, const char* name) {
+TAMREL_HOST_FUNCTION(fxFormatGet)(CallRecorder& call, H format, const char* name) {
   call.h(format).s(name);
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || name == nullptr || call.injected()) return nullptr;
@@ -65,7 +65,7 @@ H fxFormatGet(CallRecorder& call, H format, const char* name) {
   return nullptr;
 }
 
-int32_t fxArgLoadInt(CallRecorder& call, H block, const char* key, int32_t* destination) {
+TAMREL_HOST_FUNCTION(fxArgLoadInt)(CallRecorder& call, H block, const char* key, int32_t* destination) {
   call.h(block).s(key);
   const SceneValue* value = load_source(call, block, key, destination, SceneValue::Type::Int);
   if (value == nullptr) {
@@ -78,7 +78,7 @@ int32_t fxArgLoadInt(CallRecorder& call, H block, const char* key, int32_t* dest
   return 1;
 }
 
-int32_t fxArgLoadFloat(CallRecorder& call, H block, const char* key, float* destination) {
+TAMREL_HOST_FUNCTION(fxArgLoadFloat)(CallRecorder& call, H block, const char* key, float* destination) {
   call.h(block).s(key);
   const SceneValue* value = load_source(call, block, key, destination, SceneValue::Type::Float);
   if (value == nullptr) {
@@ -91,7 +91,7 @@ int32_t fxArgLoadFloat(CallRecorder& call, H block, const char* key, float* dest
   return 1;
 }
 
-int32_t fxArgLoadString(CallRecorder& call, H block, const char* key, char* destination, int32_t size) {
+TAMREL_HOST_FUNCTION(fxArgLoadString)(CallRecorder& call, H block, const char* key, char* destination, int32_t size) {
   call.h(block).s(key);
   const SceneValue* value = load_source(call, block, key, destination, SceneValue::Type::String);
   if (value == nullptr || size <= 0) {
@@ -106,7 +106,7 @@ int32_t fxArgLoadString(CallRecorder& call, H block, const char* key, char* dest
   return 1;
 }
 
-int32_t fxArgSaveInt(CallRecorder& call, H block, const char* key, int32_t number, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxArgSaveInt)(CallRecorder& call, H block, const char* key, int32_t number, int32_t zero) {
   call.h(block).s(key).i(number).i(zero);
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
@@ -118,7 +118,7 @@ int32_t fxArgSaveInt(CallRecorder& call, H block, const char* key, int32_t numbe
   return 1;
 }
 
-int32_t fxArgSaveFloat(CallRecorder& call, H block, const char* key, float number, int32_t flags) {
+TAMREL_HOST_FUNCTION(fxArgSaveFloat)(CallRecorder& call, H block, const char* key, float number, int32_t flags) {
   call.h(block).s(key).f(number).i(flags);
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
@@ -131,7 +131,7 @@ int32_t fxArgSaveFloat(CallRecorder& call, H block, const char* key, float numbe
   return 1;
 }
 
-int32_t fxArgSaveString(CallRecorder& call, H block, const char* key, const char* text, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxArgSaveString)(CallRecorder& call, H block, const char* key, const char* text, int32_t zero) {
   call.h(block).s(key).s(text).i(zero);
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
@@ -144,4 +144,4 @@ int32_t fxArgSaveString(CallRecorder& call, H block, const char* key, const char
   return 1;
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host

@@ -1,12 +1,12 @@
 // Host functions of the weight tool: the target of a weight-tool request and the values handed
 // to it.
 #include "current_models.h"
-#include "host_function_bodies.h"
+#include "host_function_binding.h"
 #include "plugin_link.h"
 
-namespace tamrel_host::bodies {
+namespace tamrel_host {
 
-int32_t fxWeightToolData(CallRecorder& call, H* target, int32_t zero, int32_t zero2) {
+TAMREL_HOST_FUNCTION(fxWeightToolData)(CallRecorder& call, H* target, int32_t zero, int32_t zero2) {
   const PluginLink& link = *current_models.link;
   if (target == nullptr || link.tool == nullptr) {
     call.fail(FailureKind::OutsideRequest,
@@ -20,7 +20,7 @@ int32_t fxWeightToolData(CallRecorder& call, H* target, int32_t zero, int32_t ze
   return 1;
 }
 
-int32_t fxWeightToolValueSet(CallRecorder& call, int32_t index, float weight, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxWeightToolValueSet)(CallRecorder& call, int32_t index, float weight, int32_t zero) {
   call.i(index).f(weight).i(zero);
   const PluginLink& link = *current_models.link;
   if (link.tool == nullptr) {
@@ -36,4 +36,4 @@ int32_t fxWeightToolValueSet(CallRecorder& call, int32_t index, float weight, in
   return 1;
 }
 
-}  // namespace tamrel_host::bodies
+}  // namespace tamrel_host
