@@ -285,6 +285,9 @@ TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
     host.clear_calls();
     c.call(*this);
     EXPECT_EQ(host.failure_kinds(), std::vector<FailureKind>{c.failure});
+    if (!host.failure_records().empty() && !host.calls().empty()) {
+      EXPECT_EQ(host.failure_records()[0].function, host.calls()[0].function);
+    }
     // The failure shows the call that made it among the last host calls.
     if (host.failures().size() == 1 && host.calls().size() == 1) {
       const std::string& failure = host.failures()[0];

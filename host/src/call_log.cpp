@@ -17,13 +17,13 @@ void CallLog::set_call_hook(std::function<void(const HostCall&)> hook) {
   watch_changed();
 }
 
-void CallLog::fail(FailureKind kind, const std::string& what) {
+void CallLog::fail(FailureKind kind, const std::string& what, const char* function) {
   std::string text = what;
   if (recent_.size() != 0) {
     text += "\n  last host calls:";
     for (size_t i = 0; i < recent_.size(); ++i) text += "\n    " + recent_.at(i).line();
   }
-  failures_.push_back(Failure{kind, text});
+  failures_.push_back(Failure{kind, function != nullptr ? function : "", text});
   failure_texts_.push_back(std::move(text));
 }
 

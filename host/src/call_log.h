@@ -27,8 +27,9 @@ class CallLog {
   void clear_calls() { calls_.clear(); }
 
   // ---- failures and notes
-  // A strictness failure, with the last host calls after its text.
-  void fail(FailureKind kind, const std::string& what);
+  // A strictness failure, with the last host calls after its text; `function` is the host
+  // function it was found in, if any.
+  void fail(FailureKind kind, const std::string& what, const char* function = nullptr);
   void note(const std::string& what) { notes_.push_back(what); }
   const std::vector<std::string>& failure_texts() const { return failure_texts_; }
   const std::vector<Failure>& failures() const { return failures_; }

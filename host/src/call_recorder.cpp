@@ -104,7 +104,7 @@ void CallRecorder::finish() {
     extras_->call.function = record_->function;
     log_->finish(std::move(extras_->call));
   }
-  for (auto& failure : extras_->failures) log_->fail(failure.first, failure.second);
+  for (auto& failure : extras_->failures) log_->fail(failure.first, failure.second, record_->function);
 }
 
 }  // namespace tamrel_host

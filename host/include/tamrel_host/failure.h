@@ -40,7 +40,8 @@ const char* failure_kind_description(FailureKind kind);
 
 struct Failure {
   FailureKind kind = FailureKind::HostError;
-  std::string text;  // "fxHandleRename: handle#1 is dead (deleted)\n  last host calls: ..."
+  std::string function;  // the host function it was found in; empty when found outside one
+  std::string text;      // "fxHandleRename: handle#1 is dead (deleted)\n  last host calls: ..."
 };
 
 }  // namespace tamrel_host
