@@ -425,34 +425,32 @@ class Watchdog {
 TEST_F(ReaderTest, RefreshOfWhatIsNoReadableFileKeepsTheTable) {
   for (const UnreadablePath& c : unreadable_paths()) {
     SCOPED_TRACE(c.what);
-    // A lambda, so that an ASSERT ends this case and not the table.
-    [&] {
-      if (c.path.empty()) {
-        std::printf("not tried here: %s\n", c.what);
-        return;
-      }
-      ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
-      const float* table = state()->w_table;
-      ASSERT_NE(table, nullptr);
-      set_text(state()->filename, sizeof state()->filename, c.path);
-      mark();
+    if (c.path.empty()) {
+      std::printf("not tried here: %s\n", c.what);
+      continue;
+    }
+    EXPECT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
+    const float* table = state()->w_table;
+    EXPECT_NE(table, nullptr);
+    if (table == nullptr) continue;  // the next case still runs
+    set_text(state()->filename, sizeof state()->filename, c.path);
+    mark();
 
-      int32_t answer = 0;
-      {
-        Watchdog watchdog(c.what);
-        answer = host.press("Refresh weight");
-      }
-      EXPECT_EQ(answer, 1);
-      ASSERT_EQ(host.messages().size(), 1u);
-      expect_report(host.messages()[0], "Error! File not opened.");
-      EXPECT_EQ(state()->w_table, table);
-      EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
-      EXPECT_EQ(state()->pcount, 2u);
-      EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
-      EXPECT_EQ(state()->filetype, FILETYPE_NONE);
-      EXPECT_EQ(std::string(state()->filename), c.path);
-      EXPECT_TRUE(new_refreshes().empty());
-    }();
+    int32_t answer = 0;
+    {
+      Watchdog watchdog(c.what);
+      answer = host.press("Refresh weight");
+    }
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(host.messages().size(), 1u);
+    if (host.messages().size() == 1) expect_report(host.messages()[0], "Error! File not opened.");
+    EXPECT_EQ(state()->w_table, table);
+    EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
+    EXPECT_EQ(state()->pcount, 2u);
+    EXPECT_EQ(std::string(state()->weight_name), "Arm\n");
+    EXPECT_EQ(state()->filetype, FILETYPE_NONE);
+    EXPECT_EQ(std::string(state()->filename), c.path);
+    EXPECT_TRUE(new_refreshes().empty());
   }
 }
 
