@@ -25,7 +25,7 @@ struct Exactly {
 
 // `Fn` is given, never deduced: a function of another type does not convert to it.
 template <class Fn>
-FunctionEntry typed_entry(const char* name, int32_t group, typename Exactly<Fn>::type function) {
+FunctionEntry typed_entry(const char* name, int32_t group, typename Exactly<Fn>::type function) noexcept {
   return FunctionEntry{name, group, reinterpret_cast<void*>(function)};
 }
 
