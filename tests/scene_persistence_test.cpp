@@ -218,6 +218,22 @@ TEST_F(ScenePersistenceTest, WeightKeysAreDecimalWithoutLeadingZeros) {
 
 // ---- save in one host, load in another ----------------------------------------------------------
 
+namespace {
+
+// `scene` loaded into a host of its own with the plug-in loaded and initialised, as after a
+// restart; its call log and message boxes start after the initialisation.
+::testing::AssertionResult reload(Host& host, const std::string& scene) {
+  ::testing::AssertionResult loaded = load_plugin(host);
+  if (!loaded) return loaded;
+  host.clear_calls();
+  host.clear_messages();
+  std::string error;
+  if (!host.load_scene(scene, &error)) return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
 TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
   const std::string scene = scratch_path("scene.json");
   const std::string table = scratch_path("map.wt");
@@ -239,11 +255,7 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
   }
   {
     Host host;
-    ASSERT_TRUE(load_plugin(host));
-    host.clear_calls();
-    host.clear_messages();
-    std::string error;
-    ASSERT_TRUE(host.load_scene(scene, &error)) << error;
+    ASSERT_TRUE(reload(host, scene));
     const Handle object = host.find_object("Carrier");
     ASSERT_NE(object, nullptr);
     const WeightState* s = weight_record(host, object);
@@ -300,11 +312,7 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
         expect_no_host_failures(host);
       }
       Host host;
-      ASSERT_TRUE(load_plugin(host));
-      host.clear_calls();
-      host.clear_messages();
-      std::string error;
-      ASSERT_TRUE(host.load_scene(scene, &error)) << error;
+      ASSERT_TRUE(reload(host, scene));
       const Handle object = host.find_object("Carrier");
       ASSERT_NE(object, nullptr);
       const WeightState* s = weight_record(host, object);
