@@ -63,75 +63,19 @@ HostModels Host::models() const {
   return HostModels{log_.get(), scene_.get(), panel_.get(), link_.get(), dialog_.get()};
 }
 
-bool Host::load(const std::string& path, std::string* error) {
-  PluginLink& m = *link_;
-  m.api_fn = nullptr;
-  m.entry_fn = nullptr;
-  m.exit_fn = nullptr;
-  if (!m.library.open(path, error)) return false;
-  void* api = m.library.symbol("messiahAPI");
-  void* entry = m.library.symbol("messiahEntry");
-  void* exit = m.library.symbol("messiahExit");
-  if (api == nullptr || entry == nullptr || exit == nullptr) {
-    if (error) {
-      *error = path + " lacks the export";
-      if (!api) *error += " messiahAPI";
-      if (!entry) *error += " messiahEntry";
-      if (!exit) *error += " messiahExit";
-    }
-    m.library.close();
-    return false;
-  }
-  m.api_fn = reinterpret_cast<messiah_api_fn>(api);
-  m.entry_fn = reinterpret_cast<messiah_entry_fn>(entry);
-  m.exit_fn = reinterpret_cast<messiah_exit_fn>(exit);
-  return true;
-}
+bool Host::load(const std::string& path, std::string* error) { return link_->open(path, error); }
 
 void Host::use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit) {
-  link_->library.close();
-  link_->api_fn = api;
-  link_->entry_fn = entry;
-  link_->exit_fn = exit;
+  link_->use_linked(api, entry, exit);
 }
 
-int32_t Host::call_api() {
-  if (link_->api_fn == nullptr) {
-    log_->fail(FailureKind::NoPlugin, "messiahAPI called with no plug-in loaded");
-    return -1;
-  }
-  messiah_api_fn api = link_->api_fn;
-  return link_->call_plugin("messiahAPI", [&] { return api(); }).value_or(-1);
-}
+int32_t Host::call_api() { return link_->call_api(); }
 
 int32_t Host::call_entry(uint32_t word3, uint32_t word4, char* name_buffer) {
-  if (link_->entry_fn == nullptr) {
-    log_->fail(FailureKind::NoPlugin, "messiahEntry called with no plug-in loaded");
-    return -1;
-  }
-  char* buffer = name_buffer;
-  if (buffer == nullptr) {
-    // A pattern that shows which bytes the plug-in wrote; the 257th byte always ends the text.
-    std::memset(link_->name_buffer.data(), '*', 256);
-    link_->name_buffer[256] = '\0';
-    buffer = link_->name_buffer.data();
-  }
-  messiah_entry_fn entry = link_->entry_fn;
-  return link_->call_plugin("messiahEntry", [&] { return entry(buffer, &tamrel_host_lookup, word3, word4); })
-      .value_or(-1);
+  return link_->call_entry(word3, word4, name_buffer);
 }
 
-void Host::call_exit() {
-  if (link_->exit_fn == nullptr) {
-    log_->fail(FailureKind::NoPlugin, "messiahExit called with no plug-in loaded");
-    return;
-  }
-  messiah_exit_fn exit = link_->exit_fn;
-  link_->call_plugin("messiahExit", [&] {
-    exit();
-    return 0;
-  });
-}
+void Host::call_exit() { link_->call_exit(); }
 
 int32_t Host::initialise() {
   call_api();
@@ -535,98 +479,20 @@ std::vector<int32_t> Host::refresh_requests() const { return panel_->refresh_req
 const std::vector<BlockRecord>& Host::blocks() const { return panel_->blocks; }
 const std::vector<ControlRecord>& Host::controls() const { return panel_->controls; }
 
-const ControlRecord* Host::control(const std::string& label) const {
-  for (size_t i = panel_->set_controls_begin; i < panel_->controls.size(); ++i) {
-    if (panel_->controls[i].label == label) return &panel_->controls[i];
-  }
-  return nullptr;
-}
+const ControlRecord* Host::control(const std::string& label) const { return panel_->control_named(label); }
 
 const std::vector<Placement>& Host::placements() const { return panel_->placements; }
 
-std::string Host::summary_line() const {
-  for (size_t i = panel_->set_controls_begin; i < panel_->controls.size(); ++i) {
-    if (panel_->controls[i].kind == ControlKind::String) return panel_->controls[i].string_value;
-  }
-  return {};
-}
+std::string Host::summary_line() const { return panel_->summary_line(); }
 
-std::vector<Handle> Host::armatures() const {
-  std::vector<Handle> out;
-  for (const ArmatureEntry& entry : scene_->armatures) {
-    if (entry.alive) out.push_back(entry.record.armature);
-  }
-  return out;
-}
-
-const ArmatureRecord* Host::armature(Handle armature) const {
-  ArmatureEntry* entry = scene_->find_armature(armature);
-  if (entry == nullptr) return nullptr;
-  std::vector<Handle>& handles = entry->record.handles;
-  if (handles.size() != entry->handle_count) {  // handles are only ever added
-    handles.clear();
-    handles.reserve(entry->handle_count);
-    entry->for_each_handle([&](uint32_t id) { handles.push_back(make_handle(Kind::ArmatureHandle, id - 1)); });
-  }
-  return &entry->record;
-}
-
-std::optional<HandleRecord> Host::handle(Handle handle) const {
-  const HandleEntry* entry = quiet(scene_->handles, handle, Kind::ArmatureHandle);
-  if (entry == nullptr || !entry->alive) return std::nullopt;
-  HandleRecord record;
-  record.color = entry->color;
-  record.color_set = entry->color_set != 0;
-  record.position_set = entry->position_set != 0;
-  record.position = Point{entry->position[0], entry->position[1], entry->position[2]};
-  record.position_type = entry->position_type;
-  record.options = entry->options;
-  record.handle = handle;
-  record.armature = make_handle(Kind::Armature, entry->armature - 1);
-  record.name = scene_->names.at(entry->name);
-  record.icon = scene_->interned_text(entry->icon);
-  record.active_icon = scene_->interned_text(entry->active_icon);
-  record.first_action = entry->first_action == 0 ? nullptr : make_handle(Kind::Action, entry->first_action - 1);
-  record.action_count = entry->action_count;
-  return record;
-}
-
+std::vector<Handle> Host::armatures() const { return scene_->live_armatures(); }
+const ArmatureRecord* Host::armature(Handle armature) const { return scene_->armature_record(armature); }
+std::optional<HandleRecord> Host::handle(Handle handle) const { return scene_->handle_record(handle); }
 Handle Host::handle_named(Handle armature, const std::string& name) const {
-  ArmatureEntry* entry = scene_->find_armature(armature);
-  if (entry == nullptr) return nullptr;
-  Handle found = nullptr;
-  entry->for_each_handle([&](uint32_t id) {
-    if (found == nullptr && scene_->names.at(scene_->handles[id - 1].name) == name) {
-      found = make_handle(Kind::ArmatureHandle, id - 1);
-    }
-  });
-  return found;
+  return scene_->handle_named(armature, name);
 }
-
-Handle Host::edit_armature_of(Handle object) const {
-  for (const ArmatureEntry& entry : scene_->armatures) {
-    if (!entry.alive) continue;
-    for (const auto& block : entry.record.data) {
-      if (block.second.size() < sizeof(Handle)) continue;
-      Handle stored = nullptr;
-      std::memcpy(&stored, block.second.data(), sizeof stored);
-      if (stored == object) return entry.record.armature;
-    }
-  }
-  return nullptr;
-}
-
-std::optional<ActionRecord> Host::action(Handle action) const {
-  const ActionEntry* entry = quiet(scene_->actions, action, Kind::Action);
-  if (entry == nullptr || !scene_->action_alive(*entry)) return std::nullopt;
-  ActionRecord record;
-  record.action = action;
-  record.handle = make_handle(Kind::ArmatureHandle, entry->handle - 1);
-  record.a = entry->a;
-  record.b = entry->b;
-  record.module = scene_->module_text(entry->module);
-  return record;
-}
+Handle Host::edit_armature_of(Handle object) const { return scene_->edit_armature_of(object); }
+std::optional<ActionRecord> Host::action(Handle action) const { return scene_->action_record(action); }
 
 std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {
   std::map<Handle, std::vector<SceneBlock>> out;

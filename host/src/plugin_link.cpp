@@ -2,9 +2,12 @@
 // refresh that runs after a call that asked for one.
 #include "plugin_link.h"
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "host_functions.h"
 
 namespace tamrel_host {
 
@@ -67,6 +70,74 @@ void PluginLink::refresh() {
         deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_UPDATE, UPDATE_DISPLAY);
     }
   }
+}
+
+bool PluginLink::open(const std::string& path, std::string* error) {
+  api_fn = nullptr;
+  entry_fn = nullptr;
+  exit_fn = nullptr;
+  if (!library.open(path, error)) return false;
+  void* api = library.symbol("messiahAPI");
+  void* entry = library.symbol("messiahEntry");
+  void* exit = library.symbol("messiahExit");
+  if (api == nullptr || entry == nullptr || exit == nullptr) {
+    if (error) {
+      *error = path + " lacks the export";
+      if (!api) *error += " messiahAPI";
+      if (!entry) *error += " messiahEntry";
+      if (!exit) *error += " messiahExit";
+    }
+    library.close();
+    return false;
+  }
+  api_fn = reinterpret_cast<messiah_api_fn>(api);
+  entry_fn = reinterpret_cast<messiah_entry_fn>(entry);
+  exit_fn = reinterpret_cast<messiah_exit_fn>(exit);
+  return true;
+}
+
+void PluginLink::use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit) {
+  library.close();
+  api_fn = api;
+  entry_fn = entry;
+  exit_fn = exit;
+}
+
+int32_t PluginLink::call_api() {
+  if (api_fn == nullptr) {
+    log_.fail(FailureKind::NoPlugin, "messiahAPI called with no plug-in loaded");
+    return -1;
+  }
+  messiah_api_fn api = api_fn;
+  return call_plugin("messiahAPI", [&] { return api(); }).value_or(-1);
+}
+
+int32_t PluginLink::call_entry(uint32_t word3, uint32_t word4, char* buffer_given) {
+  if (entry_fn == nullptr) {
+    log_.fail(FailureKind::NoPlugin, "messiahEntry called with no plug-in loaded");
+    return -1;
+  }
+  char* buffer = buffer_given;
+  if (buffer == nullptr) {
+    // A pattern that shows which bytes the plug-in wrote; the 257th byte always ends the text.
+    std::memset(name_buffer.data(), '*', 256);
+    name_buffer[256] = '\0';
+    buffer = name_buffer.data();
+  }
+  messiah_entry_fn entry = entry_fn;
+  return call_plugin("messiahEntry", [&] { return entry(buffer, &tamrel_host_lookup, word3, word4); }).value_or(-1);
+}
+
+void PluginLink::call_exit() {
+  if (exit_fn == nullptr) {
+    log_.fail(FailureKind::NoPlugin, "messiahExit called with no plug-in loaded");
+    return;
+  }
+  messiah_exit_fn exit = exit_fn;
+  call_plugin("messiahExit", [&] {
+    exit();
+    return 0;
+  });
 }
 
 const ModuleRecord* PluginLink::module_of_type(int32_t type) const {

@@ -29,7 +29,12 @@ class PluginLink {
  public:
   PluginLink(CallLog& log, PanelModel& panel, SceneModel& scene) : log_(log), panel_(panel), scene_(scene) {}
 
-  // ---- the library and its exports
+  // ---- the library and its exports (see Host::load and the calls of the exports)
+  bool open(const std::string& path, std::string* error);
+  void use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit);
+  int32_t call_api();
+  int32_t call_entry(uint32_t word3, uint32_t word4, char* buffer_given);  // null: the link's own buffer
+  void call_exit();
   PluginLibrary library;
   messiah_api_fn api_fn = nullptr;
   messiah_entry_fn entry_fn = nullptr;

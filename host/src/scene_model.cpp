@@ -34,6 +34,83 @@ void SceneModel::delete_armature(ArmatureEntry& entry) {
   entry.record.data.clear();
 }
 
+std::vector<Handle> SceneModel::live_armatures() const {
+  std::vector<Handle> out;
+  for (const ArmatureEntry& entry : armatures) {
+    if (entry.alive) out.push_back(entry.record.armature);
+  }
+  return out;
+}
+
+const ArmatureRecord* SceneModel::armature_record(Handle armature) {
+  ArmatureEntry* entry = find_armature(armature);
+  if (entry == nullptr) return nullptr;
+  std::vector<Handle>& listed = entry->record.handles;
+  if (listed.size() != entry->handle_count) {  // handles are only ever added
+    listed.clear();
+    listed.reserve(entry->handle_count);
+    entry->for_each_handle([&](uint32_t id) { listed.push_back(make_handle(Kind::ArmatureHandle, id - 1)); });
+  }
+  return &entry->record;
+}
+
+std::optional<HandleRecord> SceneModel::handle_record(Handle handle) const {
+  const HandleEntry* entry = quiet(handles, handle, Kind::ArmatureHandle);
+  if (entry == nullptr || !entry->alive) return std::nullopt;
+  HandleRecord record;
+  record.color = entry->color;
+  record.color_set = entry->color_set != 0;
+  record.position_set = entry->position_set != 0;
+  record.position = Point{entry->position[0], entry->position[1], entry->position[2]};
+  record.position_type = entry->position_type;
+  record.options = entry->options;
+  record.handle = handle;
+  record.armature = make_handle(Kind::Armature, entry->armature - 1);
+  record.name = names.at(entry->name);
+  record.icon = interned_text(entry->icon);
+  record.active_icon = interned_text(entry->active_icon);
+  record.first_action = entry->first_action == 0 ? nullptr : make_handle(Kind::Action, entry->first_action - 1);
+  record.action_count = entry->action_count;
+  return record;
+}
+
+Handle SceneModel::handle_named(Handle armature, const std::string& name) const {
+  const ArmatureEntry* entry = find_armature(armature);
+  if (entry == nullptr) return nullptr;
+  Handle found = nullptr;
+  entry->for_each_handle([&](uint32_t id) {
+    if (found == nullptr && names.at(handles[id - 1].name) == name) {
+      found = make_handle(Kind::ArmatureHandle, id - 1);
+    }
+  });
+  return found;
+}
+
+Handle SceneModel::edit_armature_of(Handle object) const {
+  for (const ArmatureEntry& entry : armatures) {
+    if (!entry.alive) continue;
+    for (const auto& block : entry.record.data) {
+      if (block.second.size() < sizeof(Handle)) continue;
+      Handle stored = nullptr;
+      std::memcpy(&stored, block.second.data(), sizeof stored);
+      if (stored == object) return entry.record.armature;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<ActionRecord> SceneModel::action_record(Handle action) const {
+  const ActionEntry* entry = quiet(actions, action, Kind::Action);
+  if (entry == nullptr || !action_alive(*entry)) return std::nullopt;
+  ActionRecord record;
+  record.action = action;
+  record.handle = make_handle(Kind::ArmatureHandle, entry->handle - 1);
+  record.a = entry->a;
+  record.b = entry->b;
+  record.module = module_text(entry->module);
+  return record;
+}
+
 uint16_t SceneModel::intern(const char* text) {
   // Looked up before it is kept, so that a text seen before costs no allocation; the one found
   // last is tried first.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,10 @@ class SceneModel {
     ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
     return entry && entry->alive ? entry : nullptr;
   }
+  const ArmatureEntry* find_armature(Handle h) const {
+    const ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+    return entry && entry->alive ? entry : nullptr;
+  }
   HandleEntry* live_handle(Handle h) {
     HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
     return entry != nullptr && entry->alive ? entry : nullptr;
@@ -152,6 +157,15 @@ class SceneModel {
 
   // Kills the armature, its handles and with them their actions, and drops its data blocks.
   void delete_armature(ArmatureEntry& entry);
+
+  // What the host knows of its entries, written out for its callers (see Host::armature and
+  // the other accessors of the same names).
+  std::vector<Handle> live_armatures() const;
+  const ArmatureRecord* armature_record(Handle armature);  // its list of handles brought up to date
+  std::optional<HandleRecord> handle_record(Handle handle) const;
+  Handle handle_named(Handle armature, const std::string& name) const;
+  Handle edit_armature_of(Handle object) const;
+  std::optional<ActionRecord> action_record(Handle action) const;
 
   // Icons and module names, each kept once: the id of a text (from 1), or 0 after a failure
   // when 65535 texts are kept.
