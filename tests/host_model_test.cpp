@@ -18,6 +18,7 @@
 #include "support/host_function_list.h"
 #include "support/plugin_fixture.h"
 #include "tamrel/host_function_list.h"
+#include "tamrel/open_file_name.h"
 #include "tamrel_host/host.h"
 
 using tamrel_host::FailureKind;
@@ -555,6 +556,23 @@ TEST_F(HostModelTest, WhatThrowsInAHostFunctionIsAnsweredAsAFailingHostAnswers) 
   EXPECT_EQ(host.notes()[1], "fxArmatureCreate: the host could not keep the call's record");
   EXPECT_EQ(host.armatures().size(), 1u);
 }
+
+#if !defined(_WIN32)
+TEST_F(HostModelTest, WhatThrowsWhileTheDialogIsUpIsAnsweredAsACancel) {
+  host.queue_dialog_file("map.wt", [] { throw std::bad_alloc(); });
+  char file[260] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  EXPECT_EQ(GetOpenFileNameA(&ofn), 0);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(host.notes(),
+            std::vector<std::string>{"GetOpenFileNameA: the host ran out of memory; answered as a failing host does"});
+  ASSERT_EQ(host.dialogs().size(), 1u);
+  EXPECT_FALSE(host.dialogs()[0].answered);
+}
+#endif
 
 TEST(HostFunctionsWithoutAHost, AnswerAsAFailingHostDoes) {
   void* message_send = nullptr;

@@ -5,9 +5,11 @@
 #include "open_file_dialog.h"
 
 #include <cstring>
+#include <new>
 
 #include "call_log.h"
 #include "current_models.h"
+#include "host_function_binding.h"
 #include "host_text.h"
 #include "plugin_link.h"
 #include "tamrel/open_file_name.h"
@@ -49,13 +51,7 @@ DialogRecord record_of(const OPENFILENAMEA& ofn) {
   return record;
 }
 
-}  // namespace
-}  // namespace tamrel_host
-
-extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struct OPENFILENAMEA* ofn) {
-  using namespace tamrel_host;
-  const HostModels& host = current_models;
-  if (host.dialog == nullptr || ofn == nullptr) return 0;
+int32_t answer_dialog(const HostModels& host, OPENFILENAMEA* ofn) {
   DialogModel& dialog = *host.dialog;
   dialog.shown.push_back(record_of(*ofn));
   const size_t shown = dialog.shown.size() - 1;
@@ -67,9 +63,13 @@ extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struc
   DialogModel::Answer queued = std::move(dialog.queue.front());
   dialog.queue.pop_front();
   if (queued.meanwhile) {
-    const bool was_in_plugin = host.link->let_user_in();
+    // The plug-in's call goes on when the user is done, whatever happened meanwhile.
+    struct UserIn {
+      PluginLink& link;
+      bool was_in_plugin;
+      ~UserIn() { link.user_done(was_in_plugin); }
+    } user_in{*host.link, host.link->let_user_in()};
     queued.meanwhile();
-    host.link->user_done(was_in_plugin);
   }
   DialogRecord& record = dialog.shown[shown];
   const std::optional<std::string>& answer = queued.path;
@@ -88,6 +88,24 @@ extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struc
   ofn->nFileExtension = static_cast<uint16_t>(dot != std::string::npos && dot >= name ? dot + 1 : 0);
   record.answered = *answer;
   return 1;
+}
+
+}  // namespace
+}  // namespace tamrel_host
+
+// A host function like the others: what throws in it answers as a cancel, and is noted.
+extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struct OPENFILENAMEA* ofn) {
+  using namespace tamrel_host;
+  const HostModels& host = current_models;
+  if (host.dialog == nullptr || ofn == nullptr) return 0;
+  try {
+    return answer_dialog(host, ofn);
+  } catch (const std::bad_alloc&) {
+    answered_after_exception(*host.log, "GetOpenFileNameA", true);
+  } catch (...) {
+    answered_after_exception(*host.log, "GetOpenFileNameA", false);
+  }
+  return 0;
 }
 
 #endif
