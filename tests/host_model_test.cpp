@@ -18,8 +18,10 @@
 #include "support/host_function_list.h"
 #include "support/plugin_fixture.h"
 #include "tamrel/host_function_list.h"
-#include "tamrel/open_file_name.h"
 #include "tamrel_host/host.h"
+#if !defined(_WIN32)
+#include "tamrel/open_file_name.h"  // the stand-in host's own dialog; Windows shows the system's
+#endif
 
 using tamrel_host::FailureKind;
 using tamrel_host::Handle;
