@@ -50,7 +50,7 @@ Host::~Host() {
     scene_->objects[i].has_effect = false;
     link_->deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_STATE, STATE_DESTROY);
   }
-  link_->library.close();
+  link_->close();
   // A host made while another lived (a test loading a saved scene into a second host) hands
   // the process back to the one before it.
   if (the_host == this) {
@@ -82,7 +82,7 @@ int32_t Host::initialise() {
   return call_entry();
 }
 
-const char* Host::name_buffer() const { return link_->name_buffer.data(); }
+const char* Host::name_buffer() const { return link_->name_buffer(); }
 
 void Host::lack_function(const std::string& name) { link_->lacking.insert(name); }
 const std::vector<Lookup>& Host::lookups() const { return link_->lookups; }

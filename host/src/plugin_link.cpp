@@ -73,13 +73,13 @@ void PluginLink::refresh() {
 }
 
 bool PluginLink::open(const std::string& path, std::string* error) {
-  api_fn = nullptr;
-  entry_fn = nullptr;
-  exit_fn = nullptr;
-  if (!library.open(path, error)) return false;
-  void* api = library.symbol("messiahAPI");
-  void* entry = library.symbol("messiahEntry");
-  void* exit = library.symbol("messiahExit");
+  api_fn_ = nullptr;
+  entry_fn_ = nullptr;
+  exit_fn_ = nullptr;
+  if (!library_.open(path, error)) return false;
+  void* api = library_.symbol("messiahAPI");
+  void* entry = library_.symbol("messiahEntry");
+  void* exit = library_.symbol("messiahExit");
   if (api == nullptr || entry == nullptr || exit == nullptr) {
     if (error) {
       *error = path + " lacks the export";
@@ -87,53 +87,53 @@ bool PluginLink::open(const std::string& path, std::string* error) {
       if (!entry) *error += " messiahEntry";
       if (!exit) *error += " messiahExit";
     }
-    library.close();
+    library_.close();
     return false;
   }
-  api_fn = reinterpret_cast<messiah_api_fn>(api);
-  entry_fn = reinterpret_cast<messiah_entry_fn>(entry);
-  exit_fn = reinterpret_cast<messiah_exit_fn>(exit);
+  api_fn_ = reinterpret_cast<messiah_api_fn>(api);
+  entry_fn_ = reinterpret_cast<messiah_entry_fn>(entry);
+  exit_fn_ = reinterpret_cast<messiah_exit_fn>(exit);
   return true;
 }
 
 void PluginLink::use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit) {
-  library.close();
-  api_fn = api;
-  entry_fn = entry;
-  exit_fn = exit;
+  library_.close();
+  api_fn_ = api;
+  entry_fn_ = entry;
+  exit_fn_ = exit;
 }
 
 int32_t PluginLink::call_api() {
-  if (api_fn == nullptr) {
+  if (api_fn_ == nullptr) {
     log_.fail(FailureKind::NoPlugin, "messiahAPI called with no plug-in loaded");
     return -1;
   }
-  messiah_api_fn api = api_fn;
+  messiah_api_fn api = api_fn_;
   return call_plugin("messiahAPI", [&] { return api(); }).value_or(-1);
 }
 
 int32_t PluginLink::call_entry(uint32_t word3, uint32_t word4, char* buffer_given) {
-  if (entry_fn == nullptr) {
+  if (entry_fn_ == nullptr) {
     log_.fail(FailureKind::NoPlugin, "messiahEntry called with no plug-in loaded");
     return -1;
   }
   char* buffer = buffer_given;
   if (buffer == nullptr) {
     // A pattern that shows which bytes the plug-in wrote; the 257th byte always ends the text.
-    std::memset(name_buffer.data(), '*', 256);
-    name_buffer[256] = '\0';
-    buffer = name_buffer.data();
+    std::memset(name_buffer_.data(), '*', 256);
+    name_buffer_[256] = '\0';
+    buffer = name_buffer_.data();
   }
-  messiah_entry_fn entry = entry_fn;
+  messiah_entry_fn entry = entry_fn_;
   return call_plugin("messiahEntry", [&] { return entry(buffer, &tamrel_host_lookup, word3, word4); }).value_or(-1);
 }
 
 void PluginLink::call_exit() {
-  if (exit_fn == nullptr) {
+  if (exit_fn_ == nullptr) {
     log_.fail(FailureKind::NoPlugin, "messiahExit called with no plug-in loaded");
     return;
   }
-  messiah_exit_fn exit = exit_fn;
+  messiah_exit_fn exit = exit_fn_;
   call_plugin("messiahExit", [&] {
     exit();
     return 0;

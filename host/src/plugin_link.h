@@ -35,11 +35,10 @@ class PluginLink {
   int32_t call_api();
   int32_t call_entry(uint32_t word3, uint32_t word4, char* buffer_given);  // null: the link's own buffer
   void call_exit();
-  PluginLibrary library;
-  messiah_api_fn api_fn = nullptr;
-  messiah_entry_fn entry_fn = nullptr;
-  messiah_exit_fn exit_fn = nullptr;
-  std::array<char, 257> name_buffer{};
+  void close() { library_.close(); }  // the library goes; the exports are not called again
+  // The link's own buffer after call_entry: its 256 bytes are filled with '*' before each call,
+  // so the bytes the plug-in wrote show; a 257th byte always ends the text.
+  const char* name_buffer() const { return name_buffer_.data(); }
 
   // ---- the lookup and the modules
   std::unordered_set<std::string> lacking;  // names the lookup answers null
@@ -78,6 +77,11 @@ class PluginLink {
   CallLog& log_;
   PanelModel& panel_;
   SceneModel& scene_;
+  PluginLibrary library_;
+  messiah_api_fn api_fn_ = nullptr;
+  messiah_entry_fn entry_fn_ = nullptr;
+  messiah_exit_fn exit_fn_ = nullptr;
+  std::array<char, 257> name_buffer_{};
   bool in_plugin_ = false;
   uint64_t plugin_calls_ = 0;
 };
