@@ -288,7 +288,7 @@ NullHost::NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin)
   the->floats.clear();
   char name[257];
   plugin.api();
-  plugin.entry(name, &lookup, HOST_API_VERSION, 2);
+  plugin.entry(name, &lookup, HOST_API_VERSION, ENTRY_WORD4_VALUE);
 }
 
 NullHost::~NullHost() {

@@ -202,7 +202,8 @@ class Host {
   void use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit);
   int32_t call_api();  // messiahAPI
   // messiahEntry with the host's lookup; the name buffer is the host's own 256 bytes unless given.
-  int32_t call_entry(uint32_t word3 = 0x103000, uint32_t word4 = 2, char* name_buffer = nullptr);
+  int32_t call_entry(uint32_t word3 = HOST_API_VERSION, uint32_t word4 = ENTRY_WORD4_VALUE,
+                     char* name_buffer = nullptr);
   void call_exit();
   // messiahAPI, then messiahEntry with words that pass: the status messiahEntry gave.
   int32_t initialise();
