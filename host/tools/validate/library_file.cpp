@@ -16,7 +16,7 @@ class Bytes {
   uint64_t get(uint64_t offset, int size) const {
     if (!has(offset, static_cast<uint64_t>(size))) return 0;
     uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | b_[offset + static_cast<uint64_t>(i)];
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | b_[static_cast<size_t>(offset) + static_cast<size_t>(i)];
     return value;
   }
   uint16_t u16(uint64_t offset) const { return static_cast<uint16_t>(get(offset, 2)); }
@@ -24,7 +24,8 @@ class Bytes {
   uint64_t u64(uint64_t offset) const { return get(offset, 8); }
   std::string text(uint64_t offset, size_t limit = 512) const {
     std::string s;
-    while (has(offset, 1) && b_[offset] != 0 && s.size() < limit) s += static_cast<char>(b_[offset++]);
+    for (; has(offset, 1) && b_[static_cast<size_t>(offset)] != 0 && s.size() < limit; ++offset)
+      s += static_cast<char>(b_[static_cast<size_t>(offset)]);
     return s;
   }
   size_t size() const { return b_.size(); }

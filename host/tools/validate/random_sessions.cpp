@@ -18,10 +18,15 @@ using tamrel_host::Handle;
 using tamrel_host::Host;
 
 constexpr int kActions = 60;
+#ifdef _WIN32
+constexpr uint32_t kSessions = 4;  // each dialog waits for the system's
+#else
+constexpr uint32_t kSessions = 8;
+#endif
 
 std::vector<std::string> random_cases(const Settings& settings) {
   std::vector<std::string> cases;
-  for (uint32_t i = 1; i <= 8 * settings.repeat; ++i) cases.push_back("session-" + std::to_string(i));
+  for (uint32_t i = 1; i <= kSessions * settings.repeat; ++i) cases.push_back("session-" + std::to_string(i));
   return cases;
 }
 

@@ -109,7 +109,8 @@ const std::vector<std::string> kFaultSessions = {"panel", "paint", "scene", "mes
 int run_with_failure(CaseRun& run, const std::string& session, const std::string& function, uint64_t occurrence,
                      std::unique_ptr<Host>* kept) {
   const std::string dir = examples_dir(run);
-  if (session == "scene") {
+  // The scene that scene.session loads: made once, by the census.
+  if (session == "scene" && (function.empty() || !exists(dir + "/paint.scene"))) {
     std::string ignored;
     if (!run.expect(run_example(run, "paint", dir, &ignored) == 0, "paint.session, which makes the scene, failed"))
       return 1;
@@ -127,18 +128,26 @@ int run_with_failure(CaseRun& run, const std::string& session, const std::string
   return status;
 }
 
+std::string write_examples_once(const Settings& settings) {
+  CaseRun run(settings, 0, "examples", nullptr);
+  return examples_dir(run);
+}
+
 std::vector<std::string> fault_cases(const Settings& settings) {
   std::vector<std::string> cases;
   for (const std::string& session : kFaultSessions) {
     if (!example_unavailable(session).empty()) continue;
+    // Where the dialog is the system's, each case of a session that opens it waits for it: those
+    // sessions are left to the native build.
+    if (kSystemDialog &&
+        read_file(write_examples_once(settings) + "/" + session + ".session").find("\ndialog ") != std::string::npos)
+      continue;
     CaseRun census(settings, 0, "census", nullptr);
     std::unique_ptr<Host> host;
     run_with_failure(census, session, "", 0, &host);
     if (!host) continue;
     for (const auto& [function, count] : host->call_counts()) {
       for (uint64_t n = 1; n <= count; ++n) {
-        // Where every case waits for the system's dialog, the first and the last call of each.
-        if (kSystemDialog && n != 1 && n != count) continue;
         cases.push_back(session + ":" + function + "#" + std::to_string(n));
       }
     }
@@ -408,8 +417,8 @@ void scene_round_trip(CaseRun& run) {
 
 void add_session_checks(std::vector<Check>* table) {
   table->push_back({"host-calls-fail",
-                    "every host call of the recorded sessions answered as a failing host does: no crash, no "
-                    "strictness failure",
+                    "every host call of the example sessions answered as a failing host does: no crash, no "
+                    "strictness failure (on Windows, of those that open no dialog)",
                     Need::Load, fault_cases, host_call_fails});
   table->push_back({"greyed-controls", "a greyed control operated anyway changes nothing and stays greyed", Need::Load,
                     nullptr, greyed_controls});

@@ -15,7 +15,7 @@ namespace tamrel_validate {
 namespace {
 
 #ifdef _WIN32
-constexpr int kFuzzedPerCase = 4;  // each load waits for the system's dialog
+constexpr int kFuzzedPerCase = 2;  // each load waits for the system's dialog
 #else
 constexpr int kFuzzedPerCase = 25;
 #endif

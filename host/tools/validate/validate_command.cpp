@@ -433,7 +433,8 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
     }
   }
   if (s.seed == 0) s.seed = fresh_seed();
-  if (s.out_dir.empty()) s.out_dir = default_out_dir();
+  const bool own_out_dir = s.out_dir.empty();
+  if (own_out_dir) s.out_dir = default_out_dir();
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(s.out_dir) / ".work", ignored);
 
@@ -465,10 +466,11 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
     std::cerr << "tamrel-host validate: cannot write " << o.json << "\n";
     return 1;
   }
-  for (const CheckResult& r : results) {
-    if (r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed) return 1;
-  }
-  return 0;
+  bool failed = false;
+  for (const CheckResult& r : results) failed = failed || r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed;
+  // The files of a run that found nothing are of no use; those of a failed one are kept.
+  if (own_out_dir && !failed) std::filesystem::remove_all(s.out_dir, ignored);
+  return failed ? 1 : 0;
 }
 
 }  // namespace tamrel_validate
