@@ -52,6 +52,9 @@ std::string seconds_text(double seconds) {
 }  // namespace
 
 std::string shell_quoted(const std::string& word) {
+#ifdef _WIN32
+  return windows_command_line({word});  // as cmd.exe takes it
+#else
   bool plain = !word.empty();
   for (char c : word) {
     plain = plain &&
@@ -61,6 +64,7 @@ std::string shell_quoted(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+#endif
 }
 
 std::string windows_command_line(const std::vector<std::string>& argv) {

@@ -29,7 +29,7 @@ struct ChildWork {
 // Starts the work, waits for it and tells how it ended. `progress` is shared with the child.
 ChildEnd run_child(const ChildWork& work, SharedProgress& progress);
 
-// The command line of argv as Windows' parser reads it back, and as a POSIX shell would.
+// The command line of argv as Windows' parser reads it back; a word as this system's shell takes it.
 std::string windows_command_line(const std::vector<std::string>& argv);
 std::string shell_quoted(const std::string& word);
 
