@@ -52,7 +52,10 @@ Outcome CaseRun::outcome() const {
 
 std::string CaseRun::details() const {
   std::string text;
-  auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
+  auto add = [&text](const std::string& line) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  };
   for (const std::string& f : failures_) add(f);
   if (failures_.empty() && skipped()) add(skip_reason_);
   for (const std::string& n : notes_) add(n);
@@ -71,7 +74,12 @@ std::unique_ptr<tamrel_host::Host> CaseRun::host() {
 }
 
 void CaseRun::expect_no_failures(const tamrel_host::Host& host, const std::string& where) {
-  for (const std::string& failure : host.failures()) expect(false, where + ": host strictness failure: " + failure);
+  for (const std::string& failure : host.failures()) {
+    std::string message = where;
+    message += ": host strictness failure: ";
+    message += failure;
+    expect(false, message);
+  }
 }
 
 std::string CaseRun::scratch(const std::string& file) const {

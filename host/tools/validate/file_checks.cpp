@@ -12,12 +12,14 @@ namespace tamrel_validate {
 
 namespace {
 
-const std::vector<std::string> kExports = {"messiahAPI", "messiahEntry", "messiahExit"};
+const std::vector<std::string>& expected_exports() {
+  static const std::vector<std::string> names = {"messiahAPI", "messiahEntry", "messiahExit"};
+  return names;
+}
 
 // DLLs present on every Windows installation the plug-in supports.
-const std::vector<std::string> kSystemDlls = {"kernel32.dll", "msvcrt.dll",   "comdlg32.dll", "user32.dll",
-                                              "gdi32.dll",    "advapi32.dll", "shell32.dll",  "ole32.dll",
-                                              "oleaut32.dll", "comctl32.dll"};
+const char* const kSystemDlls[] = {"kernel32.dll", "msvcrt.dll",  "comdlg32.dll", "user32.dll",   "gdi32.dll",
+                                   "advapi32.dll", "shell32.dll", "ole32.dll",    "oleaut32.dll", "comctl32.dll"};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -54,10 +56,12 @@ void exports(CaseRun& run) {
   std::vector<std::string> names = f.exports;
   std::sort(names.begin(), names.end());
   run.note("exports: " + joined(f.exports));
-  run.expect(names == kExports, "the exports are " + joined(f.exports) + ", not exactly " + joined(kExports));
+  run.expect(names == expected_exports(),
+             "the exports are " + joined(f.exports) + ", not exactly " + joined(expected_exports()));
   if (f.format == LibraryFile::Format::Pe) {
-    run.expect(f.export_entries == kExports.size(), "the export address table has " + std::to_string(f.export_entries) +
-                                                        " entries, not 3 " + "(an export by ordinal only)");
+    run.expect(f.export_entries == expected_exports().size(), "the export address table has " +
+                                                                  std::to_string(f.export_entries) +
+                                                                  " entries, not 3 " + "(an export by ordinal only)");
   }
 }
 
@@ -77,7 +81,7 @@ void imports(CaseRun& run) {
   bool dialog = false;
   for (const ImportedLibrary& lib : f.imports) {
     const std::string name = lower(lib.name);
-    run.expect(std::find(kSystemDlls.begin(), kSystemDlls.end(), name) != kSystemDlls.end(),
+    run.expect(std::find(std::begin(kSystemDlls), std::end(kSystemDlls), name) != std::end(kSystemDlls),
                "imports " + lib.name + ", which does not come with Windows");
     if (name == "comdlg32.dll")
       dialog = std::find(lib.functions.begin(), lib.functions.end(), "GetOpenFileNameA") != lib.functions.end();

@@ -175,7 +175,7 @@ void tour_without(CaseRun& run, const std::vector<std::string>& kinds, const std
     bool named = false;
     for (const std::string& kind : kinds) named = named || failure.find(kind) != std::string::npos;
     if (named) {
-      run.expect(false, what + ": " + failure);
+      run.expect(false, what + ": " += failure);
     } else {
       ++others;
     }

@@ -45,7 +45,7 @@ class PeImage {
  public:
   PeImage(const Bytes& bytes, uint64_t sections, uint16_t count) : b_(bytes) {
     for (uint16_t i = 0; i < count; ++i) {
-      const uint64_t at = sections + 40u * i;
+      const uint64_t at = sections + uint64_t{40} * i;
       Section s;
       for (int c = 0; c < 8 && b_.u16(at) != 0; ++c) {
         const char ch = static_cast<char>(b_.get(at + static_cast<uint64_t>(c), 1));
@@ -107,7 +107,7 @@ void read_pe(const Bytes& b, LibraryFile* f) {
   const uint32_t directories = b.u32(opt + 92);
   auto directory = [&](uint32_t n) -> std::pair<uint32_t, uint32_t> {
     if (n >= directories) return {0, 0};
-    return {b.u32(opt + 96 + 8u * n), b.u32(opt + 100 + 8u * n)};
+    return {b.u32(opt + 96 + uint64_t{8} * n), b.u32(opt + 100 + uint64_t{8} * n)};
   };
   const PeImage image(b, opt + optional_size, section_count);
 

@@ -42,7 +42,9 @@ class RandomUser {
 
   // One action that the user can do now; false when the one drawn cannot be done.
   bool act() {
-    const auto& [name, object] = objects_[pick(objects_.size())];
+    const std::pair<std::string, Handle>& chosen = objects_[pick(objects_.size())];
+    const std::string& name = chosen.first;
+    const Handle object = chosen.second;
     const Handle panel = h_.panel_object();
     const bool panel_live = panel != nullptr && h_.has_effect(panel);
     const Handle armature = h_.edit_armature_of(object);

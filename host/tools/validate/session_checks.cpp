@@ -103,7 +103,7 @@ std::string without_checks(const std::string& script) {
   return out;
 }
 
-const std::vector<std::string> kFaultSessions = {"panel", "paint", "scene", "mesh", "shrink", "dialog"};
+const char* const kFaultSessions[] = {"panel", "paint", "scene", "mesh", "shrink", "dialog"};
 
 // Runs one recorded session with `function`'s `occurrence`-th call failed (none: counts them).
 int run_with_failure(CaseRun& run, const std::string& session, const std::string& function, uint64_t occurrence,
@@ -135,7 +135,8 @@ std::string write_examples_once(const Settings& settings) {
 
 std::vector<std::string> fault_cases(const Settings& settings) {
   std::vector<std::string> cases;
-  for (const std::string& session : kFaultSessions) {
+  for (const char* name : kFaultSessions) {
+    const std::string session = name;
     if (!example_unavailable(session).empty()) continue;
     // Where the dialog is the system's, each case of a session that opens it waits for it: those
     // sessions are left to the native build.
@@ -148,7 +149,12 @@ std::vector<std::string> fault_cases(const Settings& settings) {
     if (!host) continue;
     for (const auto& [function, count] : host->call_counts()) {
       for (uint64_t n = 1; n <= count; ++n) {
-        cases.push_back(session + ":" + function + "#" + std::to_string(n));
+        std::string label = session;
+        label += ':';
+        label += function;
+        label += '#';
+        label += std::to_string(n);
+        cases.push_back(label);
       }
     }
   }
@@ -171,8 +177,14 @@ void host_call_fails(CaseRun& run) {
     const bool user_action = (failure.rfind("pick: ", 0) == 0 || failure.rfind("drag: ", 0) == 0) &&
                              failure.find(" has no action") != std::string::npos;
     if (!user_action) {
-      run.expect(false, session + ".session with " + function + " #" + std::to_string(occurrence) +
-                            " failed: host strictness failure: " + failure);
+      std::string what = session;
+      what += ".session with ";
+      what += function;
+      what += " #";
+      what += std::to_string(occurrence);
+      what += " failed: host strictness failure: ";
+      what += failure;
+      run.expect(false, what);
     }
   }
 }

@@ -32,8 +32,8 @@ std::string output_tail(const std::string& output, size_t lines) {
 }
 
 std::string examples_dir(CaseRun& run) {
-  const std::string dir = run.scratch("examples");
-  if (!run.expect(write_example_files(dir), "cannot write the example files to " + dir)) return dir;
+  std::string dir = run.scratch("examples");
+  run.expect(write_example_files(dir), "cannot write the example files to " + dir);
   return dir;
 }
 

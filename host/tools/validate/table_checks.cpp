@@ -64,7 +64,7 @@ std::string fuzzed_table(std::mt19937_64& random) {
   std::string table;
   const size_t name_length = pick(30);
   for (size_t i = 0; i < name_length; ++i) table += static_cast<char>(' ' + pick(95));
-  const std::string end = ends[pick(2)];
+  const std::string& end = ends[pick(2)];
   table += end;
   const int found = static_cast<int>(pick(12));
   const int choice = static_cast<int>(pick(6));

@@ -263,8 +263,8 @@ class Validator {
         std::getline(fields, seconds, '\t');
         std::getline(fields, details);
         if (results.size() >= to) break;
-        results.push_back(
-            {names[results.size()], outcome_of(outcome), std::atof(seconds.c_str()), unescaped_field(details), ""});
+        results.push_back({names[results.size()], outcome_of(outcome), std::strtod(seconds.c_str(), nullptr),
+                           unescaped_field(details), ""});
       }
       if (results.size() < to) {
         // The case that was running when the child ended.
