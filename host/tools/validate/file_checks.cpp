@@ -136,6 +136,12 @@ void no_code_at_load(CaseRun& run) {
                  : "no empty library of the same toolchain beside the plug-in (tamrel_baseline.so)");
     return;
   }
+  const bool instrumented = std::any_of(f.undefined.begin(), f.undefined.end(),
+                                        [](const std::string& name) { return name.rfind("__asan_", 0) == 0; });
+  if (instrumented) {
+    run.skip("built with AddressSanitizer, which adds a constructor to every object file");
+    return;
+  }
   LibraryFile empty;
   std::string error;
   if (!run.expect(read_library_file(*baseline, &empty, &error), error)) return;
