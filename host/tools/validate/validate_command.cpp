@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -417,10 +418,8 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   }
   if (o.list) {
     for (const Check& check : checks()) {
-      char line[160];
-      std::snprintf(line, sizeof line, "%-20s %s\n%-20s   needs %s\n", check.name.c_str(), check.description.c_str(),
-                    "", need_text(check.need));
-      std::cout << line;
+      std::cout << std::left << std::setw(20) << check.name << ' ' << check.description << '\n'
+                << std::string(23, ' ') << "needs " << need_text(check.need) << '\n';
     }
     return 0;
   }
