@@ -186,8 +186,8 @@ class RandomUser {
 void random_session(CaseRun& run) {
   const std::string dir = examples_dir(run);
   const std::string path = dir + "/random-" + std::to_string(run.settings.seed) + "-" + run.name + ".session";
-  std::unique_ptr<Host> host = run.host();
-  if (!host || !run.expect(host->initialise() == 0, "messiahEntry did not initialise the plug-in")) return;
+  std::unique_ptr<Host> host = initialised_host(run);
+  if (!host) return;
   {
     std::ofstream script(path, std::ios::binary | std::ios::trunc);
     script << "# A random session of the validator: seed " << run.settings.seed << ", " << run.name << "\n";

@@ -220,8 +220,8 @@ void operate_greyed(CaseRun& run, Host& host, const std::string& what, const std
 }
 
 void greyed_controls(CaseRun& run) {
-  std::unique_ptr<Host> host = run.host();
-  if (!host || !run.expect(host->initialise() == 0, "messiahEntry did not initialise the plug-in")) return;
+  std::unique_ptr<Host> host = initialised_host(run);
+  if (!host) return;
   Host& h = *host;
   const Handle bare = h.add_grid_object("Bare", 2, 2, 1.0);
   h.add_effect(bare);
@@ -231,10 +231,7 @@ void greyed_controls(CaseRun& run) {
       run, h, "no object chosen", [&] { return h.press("Create weightmap", true); }, "Create weightmap");
   operate_greyed(
       run, h, "no map", [&] { return h.press("Refresh weight", true); }, "Refresh weight");
-  const Handle grid = h.add_grid_object("Grid", 4, 3, 0.5);
-  h.add_effect(grid);
-  h.choose_object("Obj", grid);
-  h.press("Create weightmap");
+  const Handle grid = add_with_created_map(h, "Grid", 4, 3);
   h.clear_messages();
   operate_greyed(
       run, h, "a map there", [&] { return h.press("Create weightmap", true); }, "Create weightmap");
@@ -269,13 +266,10 @@ void dialog_meanwhile(CaseRun& run) {
   std::ofstream(thirty, std::ios::binary) << halves_table("Thirty", 30);
   for (bool cancel : {false, true}) {
     const std::string answer = cancel ? "cancelled" : "file chosen";
-    std::unique_ptr<Host> host = run.host();
-    if (!host || !run.expect(host->initialise() == 0, "messiahEntry did not initialise the plug-in")) return;
+    std::unique_ptr<Host> host = initialised_host(run);
+    if (!host) return;
     Host& h = *host;
-    const Handle grid = h.add_grid_object("Grid", 4, 3, 0.5);
-    h.add_effect(grid);
-    h.choose_object("Obj", grid);
-    h.press("Create weightmap");
+    const Handle grid = add_with_created_map(h, "Grid", 4, 3);
     const std::string summary = h.summary_line();
     auto queue = [&](std::function<void()> meanwhile) {
       if (cancel) {
@@ -328,13 +322,10 @@ void paint_at(Host& h, Handle object, int point) {
 }
 
 void mesh_changes(CaseRun& run) {
-  std::unique_ptr<Host> host = run.host();
-  if (!host || !run.expect(host->initialise() == 0, "messiahEntry did not initialise the plug-in")) return;
+  std::unique_ptr<Host> host = initialised_host(run);
+  if (!host) return;
   Host& h = *host;
-  const Handle grid = h.add_grid_object("Grid", 4, 3, 0.5);
-  h.add_effect(grid);
-  h.choose_object("Obj", grid);
-  h.press("Create weightmap");
+  const Handle grid = add_with_created_map(h, "Grid", 4, 3);
   h.set_toggle("Edit weightmap", true);
   run.expect(h.edit_armature_of(grid) != nullptr, "edit mode did not start");
   h.move_point(grid, 5, {1.0, 0.75, 0.2});
@@ -354,10 +345,7 @@ void mesh_changes(CaseRun& run) {
   run.expect(h.edit_armature_of(grid) == nullptr, "edit mode started on a mesh of another point count");
   h.set_toggle("Edit weightmap", false, true);
   // The mesh grows under edit mode: a modeller sets new points and polygons.
-  const Handle other = h.add_grid_object("Other", 4, 3, 0.5);
-  h.add_effect(other);
-  h.choose_object("Obj", other);
-  h.press("Create weightmap");
+  const Handle other = add_with_created_map(h, "Other", 4, 3);
   h.set_toggle("Edit weightmap", true);
   const Handle larger = h.add_grid_object("Larger", 4, 4, 0.5);
   h.set_mesh(other, h.mesh(larger));

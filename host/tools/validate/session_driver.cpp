@@ -22,6 +22,20 @@ int run_script(tamrel_host::Host& host, const std::string& script, const std::st
   return status;
 }
 
+std::unique_ptr<tamrel_host::Host> initialised_host(CaseRun& run) {
+  std::unique_ptr<tamrel_host::Host> host = run.host();
+  if (!host || !run.expect(host->initialise() == 0, "messiahEntry did not initialise the plug-in")) return nullptr;
+  return host;
+}
+
+tamrel_host::Handle add_with_created_map(tamrel_host::Host& host, const std::string& name, int width, int height) {
+  const tamrel_host::Handle object = host.add_grid_object(name, width, height, 0.5);
+  host.add_effect(object);
+  host.choose_object("Obj", object);
+  host.press("Create weightmap");
+  return object;
+}
+
 std::string output_tail(const std::string& output, size_t lines) {
   size_t at = output.size();
   if (at > 0 && output[at - 1] == '\n') --at;

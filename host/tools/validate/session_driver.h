@@ -14,6 +14,12 @@ namespace tamrel_validate {
 // what the runner printed.
 int run_script(tamrel_host::Host& host, const std::string& script, const std::string& dir, std::string* output);
 
+// A stand-in host with the plug-in loaded and initialised; null after a failed expectation.
+std::unique_ptr<tamrel_host::Host> initialised_host(CaseRun& run);
+
+// A grid object carrying the effect, chosen as its own mesh, with a created map (every weight 0).
+tamrel_host::Handle add_with_created_map(tamrel_host::Host& host, const std::string& name, int width, int height);
+
 // The last lines of a runner's output, for the details of a failed case.
 std::string output_tail(const std::string& output, size_t lines = 8);
 

@@ -34,6 +34,7 @@ struct Options {
   bool list = false;
   std::vector<std::string> only, skip;
   std::string json;
+  bool seed_given = false;
   // A child started for part of a check (Windows): its check, its cases, where it reports.
   std::string child, cases_file, result_file, progress;
   size_t from = 0;
@@ -329,7 +330,10 @@ bool parse(const std::vector<std::string>& words, Options* o) {
       (w == "--only" ? o->only : o->skip).push_back(v);
     } else if (w == "--seed" || w == "--repeat" || w == "--timeout" || w == "--from") {
       if (!value(&v) || !parse_number(v, &number)) return false;
-      if (w == "--seed") o->settings.seed = std::stoull(v);
+      if (w == "--seed") {
+        o->settings.seed = std::stoull(v);
+        o->seed_given = true;
+      }
       if (w == "--repeat") {
         if (number < 1) return false;
         o->settings.repeat = static_cast<uint32_t>(number);
@@ -431,7 +435,7 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
       return 2;
     }
   }
-  if (s.seed == 0) s.seed = fresh_seed();
+  if (!o.seed_given) s.seed = fresh_seed();
   const bool own_out_dir = s.out_dir.empty();
   if (own_out_dir) s.out_dir = default_out_dir();
   std::error_code ignored;
