@@ -56,6 +56,9 @@ class PeImage {
       s.rva = b_.u32(at + 12);
       s.raw_size = b_.u32(at + 16);
       s.raw_offset = b_.u32(at + 20);
+      // What the file holds of the section, whatever its header says.
+      const uint64_t held = s.raw_offset < b_.size() ? b_.size() - s.raw_offset : 0;
+      if (s.raw_size > held) s.raw_size = static_cast<uint32_t>(held);
       s.flags = b_.u32(at + 36);
       sections_.push_back(s);
     }
@@ -109,6 +112,12 @@ void read_pe(const Bytes& b, LibraryFile* f) {
     if (n >= directories) return {0, 0};
     return {b.u32(opt + 96 + uint64_t{8} * n), b.u32(opt + 100 + uint64_t{8} * n)};
   };
+  // The loader takes at most 96 sections.
+  if (section_count > 96) {
+    f->description += " with " + std::to_string(section_count) + " sections";
+    f->library = false;
+    return;
+  }
   const PeImage image(b, opt + optional_size, section_count);
 
   // Exports: the name table and the number of addresses (an export by ordinal only has no name).
@@ -120,16 +129,18 @@ void read_pe(const Bytes& b, LibraryFile* f) {
     for (uint32_t i = 0; i < names && i < 4096; ++i) f->exports.push_back(image.text(image.u32(name_table + 4 * i)));
   }
 
-  // Imports: each DLL with its functions.
+  // Imports: each DLL with its functions, at most kMaxImports in all whatever the table says.
+  constexpr size_t kMaxImports = 4096;
+  size_t imported = 0;
   const uint32_t import_rva = directory(1).first;
-  for (uint32_t d = import_rva; import_rva != 0 && d - import_rva < 20u * 512; d += 20) {
+  for (uint32_t d = import_rva; import_rva != 0 && d - import_rva < 20u * 512 && imported < kMaxImports; d += 20) {
     const uint32_t name = image.u32(d + 12);
     if (name == 0) break;
     ImportedLibrary lib;
     lib.name = image.text(name);
     uint32_t thunk = image.u32(d);
     if (thunk == 0) thunk = image.u32(d + 16);
-    for (uint32_t i = 0; thunk != 0 && i < 4096; ++i) {
+    for (uint32_t i = 0; thunk != 0 && imported < kMaxImports; ++i, ++imported) {
       const uint32_t entry = image.u32(thunk + 4 * i);
       if (entry == 0) break;
       lib.functions.push_back((entry & 0x80000000u) ? "#" + std::to_string(entry & 0xffff) : image.text(entry + 2));
@@ -143,10 +154,10 @@ void read_pe(const Bytes& b, LibraryFile* f) {
   for (uint32_t block = reloc_rva; reloc_rva != 0 && block - reloc_rva + 8 <= reloc_size;) {
     const uint32_t page = image.u32(block);
     const uint32_t size = image.u32(block + 4);
-    if (size < 8) break;
+    const std::optional<uint64_t> at = image.offset(block);
+    if (size < 8 || size > reloc_size - (block - reloc_rva) || !at || !b.has(*at, size)) break;
     for (uint32_t e = 8; e + 2 <= size; e += 2) {
-      const auto at = image.offset(block + e);
-      const uint16_t word = at ? b.u16(*at) : 0;
+      const uint16_t word = b.u16(*at + e);
       if ((word >> 12) == 3) relocated.insert(page + (word & 0xfff));
     }
     block += size;
@@ -166,21 +177,22 @@ void read_pe(const Bytes& b, LibraryFile* f) {
     // The .CRT section holds the pointer lists the C runtime walks at load (initialisers, TLS).
     if (s.name == ".CRT") {
       for (uint32_t at = 0; at + 4 <= s.raw_size && at + 4 <= s.virtual_size; at += 4) {
-        if (relocated.count(s.rva + at) && image.u32(s.rva + at) != 0) ++f->crt_pointers;
+        if (relocated.count(s.rva + at) && b.u32(uint64_t{s.raw_offset} + at) != 0) ++f->crt_pointers;
       }
     }
     // The constructor list: -1, pointers, 0, then the destructor list: -1, pointers, 0. The
     // linker places both in the code; the pointers are the relocated words.
     if ((s.flags & 0x20) == 0) continue;
     for (uint32_t at = 0; at + 16 <= s.raw_size; at += 4) {
-      if (image.u32(s.rva + at) != 0xffffffffu) continue;
+      if (b.u32(uint64_t{s.raw_offset} + at) != 0xffffffffu) continue;
       uint32_t end = at + 4, count = 0;
       while (end + 4 <= s.raw_size && relocated.count(s.rva + end)) end += 4, ++count;
-      if (image.u32(s.rva + end) != 0 || relocated.count(s.rva + end) || image.u32(s.rva + end + 4) != 0xffffffffu)
+      if (b.u32(uint64_t{s.raw_offset} + end) != 0 || relocated.count(s.rva + end) ||
+          b.u32(uint64_t{s.raw_offset} + end + 4) != 0xffffffffu)
         continue;
       uint32_t dtor = end + 8;
       while (dtor + 4 <= s.raw_size && relocated.count(s.rva + dtor)) dtor += 4;
-      if (image.u32(s.rva + dtor) != 0) continue;
+      if (b.u32(uint64_t{s.raw_offset} + dtor) != 0) continue;
       if (!f->constructors || count > *f->constructors) f->constructors = count;
     }
   }
