@@ -146,8 +146,18 @@ std::string replay_command(const Settings& s, const Check& check, const std::str
   return line;
 }
 
+// This program's own file, wherever it was started from.
+std::string own_program(const Settings& s) {
+#ifdef _WIN32
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length > 0 && length < sizeof path) return std::string(path, length);
+#endif
+  return s.self;
+}
+
 std::vector<std::string> child_argv(const Settings& s, const std::vector<std::string>& extra) {
-  std::vector<std::string> argv = {s.self, "validate", s.plugin};
+  std::vector<std::string> argv = {own_program(s), "validate", s.plugin};
   argv.insert(argv.end(), extra.begin(), extra.end());
   const std::vector<std::string> common = {
       "--seed", seed_arg(s), "--repeat", std::to_string(s.repeat), "--timeout", std::to_string(s.timeout),
