@@ -431,7 +431,7 @@ H TAMREL_CDECL fx_format_new(H format, const char* name, int32_t zero) {
   SceneEntry* scene = impl ? impl->scene(format, call) : nullptr;
   if (scene == nullptr || call.injected()) return nullptr;
   FormatEntry entry;
-  entry.block.name = name ? name : "";
+  entry.block = StoredBlock(name ? name : "");
   impl->formats.push_back(std::move(entry));
   scene->blocks.push_back(static_cast<uint32_t>(impl->formats.size()));
   return make_handle(Kind::Format, impl->formats.size() - 1);
@@ -444,7 +444,7 @@ H TAMREL_CDECL fx_format_get(H format, const char* name) {
   SceneEntry* scene = impl ? impl->scene(format, call) : nullptr;
   if (scene == nullptr || name == nullptr || call.injected()) return nullptr;
   for (uint32_t id : scene->blocks) {
-    if (impl->formats[id - 1].block.name == name) return make_handle(Kind::Format, id - 1);
+    if (impl->formats[id - 1].block.name() == name) return make_handle(Kind::Format, id - 1);
   }
   return nullptr;
 }
@@ -464,13 +464,8 @@ int32_t TAMREL_CDECL fx_arg_save_string(H block, const char* key, const char* te
   call.h(block).s(key).s(text).i(zero);
   FormatEntry* entry = save_target(impl, call, block, key);
   if (entry == nullptr || call.injected()) return 0;
-  SceneValue value;
-  value.type = SceneValue::Type::String;
-  value.key = key;
-  value.text = text ? text : "";
   if (text == nullptr) call.fail("fxArgSaveString without a text");
-  entry->block.values.push_back(std::move(value));
-  return 1;
+  return entry->block.add_string(key, text ? text : "") ? 1 : 0;
 }
 
 int32_t TAMREL_CDECL fx_arg_save_int(H block, const char* key, int32_t number, int32_t zero) {
@@ -479,12 +474,7 @@ int32_t TAMREL_CDECL fx_arg_save_int(H block, const char* key, int32_t number, i
   call.h(block).s(key).i(number).i(zero);
   FormatEntry* entry = save_target(impl, call, block, key);
   if (entry == nullptr || call.injected()) return 0;
-  SceneValue value;
-  value.type = SceneValue::Type::Int;
-  value.key = key;
-  value.int_value = number;
-  entry->block.values.push_back(std::move(value));
-  return 1;
+  return entry->block.add_int(key, number) ? 1 : 0;
 }
 
 int32_t TAMREL_CDECL fx_arg_save_float(H block, const char* key, float number, int32_t flags) {
@@ -493,45 +483,41 @@ int32_t TAMREL_CDECL fx_arg_save_float(H block, const char* key, float number, i
   call.h(block).s(key).f(number).i(flags);
   FormatEntry* entry = save_target(impl, call, block, key);
   if (entry == nullptr || call.injected()) return 0;
-  SceneValue value;
-  value.type = SceneValue::Type::Float;
-  value.key = key;
-  value.float_value = number;
-  value.flags = flags;
-  entry->block.values.push_back(std::move(value));
-  return 1;
+  return entry->block.add_float(key, number, flags) ? 1 : 0;
 }
 
-// The value to load: null when the key is missing (the destination stays as it is) or of
-// another type (a failure).
-const SceneValue* load_source(Host::Impl* impl, CallRecorder& call, H block, const char* key, void* destination,
-                              SceneValue::Type type) {
+// The block and the index of the value to load: none when the key is missing (the destination
+// stays as it is) or of another type (a failure).
+std::optional<std::pair<StoredBlock*, size_t>> load_source(Host::Impl* impl, CallRecorder& call, H block,
+                                                           const char* key, void* destination, SceneValue::Type type) {
   FormatEntry* entry = impl ? impl->format(block, call) : nullptr;
-  if (entry == nullptr) return nullptr;
+  if (entry == nullptr) return std::nullopt;
   if (key == nullptr || destination == nullptr) {
     call.fail(std::string(call.function()) + " without a key or a destination");
-    return nullptr;
+    return std::nullopt;
   }
-  const SceneValue* value = entry->find(key);
-  if (value != nullptr && value->type != type) {
+  const size_t value = entry->block.find(key);
+  if (value == StoredBlock::npos) return std::nullopt;
+  if (entry->block.type(value) != type) {
     call.fail(std::string(call.function()) + ": the value under " + quoted(key) + " is of another type");
-    return nullptr;
+    return std::nullopt;
   }
-  return value;
+  return std::make_pair(&entry->block, value);
 }
 
 int32_t TAMREL_CDECL fx_arg_load_string(H block, const char* key, char* destination, int32_t size) {
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxArgLoadString");
   call.h(block).s(key);
-  const SceneValue* value = load_source(impl, call, block, key, destination, SceneValue::Type::String);
-  if (value == nullptr || size <= 0) {
+  const auto value = load_source(impl, call, block, key, destination, SceneValue::Type::String);
+  if (!value || size <= 0) {
     call.untouched().i(size);
     return 0;
   }
   if (call.injected()) return 0;
-  const size_t n = std::min(value->text.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(destination, value->text.data(), n);
+  const std::string& text = value->first->text(value->second);
+  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(destination, text.data(), n);
   destination[n] = '\0';
   call.s(destination).i(size);
   return 1;
@@ -541,13 +527,13 @@ int32_t TAMREL_CDECL fx_arg_load_int(H block, const char* key, int32_t* destinat
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxArgLoadInt");
   call.h(block).s(key);
-  const SceneValue* value = load_source(impl, call, block, key, destination, SceneValue::Type::Int);
-  if (value == nullptr) {
+  const auto value = load_source(impl, call, block, key, destination, SceneValue::Type::Int);
+  if (!value) {
     call.untouched();
     return 0;
   }
   if (call.injected()) return 0;
-  *destination = value->int_value;
+  *destination = value->first->int_value(value->second);
   call.i(*destination);
   return 1;
 }
@@ -556,13 +542,13 @@ int32_t TAMREL_CDECL fx_arg_load_float(H block, const char* key, float* destinat
   Host::Impl* impl = current_impl();
   CallRecorder call(impl, "fxArgLoadFloat");
   call.h(block).s(key);
-  const SceneValue* value = load_source(impl, call, block, key, destination, SceneValue::Type::Float);
-  if (value == nullptr) {
+  const auto value = load_source(impl, call, block, key, destination, SceneValue::Type::Float);
+  if (!value) {
     call.untouched();
     return 0;
   }
   if (call.injected()) return 0;
-  *destination = value->float_value;
+  *destination = value->first->float_value(value->second);
   call.f(*destination);
   return 1;
 }

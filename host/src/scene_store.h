@@ -1,0 +1,75 @@
+// One block of a scene (fxFormatNew) as the host keeps it: its values in the order written, held
+// compactly (every key in one run of characters, 20 bytes a value besides), with the key index
+// its loads use. A million weights take about 36 MB with their index, not the 100 of a
+// SceneValue each.
+#ifndef TAMREL_HOST_SCENE_STORE_H
+#define TAMREL_HOST_SCENE_STORE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tamrel_host/host.h"
+
+namespace tamrel_host {
+
+class StoredBlock {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  StoredBlock() = default;
+  explicit StoredBlock(std::string name) : name_(std::move(name)) {}
+
+  const std::string& name() const { return name_; }
+
+  // Each false when the block cannot take another value (its keys would pass 4 GiB).
+  bool add_string(std::string_view key, std::string_view text);
+  bool add_int(std::string_view key, int32_t number);
+  bool add_float(std::string_view key, float number, int32_t flags);
+
+  void reserve(size_t values) { values_.reserve(values); }
+  size_t size() const { return values_.size(); }
+  SceneValue::Type type(size_t i) const { return values_[i].type; }
+  std::string_view key(size_t i) const {
+    return std::string_view(keys_).substr(values_[i].key_at, values_[i].key_size);
+  }
+  const std::string& text(size_t i) const { return texts_[values_[i].payload]; }  // a string value's
+  int32_t int_value(size_t i) const;
+  float float_value(size_t i) const;
+  int32_t flags(size_t i) const { return values_[i].flags; }
+
+  // The first value under `key`, or npos. A plug-in reads its keys back in the order it wrote
+  // them, so a look-up first tries the value after the one found last; a flat hash table answers
+  // the others and tells which values are the first of their key.
+  size_t find(std::string_view key);
+
+  SceneBlock to_block() const;  // written out, for tests and tools
+  void clear();                 // forgets the values and the index
+
+ private:
+  struct Value {
+    uint32_t key_at;  // in keys_
+    uint32_t key_size;
+    uint32_t payload;  // the int's or the float's bits, or the index of the text
+    int32_t flags;
+    SceneValue::Type type;
+  };
+  bool add(std::string_view key, SceneValue::Type type, uint32_t payload, int32_t flags);
+  void index_new_values();
+  size_t probe(std::string_view key, size_t hash) const;  // the slot of key, or its empty slot
+
+  std::string name_;
+  std::string keys_;
+  std::vector<std::string> texts_;
+  std::vector<Value> values_;
+  std::vector<uint32_t> slots_;     // open addressing: value index + 1; 0 is empty
+  std::vector<bool> first_of_key_;  // per indexed value: no earlier value has its key
+  size_t indexed_ = 0;              // values already in the index
+  size_t cursor_ = 0;               // the value after the one found last
+};
+
+}  // namespace tamrel_host
+
+#endif

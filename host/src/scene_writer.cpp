@@ -1,0 +1,170 @@
+// The scene file written as a stream through one buffer: no document of the scene is built.
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "scene_file.h"
+#include "tamrel_host/regular_file.h"
+
+namespace tamrel_host {
+
+namespace {
+
+class SceneWriter {
+ public:
+  explicit SceneWriter(std::FILE* file) : file_(file), buffer_(new char[kSize]) {}
+  SceneWriter(const SceneWriter&) = delete;
+  SceneWriter& operator=(const SceneWriter&) = delete;
+  ~SceneWriter() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  void text(std::string_view s) {
+    while (!s.empty()) {
+      if (used_ == kSize) flush();
+      const size_t n = std::min(s.size(), kSize - used_);
+      std::copy(s.data(), s.data() + n, buffer_.get() + used_);
+      used_ += n;
+      s.remove_prefix(n);
+    }
+  }
+  void put(char c) {
+    if (used_ == kSize) flush();
+    buffer_[used_++] = c;
+  }
+  template <class T>
+  void number(T value) {
+    if (kSize - used_ < kLongestNumber) flush();
+    const std::to_chars_result r = std::to_chars(buffer_.get() + used_, buffer_.get() + kSize, value);
+    used_ = static_cast<size_t>(r.ptr - buffer_.get());
+  }
+  void quoted(std::string_view s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    put('"');
+    for (char c : s) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        put('\\');
+        put(c);
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        put(c);
+      } else if (c == '\n') {
+        text("\\n");
+      } else if (c == '\r') {
+        text("\\r");
+      } else if (c == '\t') {
+        text("\\t");
+      } else {
+        const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        text(std::string_view(escape, sizeof escape));
+      }
+    }
+    put('"');
+  }
+
+  // True when every byte reached the file.
+  bool finish() {
+    flush();
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok_ && closed;
+  }
+
+ private:
+  static constexpr size_t kSize = size_t{1} << 20;
+  static constexpr size_t kLongestNumber = 32;  // a double in its shortest form takes at most 24
+
+  void flush() {
+    if (used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) ok_ = false;
+    used_ = 0;
+  }
+
+  std::FILE* file_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  bool ok_ = true;
+};
+
+void write_block(SceneWriter& out, const StoredBlock& block) {
+  out.text("block ");
+  out.quoted(block.name());
+  out.put(' ');
+  out.number(block.size());
+  out.put('\n');
+  for (size_t i = 0; i < block.size(); ++i) {
+    switch (block.type(i)) {
+      case SceneValue::Type::String:
+        out.text("string ");
+        out.quoted(block.key(i));
+        out.put(' ');
+        out.quoted(block.text(i));
+        break;
+      case SceneValue::Type::Int:
+        out.text("int ");
+        out.quoted(block.key(i));
+        out.put(' ');
+        out.number(block.int_value(i));
+        break;
+      case SceneValue::Type::Float:
+        out.text("float ");
+        out.quoted(block.key(i));
+        out.put(' ');
+        out.number(block.float_value(i));
+        out.put(' ');
+        out.number(block.flags(i));
+        break;
+    }
+    out.put('\n');
+  }
+}
+
+void write_object(SceneWriter& out, const SceneObjectView& object) {
+  out.text("object ");
+  out.quoted(*object.name);
+  if (object.effect) out.text(" effect");
+  out.text("\npoints ");
+  out.number(object.mesh->points.size());
+  out.put('\n');
+  for (const Point& p : object.mesh->points) {
+    out.number(p.x);
+    out.put(' ');
+    out.number(p.y);
+    out.put(' ');
+    out.number(p.z);
+    out.put('\n');
+  }
+  out.text("polygons ");
+  out.number(object.mesh->polygons.size());
+  out.put('\n');
+  for (const std::vector<int32_t>& polygon : object.mesh->polygons) {
+    for (size_t k = 0; k < polygon.size(); ++k) {
+      if (k != 0) out.put(' ');
+      out.number(polygon[k]);
+    }
+    out.put('\n');
+  }
+  for (const StoredBlock* block : object.blocks) write_block(out, *block);
+}
+
+}  // namespace
+
+bool write_scene_file(const std::string& path, const std::vector<SceneObjectView>& objects, std::string* error) {
+  std::string why;
+  std::FILE* file = create_regular_file(path, &why);
+  if (file == nullptr) {
+    if (error) *error = "cannot write scene file " + path + ": " + why;
+    return false;
+  }
+  SceneWriter out(file);
+  out.text("tamrel-host scene 2\n");
+  for (const SceneObjectView& object : objects) write_object(out, object);
+  out.text("end\n");
+  if (!out.finish()) {
+    if (error) *error = "cannot write scene file " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tamrel_host
