@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "scene_file.h"
 #include "tamrel_host/regular_file.h"
@@ -105,6 +106,9 @@ class Fields {
   template <class T>
   bool number(T* value) {
     skip_blanks();
+    if constexpr (std::is_floating_point_v<T>) {
+      if (short_decimal(value)) return true;
+    }
     const std::from_chars_result r = std::from_chars(rest_.data(), rest_.data() + rest_.size(), *value);
     if (r.ec != std::errc() || (r.ptr != rest_.data() + rest_.size() && !is_blank(*r.ptr))) return false;
     rest_.remove_prefix(static_cast<size_t>(r.ptr - rest_.data()));
@@ -162,6 +166,36 @@ class Fields {
   }
 
  private:
+  // [-]digits[.digits] with few enough digits that the number and the power of ten are exact in
+  // T: one division then rounds as from_chars does. False for anything else, which from_chars
+  // reads.
+  template <class T>
+  bool short_decimal(T* value) {
+    constexpr int kDigits = std::is_same_v<T, float> ? 7 : 15;
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = rest_.data();
+    const char* const end = p + rest_.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    const char* const first = p;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    if (p == first) return false;
+    if (p != end && *p == '.') {
+      const char* const point = ++p;
+      for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+      fraction = static_cast<int>(p - point);
+      if (fraction == 0) return false;
+    }
+    if (count > kDigits || (p != end && !is_blank(*p))) return false;
+    const T magnitude = static_cast<T>(digits) / static_cast<T>(kPowers[fraction]);  // fraction <= kDigits
+    *value = negative ? -magnitude : magnitude;
+    rest_.remove_prefix(static_cast<size_t>(p - rest_.data()));
+    return true;
+  }
+
   void skip_blanks() {
     while (!rest_.empty() && is_blank(rest_.front())) rest_.remove_prefix(1);
   }
@@ -230,7 +264,6 @@ class SceneReader {
       }
       object->mesh.polygons.emplace_back(polygon.begin(), polygon.end());
     }
-    object->mesh.rebuild_point_polys();
     for (;;) {
       if (!next()) return cut_short();
       if (Fields(line_).word("object") || line_ == "end") return true;

@@ -1,7 +1,7 @@
 #include "scene_store.h"
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 namespace tamrel_host {
@@ -47,42 +47,76 @@ float StoredBlock::float_value(size_t i) const {
   return number;
 }
 
-size_t StoredBlock::probe(std::string_view key, size_t hash) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    const uint32_t slot = slots_[at];
-    if (slot == 0 || this->key(slot - 1) == key) return at;
-  }
+namespace {
+// FNV-1a, then mixed: the high 32 bits tag the key in the index.
+uint32_t tag_of(std::string_view key) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>((h ^ (h >> 32)) >> 32);
 }
 
-void StoredBlock::index_new_values() {
-  const size_t size = values_.size();
-  if (indexed_ == size) return;
-  if (size * 2 > slots_.size()) {
-    // Grow to a power of two at least twice the values, and index everything anew.
-    size_t capacity = 16;
-    while (capacity < size * 2) capacity *= 2;
-    slots_.assign(capacity, 0);
-    first_of_key_.clear();
-    indexed_ = 0;
+uint32_t tag(uint64_t entry) { return static_cast<uint32_t>(entry >> 32); }
+size_t index(uint64_t entry) { return static_cast<size_t>(entry & 0xFFFFFFFFu); }
+
+// Sorts tag << 32 | index entries by their tags, in four passes of a byte each: a pass is
+// stable, so entries of one tag stay in the order of their values.
+void sort_by_tag(std::vector<uint64_t>* entries) {
+  std::vector<uint64_t> other(entries->size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    size_t start[257] = {};
+    for (uint64_t e : *entries) ++start[((e >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (uint64_t e : *entries) other[start[(e >> shift) & 0xFF]++] = e;
+    entries->swap(other);
   }
-  first_of_key_.resize(size);
-  for (; indexed_ < size; ++indexed_) {
-    const std::string_view k = key(indexed_);
-    const size_t at = probe(k, std::hash<std::string_view>{}(k));
-    first_of_key_[indexed_] = slots_[at] == 0;
-    if (slots_[at] == 0) slots_[at] = static_cast<uint32_t>(indexed_ + 1);
+}
+}  // namespace
+
+void StoredBlock::index_values() {
+  if (indexed_ == values_.size()) return;
+  by_tag_.resize(values_.size());
+  for (size_t i = 0; i < values_.size(); ++i) by_tag_[i] = uint64_t{tag_of(key(i))} << 32 | i;
+  sort_by_tag(&by_tag_);
+  // A value is the first of its key unless an earlier one of its tag has its key.
+  later_of_key_.clear();
+  for (size_t run = 0; run < by_tag_.size();) {
+    size_t end = run + 1;
+    while (end < by_tag_.size() && tag(by_tag_[end]) == tag(by_tag_[run])) ++end;
+    for (size_t i = run + 1; i < end; ++i) {
+      for (size_t j = run; j < i; ++j) {
+        if (key(index(by_tag_[j])) == key(index(by_tag_[i]))) {
+          later_of_key_.push_back(static_cast<uint32_t>(index(by_tag_[i])));
+          break;
+        }
+      }
+    }
+    run = end;
   }
+  std::sort(later_of_key_.begin(), later_of_key_.end());
+  indexed_ = values_.size();
+}
+
+bool StoredBlock::first_of_key(size_t i) const {
+  return later_of_key_.empty() || !std::binary_search(later_of_key_.begin(), later_of_key_.end(), i);
 }
 
 size_t StoredBlock::find(std::string_view wanted) {
-  index_new_values();
-  if (cursor_ < values_.size() && first_of_key_[cursor_] && key(cursor_) == wanted) return cursor_++;
-  if (slots_.empty()) return npos;
-  const uint32_t slot = slots_[probe(wanted, std::hash<std::string_view>{}(wanted))];
-  if (slot == 0) return npos;
-  cursor_ = slot;
-  return slot - 1;
+  if (cursor_ < values_.size() && key(cursor_) == wanted) {
+    index_values();
+    if (first_of_key(cursor_)) return cursor_++;
+  }
+  index_values();
+  const uint64_t t = tag_of(wanted);
+  auto at = std::lower_bound(by_tag_.begin(), by_tag_.end(), t << 32);
+  for (; at != by_tag_.end() && tag(*at) == t; ++at) {
+    if (key(index(*at)) == wanted) {
+      cursor_ = index(*at) + 1;
+      return index(*at);
+    }
+  }
+  return npos;
 }
 
 SceneBlock StoredBlock::to_block() const {
@@ -114,8 +148,8 @@ void StoredBlock::clear() {
   std::string().swap(keys_);
   std::vector<std::string>().swap(texts_);
   std::vector<Value>().swap(values_);
-  std::vector<uint32_t>().swap(slots_);
-  std::vector<bool>().swap(first_of_key_);
+  std::vector<uint64_t>().swap(by_tag_);
+  std::vector<uint32_t>().swap(later_of_key_);
   indexed_ = 0;
   cursor_ = 0;
 }

@@ -1,7 +1,6 @@
 // One block of a scene (fxFormatNew) as the host keeps it: its values in the order written, held
 // compactly (every key in one run of characters, 20 bytes a value besides), with the key index
-// its loads use. A million weights take about 36 MB with their index, not the 100 of a
-// SceneValue each.
+// its loads use.
 #ifndef TAMREL_HOST_SCENE_STORE_H
 #define TAMREL_HOST_SCENE_STORE_H
 
@@ -41,8 +40,9 @@ class StoredBlock {
   int32_t flags(size_t i) const { return values_[i].flags; }
 
   // The first value under `key`, or npos. A plug-in reads its keys back in the order it wrote
-  // them, so a look-up first tries the value after the one found last; a flat hash table answers
-  // the others and tells which values are the first of their key.
+  // them, so a look-up first tries the value after the one found last; an index sorted by a hash
+  // of the keys answers the others and tells which values are the first of their key. It is made
+  // at the first look-up after values came, in a few passes over the values.
   size_t find(std::string_view key);
 
   SceneBlock to_block() const;  // written out, for tests and tools
@@ -57,17 +57,19 @@ class StoredBlock {
     SceneValue::Type type;
   };
   bool add(std::string_view key, SceneValue::Type type, uint32_t payload, int32_t flags);
-  void index_new_values();
-  size_t probe(std::string_view key, size_t hash) const;  // the slot of key, or its empty slot
+  void index_values();  // anew, when values came since the last look-up
+  bool first_of_key(size_t i) const;
 
   std::string name_;
   std::string keys_;
   std::vector<std::string> texts_;
   std::vector<Value> values_;
-  std::vector<uint32_t> slots_;     // open addressing: value index + 1; 0 is empty
-  std::vector<bool> first_of_key_;  // per indexed value: no earlier value has its key
-  size_t indexed_ = 0;              // values already in the index
-  size_t cursor_ = 0;               // the value after the one found last
+  // The index: tag << 32 | value index, sorted by tag (values of one tag in their order), and
+  // the values whose key an earlier value has, in order.
+  std::vector<uint64_t> by_tag_;
+  std::vector<uint32_t> later_of_key_;
+  size_t indexed_ = 0;  // values in the index
+  size_t cursor_ = 0;   // the value after the one found last
 };
 
 }  // namespace tamrel_host

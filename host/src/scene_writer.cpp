@@ -1,6 +1,9 @@
 // The scene file written as a stream through one buffer: no document of the scene is built.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -33,12 +36,68 @@ class SceneWriter {
     if (used_ == kSize) flush();
     buffer_[used_++] = c;
   }
+  // A double that is a short decimal (most coordinates are) as r / 10^k with the least k, where
+  // to_chars would write it so too: r and 10^k are exact doubles, so r / 10^k is the double
+  // itself, and the same text comes out several times faster. Any other through to_chars.
+  void number(double value) {
+    static constexpr double kPowers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude != 0) {
+      for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
+        const double scaled = std::nearbyint(magnitude * kPowers[k]);
+        if (scaled >= 9007199254740992.0) break;  // 2^53: no longer exact
+        if (scaled / kPowers[k] != magnitude) continue;
+        const auto digits = static_cast<uint64_t>(scaled);
+        uint64_t unit = 1;
+        for (int d = 0; d < k; ++d) unit *= 10;
+        if (!fixed_is_shortest(digits, unit, k)) break;
+        if (kSize - used_ < kLongestNumber) flush();
+        char* out = buffer_.get() + used_;
+        if (std::signbit(value)) *out++ = '-';
+        out = std::to_chars(out, buffer_.get() + kSize, digits / unit).ptr;
+        if (k != 0) {
+          *out++ = '.';
+          uint64_t fraction = digits % unit;
+          for (int d = k - 1; d >= 0; --d, fraction /= 10) out[d] = static_cast<char>('0' + fraction % 10);
+          out += k;
+        }
+        used_ = static_cast<size_t>(out - buffer_.get());
+        return;
+      }
+    }
+    shortest(value);
+  }
+  void number(float value) { shortest(value); }
+  void number(int32_t value) { shortest(value); }
+  void number(size_t value) { shortest(value); }
+
+ private:
+  static int decimal_digits(uint64_t n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+  }
+  // Whether digits / unit (unit = 10^k) is no longer written as [-]I.F than as the scientific
+  // form M[.M]e±XX, which to_chars takes when it is shorter.
+  static bool fixed_is_shortest(uint64_t digits, uint64_t unit, int k) {
+    const int all = decimal_digits(digits);
+    const int fixed = k == 0 ? all : decimal_digits(digits / unit) + 1 + k;
+    int significant = all;
+    for (uint64_t d = digits; d % 10 == 0; d /= 10) --significant;
+    const int exponent = std::abs(all - 1 - k);
+    const int scientific = significant + (significant > 1 ? 1 : 0) + 2 + (exponent >= 100 ? 3 : 2);
+    return scientific >= fixed;
+  }
+
   template <class T>
-  void number(T value) {
+  void shortest(T value) {
     if (kSize - used_ < kLongestNumber) flush();
     const std::to_chars_result r = std::to_chars(buffer_.get() + used_, buffer_.get() + kSize, value);
     used_ = static_cast<size_t>(r.ptr - buffer_.get());
   }
+
+ public:
   void quoted(std::string_view s) {
     static const char kHex[] = "0123456789ABCDEF";
     put('"');
@@ -73,7 +132,7 @@ class SceneWriter {
 
  private:
   static constexpr size_t kSize = size_t{1} << 20;
-  static constexpr size_t kLongestNumber = 32;  // a double in its shortest form takes at most 24
+  static constexpr size_t kLongestNumber = 32;  // a double takes at most 24 characters here
 
   void flush() {
     if (used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) ok_ = false;
