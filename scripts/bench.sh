@@ -14,8 +14,9 @@ out=build/bench
 bin=$out/bench
 runs=${TAMREL_BENCH_RUNS:-5}
 
+source "$root/scripts/jobs.sh"
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j4 >/dev/null
+cmake --build --preset bench -j "$(preset_jobs build bench)" >/dev/null
 mkdir -p "$out/scratch"
 table=$out/table.txt
 data=$out/scaling.dat
@@ -117,7 +118,7 @@ save actions.scene
 load actions.scene
 EOF
 if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
-  cmake --preset win32 >/dev/null && cmake --build --preset win32 -j4 --target tamrel-host tamrel_dll tamrel_wine_prefix >/dev/null
+  cmake --preset win32 >/dev/null && cmake --build --preset win32 -j "$(preset_jobs build win32)" --target tamrel-host tamrel_dll tamrel_wine_prefix >/dev/null
   declare -A native wine
   for ((r = 0; r < runs; r++)); do
     while read -r _ _ line command seconds; do native[$line$command]=$(min "${native[$line$command]:-}" "$seconds"); done \
