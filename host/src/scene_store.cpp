@@ -102,16 +102,16 @@ bool StoredBlock::first_of_key(size_t i) const {
   return later_of_key_.empty() || !std::binary_search(later_of_key_.begin(), later_of_key_.end(), i);
 }
 
-size_t StoredBlock::find(std::string_view wanted) {
-  if (cursor_ < values_.size() && key(cursor_) == wanted) {
+size_t StoredBlock::find(std::string_view key) {
+  if (cursor_ < values_.size() && this->key(cursor_) == key) {
     index_values();
     if (first_of_key(cursor_)) return cursor_++;
   }
   index_values();
-  const uint64_t t = tag_of(wanted);
+  const uint64_t t = tag_of(key);
   auto at = std::lower_bound(by_tag_.begin(), by_tag_.end(), t << 32);
   for (; at != by_tag_.end() && tag(*at) == t; ++at) {
-    if (key(index(*at)) == wanted) {
+    if (this->key(index(*at)) == key) {
       cursor_ = index(*at) + 1;
       return index(*at);
     }
