@@ -89,6 +89,38 @@ for action in import edit_on pick radius_drag paint_drag display scene_save scen
     "$(awk -v a="$large" -v b="$small" 'BEGIN { printf "%.3f", a / 1e6 / (b / 1e5) }')" 1.5
 done
 
+# ---- scenes: save and load in the stand-in host against the plug-in's own in the null host ----
+# Each step in a fresh process, as a user meets it: the save on a grid with an imported table,
+# the load of that scene into a new host. The null host's side is the actions run's.
+scene_rows() {
+  local points=1000000 step
+  for ((r = 0; r < runs; r++)); do
+    for step in save load; do measure "scene.$step" "$bin/tamrel_session_bench" scene "$step" "$points" "$out/scratch"; done
+    measure "scene.null" "$bin/tamrel_session_bench" actions "$points" "$out/scratch"
+  done
+  for step in save load; do
+    local s=${best[scene.$step.scene_$step]} n=${best[scene.null.scene_$step]}
+    check "scene $step: stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" 4.0
+    check "scene $step: peak bytes per point" "$points" - \
+      "$(awk -v k="${best[scene.$step.peak_kb]}" -v n="$points" 'BEGIN { printf "%.0f", k * 1024 / n }')" 300
+  done
+  # Ten million points: once, for what it takes.
+  points=10000000
+  for step in save load; do
+    measure "scene.big.$step" "$bin/tamrel_session_bench" scene "$step" "$points" "$out/scratch"
+    if [ -n "${best[scene.big.$step.scene_$step]:-}" ]; then
+      check "scene $step at 10^7: peak bytes per point" "$points" \
+        "$(ns_per_point "${best[scene.big.$step.scene_$step]}" "$points")" \
+        "$(awk -v k="${best[scene.big.$step.peak_kb]}" -v n="$points" 'BEGIN { printf "%.0f", k * 1024 / n }')" 300
+    else
+      row "scene $step at 10^7" "$points" - - - FAILED
+      failed=1
+    fi
+  done
+  rm -f "$out/scratch"/scene-*.scene
+}
+scene_rows
+
 # ---- the reader, and the display update against its bare calls (in-process benchmarks) --------
 bench_log=$out/tamrel_bench.log
 set +e
