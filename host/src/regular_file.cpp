@@ -27,37 +27,35 @@ std::string kind_problem(const StatInfo& info) {
   if (!is_regular(info)) return "it is a device or a pipe, not a file";
   return {};
 }
-}  // namespace
 
-std::FILE* open_regular_file(const std::string& path, std::string* why) {
+// `path` opened for reading, or created or emptied for writing, when it is a regular file (or,
+// for writing, when nothing is there yet).
+std::FILE* open_checked(const std::string& path, bool write, std::string* why) {
+  const char* const failed = write ? "it cannot be written" : "it cannot be read";
   std::string problem;
   std::FILE* file = nullptr;
+  StatInfo info{};
 #if defined(_WIN32)
   // A folder does not open here; NUL and CON do, and show as character devices.
-  file = std::fopen(path.c_str(), "rb");
-  StatInfo info{};
-  if (file == nullptr) {
-    if (_stat(path.c_str(), &info) == 0) problem = kind_problem(info);
-  } else if (_fstat(_fileno(file), &info) != 0) {
-    problem = "it cannot be read";
-  } else {
+  file = std::fopen(path.c_str(), write ? "wb" : "rb");
+  if (file != nullptr) {
+    problem = _fstat(_fileno(file), &info) == 0 ? kind_problem(info) : failed;
+  } else if (_stat(path.c_str(), &info) == 0) {
     problem = kind_problem(info);
   }
 #else
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  StatInfo info{};
+  // A device or a pipe is not emptied; without O_NONBLOCK, opening a FIFO would wait for its
+  // other end.
+  if (write && stat(path.c_str(), &info) == 0) problem = kind_problem(info);
+  const int mode = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+  const int fd = problem.empty() ? open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC, 0666) : -1;
   if (fd >= 0) {
-    if (fstat(fd, &info) != 0) {
-      problem = "it cannot be read";
-    } else {
-      problem = kind_problem(info);
-    }
+    problem = fstat(fd, &info) == 0 ? kind_problem(info) : failed;
     if (problem.empty()) {
       const int flags = fcntl(fd, F_GETFL);
-      if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) problem = "it cannot be read";
+      if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) problem = failed;
     }
-    if (problem.empty()) file = fdopen(fd, "rb");
+    if (problem.empty()) file = fdopen(fd, write ? "wb" : "rb");
     if (file == nullptr) close(fd);
   }
 #endif
@@ -65,50 +63,21 @@ std::FILE* open_regular_file(const std::string& path, std::string* why) {
     std::fclose(file);
     file = nullptr;
   }
-  if (file == nullptr && problem.empty()) problem = "it cannot be opened";
+  if (file == nullptr && problem.empty()) problem = write ? "it cannot be written" : "it cannot be opened";
   if (file == nullptr && why != nullptr) *why = problem;
   return file;
 }
+}  // namespace
+
+std::FILE* open_regular_file(const std::string& path, std::string* why) { return open_checked(path, false, why); }
+
+std::FILE* create_regular_file(const std::string& path, std::string* why) { return open_checked(path, true, why); }
 
 std::string regular_file_problem(const std::string& path) {
   std::string why;
   std::FILE* file = open_regular_file(path, &why);
   if (file != nullptr) std::fclose(file);
   return why;
-}
-
-std::FILE* create_regular_file(const std::string& path, std::string* why) {
-  std::string problem;
-  std::FILE* file = nullptr;
-  StatInfo info{};
-#if defined(_WIN32)
-  file = std::fopen(path.c_str(), "wb");
-  if (file != nullptr) {
-    problem = _fstat(_fileno(file), &info) == 0 ? kind_problem(info) : "it cannot be written";
-  } else {
-    if (_stat(path.c_str(), &info) == 0) problem = kind_problem(info);
-  }
-#else
-  // A device or a pipe is neither emptied nor waited for.
-  if (stat(path.c_str(), &info) == 0) problem = kind_problem(info);
-  const int fd = problem.empty() ? open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666) : -1;
-  if (fd >= 0) {
-    problem = fstat(fd, &info) == 0 ? kind_problem(info) : "it cannot be written";
-    if (problem.empty()) {
-      const int flags = fcntl(fd, F_GETFL);
-      if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) problem = "it cannot be written";
-    }
-    if (problem.empty()) file = fdopen(fd, "wb");
-    if (file == nullptr) close(fd);
-  }
-#endif
-  if (file != nullptr && !problem.empty()) {
-    std::fclose(file);
-    file = nullptr;
-  }
-  if (file == nullptr && problem.empty()) problem = "it cannot be written";
-  if (file == nullptr && why != nullptr) *why = problem;
-  return file;
 }
 
 }  // namespace tamrel_host
