@@ -12,6 +12,11 @@ uint32_t bits_of(float number) {
   std::memcpy(&bits, &number, sizeof bits);
   return bits;
 }
+
+// The order of a run of keys: shorter keys first, then by their bytes ("v9" before "v10").
+bool shorter_or_before(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
 }  // namespace
 
 bool StoredBlock::add(std::string_view key, SceneValue::Type type, uint32_t payload, int32_t flags) {
@@ -20,6 +25,8 @@ bool StoredBlock::add(std::string_view key, SceneValue::Type type, uint32_t payl
   values_.push_back(
       Value{static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size()), payload, flags, type});
   keys_.append(key);
+  const size_t last = values_.size() - 1;
+  if (last != 0 && !shorter_or_before(this->key(last - 1), this->key(last))) run_start_ = last;
   return true;
 }
 
@@ -102,8 +109,19 @@ bool StoredBlock::first_of_key(size_t i) const {
   return later_of_key_.empty() || !std::binary_search(later_of_key_.begin(), later_of_key_.end(), i);
 }
 
+bool StoredBlock::first_of_key_in_run(size_t i) const {
+  if (run_start_ > kShortHead) return false;
+  for (size_t j = 0; j < std::min(i, run_start_); ++j) {
+    if (key(j) == key(i)) return false;
+  }
+  return true;
+}
+
 size_t StoredBlock::find(std::string_view key) {
   if (cursor_ < values_.size() && this->key(cursor_) == key) {
+    // The keys of the last run differ from each other: only the few before it are compared, and
+    // the index is made for the other values.
+    if (first_of_key_in_run(cursor_)) return cursor_++;
     index_values();
     if (first_of_key(cursor_)) return cursor_++;
   }
@@ -152,6 +170,7 @@ void StoredBlock::clear() {
   std::vector<uint32_t>().swap(later_of_key_);
   indexed_ = 0;
   cursor_ = 0;
+  run_start_ = 0;
 }
 
 }  // namespace tamrel_host

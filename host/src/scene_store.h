@@ -40,9 +40,11 @@ class StoredBlock {
   int32_t flags(size_t i) const { return values_[i].flags; }
 
   // The first value under `key`, or npos. A plug-in reads its keys back in the order it wrote
-  // them, so a look-up first tries the value after the one found last; an index sorted by a hash
-  // of the keys answers the others and tells which values are the first of their key. It is made
-  // at the first look-up after values came, in a few passes over the values.
+  // them, so a look-up first tries the value after the one found last: in a run of keys each
+  // after the one before (v1, v2, ..., v10, ...: shorter first, then by their bytes) it is the
+  // first of its key unless one of the few values before the run has its key. An index sorted
+  // by a hash of the keys answers the others; it is made at the first look-up that needs it
+  // after values came, in a few passes over the values.
   size_t find(std::string_view key);
 
   SceneBlock to_block() const;  // written out, for tests and tools
@@ -59,6 +61,11 @@ class StoredBlock {
   bool add(std::string_view key, SceneValue::Type type, uint32_t payload, int32_t flags);
   void index_values();  // anew, when values came since the last look-up
   bool first_of_key(size_t i) const;
+  // Whether value i is known to be the first of its key without the index: when only a few
+  // values come before the last run of keys each after the one before, none of those before i
+  // has its key (those of the run before i are all before it in the run's order).
+  bool first_of_key_in_run(size_t i) const;
+  static constexpr size_t kShortHead = 16;
 
   std::string name_;
   std::string keys_;
@@ -68,8 +75,9 @@ class StoredBlock {
   // the values whose key an earlier value has, in order.
   std::vector<uint64_t> by_tag_;
   std::vector<uint32_t> later_of_key_;
-  size_t indexed_ = 0;  // values in the index
-  size_t cursor_ = 0;   // the value after the one found last
+  size_t indexed_ = 0;    // values in the index
+  size_t cursor_ = 0;     // the value after the one found last
+  size_t run_start_ = 0;  // from here to the last value, every key comes after the one before
 };
 
 }  // namespace tamrel_host
