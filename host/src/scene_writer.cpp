@@ -1,4 +1,5 @@
 // The scene file written as a stream through one buffer: no document of the scene is built.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,69 @@
 namespace tamrel_host {
 
 namespace {
+
+constexpr size_t kLongestNumber = 32;  // a double takes at most 24 characters here
+
+int decimal_digits(uint64_t n) {
+  int count = 1;
+  for (; n >= 10; n /= 10) ++count;
+  return count;
+}
+
+// Whether digits / unit (unit = 10^k) is no longer written as [-]I.F than as the scientific form
+// M[.M]e±XX, which to_chars takes when it is shorter.
+bool fixed_is_shortest(uint64_t digits, uint64_t unit, int k) {
+  const int all = decimal_digits(digits);
+  const int fixed = k == 0 ? all : decimal_digits(digits / unit) + 1 + k;
+  int significant = all;
+  for (uint64_t d = digits; d % 10 == 0; d /= 10) --significant;
+  const int exponent = std::abs(all - 1 - k);
+  const int scientific = significant + (significant > 1 ? 1 : 0) + 2 + (exponent >= 100 ? 3 : 2);
+  return scientific >= fixed;
+}
+
+// A double that is a short decimal (most coordinates are) as r / 10^k with the least k, where
+// to_chars would write it so too: r and 10^k are exact doubles, so r / 10^k is the double itself,
+// and the same text comes out several times faster. Any other through to_chars. Writes at most
+// kLongestNumber characters at `out`.
+char* write_number(char* out, double value) {
+  static constexpr double kPowers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e15 && magnitude != 0) {
+    for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
+      const double product = magnitude * kPowers[k];
+      const double scaled = std::nearbyint(product);
+      if (scaled >= 9007199254740992.0) break;  // 2^53: no longer exact
+      // r / 10^k rounding to the value puts r within a few units in the last place of the
+      // product: a product farther from a whole number needs no division to be passed over.
+      if (std::fabs(product - scaled) > product * 1e-15 || scaled / kPowers[k] != magnitude) continue;
+      const auto digits = static_cast<uint64_t>(scaled);
+      uint64_t unit = 1;
+      for (int d = 0; d < k; ++d) unit *= 10;
+      if (!fixed_is_shortest(digits, unit, k)) break;
+      if (std::signbit(value)) *out++ = '-';
+      out = std::to_chars(out, out + kLongestNumber, digits / unit).ptr;
+      if (k != 0) {
+        *out++ = '.';
+        uint64_t fraction = digits % unit;
+        for (int d = k - 1; d >= 0; --d, fraction /= 10) out[d] = static_cast<char>('0' + fraction % 10);
+        out += k;
+      }
+      return out;
+    }
+  }
+  return std::to_chars(out, out + kLongestNumber, value).ptr;
+}
+template <class T>
+char* write_number(char* out, T value) {
+  return std::to_chars(out, out + kLongestNumber, value).ptr;
+}
+
+bool is_plain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
+}
 
 class SceneWriter {
  public:
@@ -36,88 +100,27 @@ class SceneWriter {
     if (used_ == kSize) flush();
     buffer_[used_++] = c;
   }
-  // A double that is a short decimal (most coordinates are) as r / 10^k with the least k, where
-  // to_chars would write it so too: r and 10^k are exact doubles, so r / 10^k is the double
-  // itself, and the same text comes out several times faster. Any other through to_chars.
-  void number(double value) {
-    static constexpr double kPowers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-    const double magnitude = std::fabs(value);
-    if (magnitude < 1e15 && magnitude != 0) {
-      for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
-        const double scaled = std::nearbyint(magnitude * kPowers[k]);
-        if (scaled >= 9007199254740992.0) break;  // 2^53: no longer exact
-        if (scaled / kPowers[k] != magnitude) continue;
-        const auto digits = static_cast<uint64_t>(scaled);
-        uint64_t unit = 1;
-        for (int d = 0; d < k; ++d) unit *= 10;
-        if (!fixed_is_shortest(digits, unit, k)) break;
-        if (kSize - used_ < kLongestNumber) flush();
-        char* out = buffer_.get() + used_;
-        if (std::signbit(value)) *out++ = '-';
-        out = std::to_chars(out, buffer_.get() + kSize, digits / unit).ptr;
-        if (k != 0) {
-          *out++ = '.';
-          uint64_t fraction = digits % unit;
-          for (int d = k - 1; d >= 0; --d, fraction /= 10) out[d] = static_cast<char>('0' + fraction % 10);
-          out += k;
-        }
-        used_ = static_cast<size_t>(out - buffer_.get());
-        return;
-      }
-    }
-    shortest(value);
-  }
-  void number(float value) { shortest(value); }
-  void number(int32_t value) { shortest(value); }
-  void number(size_t value) { shortest(value); }
-
- private:
-  static int decimal_digits(uint64_t n) {
-    int count = 1;
-    for (; n >= 10; n /= 10) ++count;
-    return count;
-  }
-  // Whether digits / unit (unit = 10^k) is no longer written as [-]I.F than as the scientific
-  // form M[.M]e±XX, which to_chars takes when it is shorter.
-  static bool fixed_is_shortest(uint64_t digits, uint64_t unit, int k) {
-    const int all = decimal_digits(digits);
-    const int fixed = k == 0 ? all : decimal_digits(digits / unit) + 1 + k;
-    int significant = all;
-    for (uint64_t d = digits; d % 10 == 0; d /= 10) --significant;
-    const int exponent = std::abs(all - 1 - k);
-    const int scientific = significant + (significant > 1 ? 1 : 0) + 2 + (exponent >= 100 ? 3 : 2);
-    return scientific >= fixed;
-  }
-
   template <class T>
-  void shortest(T value) {
+  void number(T value) {
     if (kSize - used_ < kLongestNumber) flush();
-    const std::to_chars_result r = std::to_chars(buffer_.get() + used_, buffer_.get() + kSize, value);
-    used_ = static_cast<size_t>(r.ptr - buffer_.get());
+    done(write_number(buffer_.get() + used_, value));
   }
-
- public:
+  void point(const Point& p) {  // x y z and the line end, through one check of the room
+    if (kSize - used_ < 3 * kLongestNumber + 3) flush();
+    char* out = write_number(buffer_.get() + used_, p.x);
+    *out++ = ' ';
+    out = write_number(out, p.y);
+    *out++ = ' ';
+    out = write_number(out, p.z);
+    *out++ = '\n';
+    done(out);
+  }
   void quoted(std::string_view s) {
-    static const char kHex[] = "0123456789ABCDEF";
     put('"');
-    for (char c : s) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        put('\\');
-        put(c);
-      } else if (byte >= 0x20 && byte < 0x7F) {
-        put(c);
-      } else if (c == '\n') {
-        text("\\n");
-      } else if (c == '\r') {
-        text("\\r");
-      } else if (c == '\t') {
-        text("\\t");
-      } else {
-        const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-        text(std::string_view(escape, sizeof escape));
-      }
+    if (std::all_of(s.begin(), s.end(), is_plain)) {
+      text(s);
+    } else {
+      for (char c : s) escaped(c);
     }
     put('"');
   }
@@ -132,8 +135,27 @@ class SceneWriter {
 
  private:
   static constexpr size_t kSize = size_t{1} << 20;
-  static constexpr size_t kLongestNumber = 32;  // a double takes at most 24 characters here
 
+  void escaped(char c) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_plain(c)) {
+      put(c);
+    } else if (c == '"' || c == '\\') {
+      put('\\');
+      put(c);
+    } else if (c == '\n') {
+      text("\\n");
+    } else if (c == '\r') {
+      text("\\r");
+    } else if (c == '\t') {
+      text("\\t");
+    } else {
+      const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      text(std::string_view(escape, sizeof escape));
+    }
+  }
+  void done(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
   void flush() {
     if (used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) ok_ = false;
     used_ = 0;
@@ -185,14 +207,7 @@ void write_object(SceneWriter& out, const SceneObjectView& object) {
   out.text("\npoints ");
   out.number(object.mesh->points.size());
   out.put('\n');
-  for (const Point& p : object.mesh->points) {
-    out.number(p.x);
-    out.put(' ');
-    out.number(p.y);
-    out.put(' ');
-    out.number(p.z);
-    out.put('\n');
-  }
+  for (const Point& p : object.mesh->points) out.point(p);
   out.text("polygons ");
   out.number(object.mesh->polygons.size());
   out.put('\n');
