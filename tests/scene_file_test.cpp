@@ -55,9 +55,10 @@ const char kScene[] =
     "int \"pcount\" 3\n"
     "string \"filename\" \"C:\\\\tables\\\\arm.wt\"\n"
     "int \"filetype\" -2147483648\n"
-    "float \"v1\" -0 268435456\n"
-    "float \"v2\" 1e-45 268435456\n"
-    "float \"v3\" 3.4028235e+38 268435456\n"
+    "floats \"v\" 1 3 268435456\n"
+    "-0\n"
+    "1e-45\n"
+    "3.4028235e+38\n"
     "end\n";
 
 class SceneFileTest : public PluginTest {};
@@ -131,6 +132,10 @@ TEST_F(SceneFileTest, ReaderRefusesWhatIsNotExactlyAScene) {
       {"unknown_escape", "\"Grid\"", "\"Gr\\qid\"", "line 2: an object line was expected"},
       {"open_quote", "\"Grid\" effect", "\"Grid effect", "line 2: an object line was expected"},
       {"unknown_value_type", "int \"pcount\" 2", "double \"pcount\" 2", "line 9: a value line starts with"},
+      {"run_beyond_the_block", "float \"v1\" 0.5 268435456", "floats \"v\" 1 2 268435456\n0.5\n0.5",
+       "line 10: a run of 2 floats is more than the block or the file holds"},
+      {"run_value_of_two_numbers", "float \"v1\" 0.5 268435456", "floats \"v\" 1 1 268435456\n0.5 1",
+       "line 11: a value of a run of floats is one NUMBER"},
       {"cut_short", "end\n", "", "line 10: the file ends early"},
       {"after_the_end", "end\n", "end\nobject \"Box\"\n", "line 12: something follows the end line"},
       {"another_version", "scene 2", "scene 3", "line 1: it is not a scene file"},

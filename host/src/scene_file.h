@@ -7,11 +7,17 @@
 //   0 0 0
 //   polygons 1                    then one line a polygon: its point indices in order
 //   0 1 2
-//   block "TamrelData" 2          then one line a value, in the order written:
+//   block "TamrelData" 4          then its values, in the order written:
 //   string "weight_name" "Arm\n"  string KEY TEXT
 //   int "pcount" 3                int KEY NUMBER
-//   float "v1" 0.1 268435456      float KEY NUMBER FLAGS
+//   float "v1" 0.1 0              float KEY NUMBER FLAGS
+//   floats "v" 2 2 268435456      or a run of floats under the keys v2, v3, ... with these flags,
+//   0.5                           then one line a value: floats PREFIX FIRST COUNT FLAGS
+//   1
 //   end                           after the last object
+//
+// The writer puts two or more floats in a row whose keys go on counting (a prefix and the next
+// whole number) and whose flags are the same in a run; the block's count is that of its values.
 //
 // Texts are quoted, with \n, \r, \t, \", \\ and \xHH for the other bytes outside printable
 // ASCII; numbers are decimal in the shortest form that reads back as the same double (points)

@@ -268,7 +268,7 @@ class SceneReader {
       if (!next()) return cut_short();
       if (Fields(line_).word("object") || line_ == "end") return true;
       std::string name;
-      if (!count_line("block", &name, 9, &count)) return false;
+      if (!count_line("block", &name, 2, &count)) return false;
       object->blocks.emplace_back(std::move(name));
       if (!read_values(&object->blocks.back(), count)) return false;
     }
@@ -281,6 +281,12 @@ class SceneReader {
       if (!next()) return cut_short();
       Fields f(line_);
       bool stored = true;
+      if (f.word("floats")) {
+        uint64_t run = 0;
+        if (!read_float_run(f, block, count - i, &run)) return false;
+        i += run - 1;
+        continue;
+      }
       if (f.word("string")) {
         if (!f.quoted(&key) || !f.quoted(&text) || !f.done()) return fail("a string value is: string \"KEY\" \"TEXT\"");
         stored = block->add_string(key, text);
@@ -299,6 +305,34 @@ class SceneReader {
         return fail("a value line starts with string, int or float");
       }
       if (!stored) return fail("the block holds more than the host keeps");
+    }
+    return true;
+  }
+
+  // "floats PREFIX FIRST COUNT FLAGS" and its COUNT lines, one float each: the values under the
+  // keys PREFIX FIRST, PREFIX FIRST+1, ... (v1, v2, ...), all with those flags. At most `left`
+  // values: what the block has yet to hold.
+  bool read_float_run(Fields& head, StoredBlock* block, uint64_t left, uint64_t* run) {
+    std::string prefix;
+    uint64_t first = 0;
+    int32_t flags = 0;
+    if (!head.quoted(&prefix) || !head.number(&first) || !head.number(run) || !head.number(&flags) || !head.done() ||
+        *run == 0)
+      return fail("a run of floats is: floats \"PREFIX\" FIRST COUNT FLAGS");
+    if (*run > left || *run > (lines_.remaining() + 1) / 2 || first > std::numeric_limits<uint64_t>::max() - *run)
+      return fail("a run of " + std::to_string(*run) + " floats is more than the block or the file holds");
+    std::string key = prefix;
+    for (uint64_t k = 0; k < *run; ++k) {
+      if (!next()) return cut_short();
+      Fields f(line_);
+      float number = 0;
+      if (!f.number(&number) || !f.done())
+        return fail("a value of a run of floats is one NUMBER within a float's range");
+      char digits[24];
+      const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, first + k);
+      key.resize(prefix.size());
+      key.append(digits, r.ptr);
+      if (!block->add_float(key, number, flags)) return fail("the block holds more than the host keeps");
     }
     return true;
   }

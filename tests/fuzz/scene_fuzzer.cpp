@@ -74,6 +74,21 @@ std::string scene_from(Choices& in, size_t* points) {
       for (uint32_t k = how == 0 ? 0 : how == 1 ? 2 : 1; k > 0; --k) values.push_back(value(in, key[0], key[1]));
     }
     const uint32_t weights = in.below(14);
+    if (in.below(3) == 0) {
+      // The weights as a run, as the host writes them: its first key, count and values vary.
+      const uint32_t first = in.below(4) == 0 ? in.below(3) : 1;
+      const uint32_t run = in.below(4) == 0 ? weights + in.below(3) : weights;
+      std::string lines;
+      for (uint32_t k = 0; k < weights; ++k) {
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "%.9g\n", static_cast<double>(static_cast<int8_t>(in.byte())) / 50.0);
+        lines += buffer;
+      }
+      values.push_back("floats \"v\" " + std::to_string(first) + " " + std::to_string(run) + " 268435456\n" + lines);
+      scene += "block " + quoted(name) + " " + std::to_string(values.size() - 1 + run) + "\n";
+      for (const std::string& line : values) scene += line;
+      continue;
+    }
     for (uint32_t k = 0; k < weights; ++k) {
       // Mostly v1, v2, ... in order; sometimes a gap, a key out of range or of another form.
       const uint32_t form = in.below(10);
