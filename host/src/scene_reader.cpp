@@ -1,10 +1,12 @@
 // The scene file read as a stream of lines through one buffer, each field checked as it comes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -249,7 +251,8 @@ class SceneReader {
     }
     if (!next()) return cut_short();
     if (!count_line("polygons", nullptr, 1, &count)) return false;
-    object->mesh.polygons.reserve(static_cast<size_t>(count));
+    // An empty polygon is an empty line: more polygons than that would take are not reserved.
+    object->mesh.polygons.reserve(static_cast<size_t>(std::min<uint64_t>(count, lines_.remaining() / 2 + 1)));
     std::vector<int32_t> polygon;
     for (uint64_t i = 0; i < count; ++i) {
       if (!next()) return cut_short();
@@ -302,7 +305,7 @@ class SceneReader {
           return fail("a float value is: float \"KEY\" NUMBER FLAGS, NUMBER within a float's range");
         stored = block->add_float(key, number, flags);
       } else {
-        return fail("a value line starts with string, int or float");
+        return fail("a value line starts with string, int, float or floats");
       }
       if (!stored) return fail("the block holds more than the host keeps");
     }
@@ -373,8 +376,13 @@ bool read_scene_file(const std::string& path, std::vector<SceneObjectData>* obje
   }
   SceneReader reader(file, path);
   std::vector<SceneObjectData> out;
-  if (!reader.read(&out)) {
-    if (error) *error = reader.error();
+  try {
+    if (!reader.read(&out)) {
+      if (error) *error = reader.error();
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "scene file " + path + ": not enough memory to read it";
     return false;
   }
   *objects = std::move(out);
