@@ -4,6 +4,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,8 +41,11 @@ std::FILE* open_checked(const std::string& path, bool write, std::string* why) {
   file = std::fopen(path.c_str(), write ? "wb" : "rb");
   if (file != nullptr) {
     problem = _fstat(_fileno(file), &info) == 0 ? kind_problem(info) : failed;
-  } else if (_stat(path.c_str(), &info) == 0) {
-    problem = kind_problem(info);
+  } else {
+    // _stat takes no folder written with a slash at its end; the attributes do.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      problem = "it is a folder";
   }
 #else
   // A device or a pipe is not emptied; without O_NONBLOCK, opening a FIFO would wait for its
