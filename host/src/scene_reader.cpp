@@ -278,7 +278,6 @@ class SceneReader {
   }
 
   bool read_values(StoredBlock* block, uint64_t count) {
-    block->reserve(static_cast<size_t>(count));
     std::string key, text;
     for (uint64_t i = 0; i < count; ++i) {
       if (!next()) return cut_short();
@@ -324,18 +323,14 @@ class SceneReader {
       return fail("a run of floats is: floats \"PREFIX\" FIRST COUNT FLAGS");
     if (*run > left || *run > (lines_.remaining() + 1) / 2 || first > std::numeric_limits<uint64_t>::max() - *run)
       return fail("a run of " + std::to_string(*run) + " floats is more than the block or the file holds");
-    std::string key = prefix;
     for (uint64_t k = 0; k < *run; ++k) {
       if (!next()) return cut_short();
       Fields f(line_);
       float number = 0;
       if (!f.number(&number) || !f.done())
         return fail("a value of a run of floats is one NUMBER within a float's range");
-      char digits[24];
-      const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, first + k);
-      key.resize(prefix.size());
-      key.append(digits, r.ptr);
-      if (!block->add_float(key, number, flags)) return fail("the block holds more than the host keeps");
+      if (!block->add_numbered_float(prefix, first + k, number, flags))
+        return fail("the block holds more than the host keeps");
     }
     return true;
   }

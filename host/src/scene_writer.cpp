@@ -167,36 +167,6 @@ class SceneWriter {
   bool ok_ = true;
 };
 
-// A key that ends in a whole number as to_chars writes it ("v12"): the text before the number,
-// and the number.
-bool numbered_key(std::string_view key, std::string_view* prefix, uint64_t* number) {
-  size_t digits = 0;
-  while (digits < key.size() && digits < 19 && key[key.size() - 1 - digits] >= '0' &&
-         key[key.size() - 1 - digits] <= '9')
-    ++digits;
-  const std::string_view tail = key.substr(key.size() - digits);
-  if (tail.empty() || (tail.size() > 1 && tail[0] == '0')) return false;
-  std::from_chars(tail.data(), tail.data() + tail.size(), *number);
-  *prefix = key.substr(0, key.size() - digits);
-  return true;
-}
-
-// The number of float values from `first` on whose keys go on counting (v1, v2, v3, ...) and
-// whose flags are the same: they are written as one run.
-size_t float_run(const StoredBlock& block, size_t first, std::string_view* prefix, uint64_t* number) {
-  if (block.type(first) != SceneValue::Type::Float || !numbered_key(block.key(first), prefix, number)) return 1;
-  size_t end = first + 1;
-  for (; end < block.size() && block.type(end) == SceneValue::Type::Float && block.flags(end) == block.flags(first);
-       ++end) {
-    std::string_view next_prefix;
-    uint64_t next = 0;
-    // At most 19 digits: the sum does not wrap.
-    if (!numbered_key(block.key(end), &next_prefix, &next) || next_prefix != *prefix || next != *number + (end - first))
-      break;
-  }
-  return end - first;
-}
-
 void write_block(SceneWriter& out, const StoredBlock& block) {
   out.text("block ");
   out.quoted(block.name());
@@ -204,19 +174,17 @@ void write_block(SceneWriter& out, const StoredBlock& block) {
   out.number(block.size());
   out.put('\n');
   for (size_t i = 0; i < block.size(); ++i) {
-    std::string_view prefix;
-    uint64_t number = 0;
-    if (const size_t run = float_run(block, i, &prefix, &number); run > 1) {
+    if (const StoredBlock::Run* run = block.run_of(i); run != nullptr && run->count > 1) {
       out.text("floats ");
-      out.quoted(prefix);
+      out.quoted(run->prefix);
       out.put(' ');
-      out.number(number);
+      out.number(run->first);
       out.put(' ');
-      out.number(run);
+      out.number(run->count);
       out.put(' ');
-      out.number(block.flags(i));
+      out.number(run->flags);
       out.put('\n');
-      for (size_t end = i + run; i < end; ++i) {
+      for (const size_t end = i + run->count; i < end; ++i) {
         out.number(block.float_value(i));
         out.put('\n');
       }

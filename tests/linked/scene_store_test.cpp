@@ -1,5 +1,6 @@
-// A scene block's look-up by key: whatever the order of the keys and of the look-ups, it finds
-// the first value of the key, as a search from the start would.
+// A scene block's look-up by key: whatever the order of the keys and of the look-ups, and
+// however the values are kept, it finds the first value of the key, as a search from the start
+// would.
 #include "scene_store.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +39,54 @@ TEST(SceneStoreTest, FindsTheFirstValueOfEachKey) {
       {"one_key", {"v1"}},
   };
   std::mt19937 random(7);
-  for (const auto& c : cases) {
-    StoredBlock block("TamrelData");
-    for (size_t i = 0; i < c.keys.size(); ++i) ASSERT_TRUE(block.add_int(c.keys[i], static_cast<int32_t>(i)));
-    // In the order written, then at random, with keys that are not there.
-    std::vector<std::string> asked = c.keys;
-    for (int i = 0; i < 100; ++i) {
-      asked.push_back(random() % 5 == 0 ? "missing" : c.keys[random() % c.keys.size()]);
+  // As ints every value keeps its key; as floats, keys that go on counting make runs.
+  for (const bool floats : {false, true}) {
+    for (const auto& c : cases) {
+      StoredBlock block("TamrelData");
+      for (size_t i = 0; i < c.keys.size(); ++i) {
+        ASSERT_TRUE(floats ? block.add_float(c.keys[i], static_cast<float>(i), 268435456)
+                           : block.add_int(c.keys[i], static_cast<int32_t>(i)));
+        EXPECT_EQ(block.key(i), c.keys[i]) << c.name;
+      }
+      // In the order written, then at random, with keys that are not there.
+      std::vector<std::string> asked = c.keys;
+      for (int i = 0; i < 100; ++i) {
+        asked.push_back(random() % 5 == 0 ? "missing" : c.keys[random() % c.keys.size()]);
+      }
+      for (const std::string& key : asked) EXPECT_EQ(block.find(key), first_of(c.keys, key)) << c.name << ": " << key;
+      // A value written after the look-ups is found too.
+      ASSERT_TRUE(block.add_float("late", 0.5f, 268435456));
+      EXPECT_EQ(block.find("late"), c.keys.size()) << c.name;
+      EXPECT_EQ(block.float_value(c.keys.size()), 0.5f) << c.name;
+      EXPECT_EQ(block.flags(c.keys.size()), 268435456) << c.name;
+      if (floats) {
+        for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(block.float_value(i), static_cast<float>(i)) << c.name;
+      }
     }
-    for (const std::string& key : asked) EXPECT_EQ(block.find(key), first_of(c.keys, key)) << c.name << ": " << key;
-    // A value written after the look-ups is found too.
-    ASSERT_TRUE(block.add_float("late", 0.5f, 268435456));
-    EXPECT_EQ(block.find("late"), c.keys.size()) << c.name;
-    EXPECT_EQ(block.float_value(c.keys.size()), 0.5f) << c.name;
-    EXPECT_EQ(block.flags(c.keys.size()), 268435456) << c.name;
   }
+}
+
+// A run's prefix may end in a digit: "v1" and 5 is the key v15, the same as "v" and 15.
+TEST(SceneStoreTest, AKeyIsItsTextHoweverItIsKept) {
+  StoredBlock block("TamrelData");
+  ASSERT_TRUE(block.add_numbered_float("v1", 5, 1.0f, 0));
+  ASSERT_TRUE(block.add_numbered_float("v1", 6, 2.0f, 0));
+  ASSERT_TRUE(block.add_float("v15", 3.0f, 0));
+  ASSERT_TRUE(block.add_float("v16", 4.0f, 0));
+  ASSERT_TRUE(block.add_float("v17", 5.0f, 4));  // other flags: a run of its own
+  EXPECT_EQ(block.key(0), "v15");
+  EXPECT_EQ(block.key(3), "v16");
+  EXPECT_EQ(block.find("v16"), 1u);
+  EXPECT_EQ(block.find("v15"), 0u);
+  EXPECT_EQ(block.find("v15"), 0u);
+  EXPECT_EQ(block.find("v17"), 4u);
+  EXPECT_EQ(block.find("v105"), StoredBlock::npos);
+  EXPECT_EQ(block.flags(4), 4);
+  const StoredBlock::Run* run = block.run_of(2);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->prefix, "v");
+  EXPECT_EQ(run->first, 15u);
+  EXPECT_EQ(run->count, 2u);
 }
 
 }  // namespace
