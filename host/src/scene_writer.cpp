@@ -42,6 +42,10 @@ bool fixed_is_shortest(uint64_t digits, uint64_t unit, int k) {
 char* write_number(char* out, double value) {
   static constexpr double kPowers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  if (value == 0 && !std::signbit(value)) {  // the z of every point of a flat mesh
+    *out = '0';
+    return out + 1;
+  }
   const double magnitude = std::fabs(value);
   if (magnitude < 1e15 && magnitude != 0) {
     for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
@@ -54,7 +58,8 @@ char* write_number(char* out, double value) {
       const auto digits = static_cast<uint64_t>(scaled);
       uint64_t unit = 1;
       for (int d = 0; d < k; ++d) unit *= 10;
-      if (!fixed_is_shortest(digits, unit, k)) break;
+      // From 1 up with a fraction, I.F is always the shorter form.
+      if ((k == 0 || digits < unit) && !fixed_is_shortest(digits, unit, k)) break;
       if (std::signbit(value)) *out++ = '-';
       out = std::to_chars(out, out + kLongestNumber, digits / unit).ptr;
       if (k != 0) {
