@@ -17,8 +17,13 @@ uint32_t bits_of(float number) {
 // A whole number as to_chars writes it (no sign, no leading zero), of at most 19 digits.
 bool whole_number(std::string_view digits, uint64_t* number) {
   if (digits.empty() || digits.size() > 19 || (digits.size() > 1 && digits[0] == '0')) return false;
-  const std::from_chars_result r = std::from_chars(digits.data(), digits.data() + digits.size(), *number);
-  return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+  uint64_t n = 0;  // 19 digits do not overflow
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  *number = n;
+  return true;
 }
 
 // A key that ends in such a whole number ("v12"): the text before the number, and the number.
@@ -127,18 +132,11 @@ bool StoredBlock::add_numbered_float(std::string_view prefix, uint64_t number, f
 
 // ---- reading ------------------------------------------------------------------------------------
 
-const StoredBlock::Segment& StoredBlock::segment_of(size_t i) const {
-  const Segment& last = segments_[last_segment_];
-  if (i >= last.begin && i - last.begin < last.count) return last;
+const StoredBlock::Segment& StoredBlock::find_segment(size_t i) const {
   const auto after = std::upper_bound(segments_.begin(), segments_.end(), i,
                                       [](size_t value, const Segment& s) { return value < s.begin; });
   last_segment_ = static_cast<size_t>(after - segments_.begin()) - 1;
   return segments_[last_segment_];
-}
-
-const StoredBlock::Run* StoredBlock::run_of(size_t i) const {
-  const Segment& s = segment_of(i);
-  return s.run == npos ? nullptr : &runs_[s.run];
 }
 
 const StoredBlock::Value& StoredBlock::plain(size_t i) const {
@@ -167,8 +165,7 @@ const std::string& StoredBlock::text(size_t i) const { return texts_[plain(i).pa
 
 int32_t StoredBlock::int_value(size_t i) const { return static_cast<int32_t>(plain(i).payload); }
 
-float StoredBlock::float_value(size_t i) const {
-  if (const Run* r = run_of(i)) return floats_[r->floats_at + (i - r->begin)];
+float StoredBlock::plain_float_value(size_t i) const {
   float number = 0;
   std::memcpy(&number, &plain(i).payload, sizeof number);
   return number;

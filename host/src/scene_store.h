@@ -37,7 +37,10 @@ class StoredBlock {
   std::string key(size_t i) const;
   const std::string& text(size_t i) const;  // a string value's
   int32_t int_value(size_t i) const;
-  float float_value(size_t i) const;
+  float float_value(size_t i) const {
+    const Run* r = run_of(i);
+    return r != nullptr ? floats_[r->floats_at + (i - r->begin)] : plain_float_value(i);
+  }
   int32_t flags(size_t i) const;
 
   // Floats in a row under the keys prefix + first, prefix + first + 1, ..., with the same flags.
@@ -52,7 +55,10 @@ class StoredBlock {
     bool earlier_keys_known = false;
     std::vector<uint64_t> earlier_keys;
   };
-  const Run* run_of(size_t i) const;  // the run that value i is in, or null
+  const Run* run_of(size_t i) const {  // the run that value i is in, or null
+    const Segment& s = segment_of(i);
+    return s.run == npos ? nullptr : &runs_[s.run];
+  }
 
   // The first value under `key`, or npos. A plug-in reads its keys back in the order it wrote
   // them, so a look-up first tries the value after the one found last: when the block is a few
@@ -80,7 +86,14 @@ class StoredBlock {
   };
   bool add(std::string_view key, SceneValue::Type type, uint32_t payload, int32_t flags);
   bool room_for_one() const;
-  const Segment& segment_of(size_t i) const;
+  // The segment of value i: where the last look-up was, as a run of weights is read in order,
+  // or else found by a search.
+  const Segment& segment_of(size_t i) const {
+    const Segment& last = segments_[last_segment_];
+    return i - last.begin < last.count ? last : find_segment(i);  // i before begin wraps around
+  }
+  const Segment& find_segment(size_t i) const;
+  float plain_float_value(size_t i) const;
   const Value& plain(size_t i) const;  // value i, outside the runs
   std::string_view plain_key(size_t i) const;
   // Where `key` is in run r, or npos: key is r's prefix and a whole number as to_chars writes it.
