@@ -204,6 +204,25 @@ class Fields {
   std::string_view rest_;
 };
 
+enum class Indices { Read, NotIndices, Missing };
+
+// A polygon's line: whole numbers of 32 bits separated by blanks, each below `points`. The one
+// line of the file read a number at a time, the most there are, so read here without from_chars.
+Indices point_indices(std::string_view line, size_t points, std::vector<int32_t>* indices) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (;;) {
+    while (p != end && is_blank(*p)) ++p;
+    if (p == end) return Indices::Read;
+    uint64_t n = 0;
+    const char* const first = p;
+    for (; p != end && *p >= '0' && *p <= '9' && p - first < 11; ++p) n = n * 10 + static_cast<uint64_t>(*p - '0');
+    if (p == first || n > 2147483647u || (p != end && !is_blank(*p))) return Indices::NotIndices;
+    if (n >= points) return Indices::Missing;
+    indices->push_back(static_cast<int32_t>(n));
+  }
+}
+
 class SceneReader {
  public:
   SceneReader(std::FILE* file, std::string path) : lines_(file), path_(std::move(path)) {}
@@ -256,14 +275,14 @@ class SceneReader {
     std::vector<int32_t> polygon;
     for (uint64_t i = 0; i < count; ++i) {
       if (!next()) return cut_short();
-      Fields f(line_);
       polygon.clear();
-      while (!f.done()) {
-        int32_t index = 0;
-        if (!f.number(&index)) return fail("a polygon is a list of point indices");
-        if (index < 0 || static_cast<size_t>(index) >= object->mesh.points.size())
+      switch (point_indices(line_, object->mesh.points.size(), &polygon)) {
+        case Indices::Read:
+          break;
+        case Indices::NotIndices:
+          return fail("a polygon is a list of point indices");
+        case Indices::Missing:
           return fail("a polygon of \"" + object->name + "\" uses a missing point");
-        polygon.push_back(index);
       }
       object->mesh.polygons.emplace_back(polygon.begin(), polygon.end());
     }
@@ -323,14 +342,14 @@ class SceneReader {
       return fail("a run of floats is: floats \"PREFIX\" FIRST COUNT FLAGS");
     if (*run > left || *run > (lines_.remaining() + 1) / 2 || first > std::numeric_limits<uint64_t>::max() - *run)
       return fail("a run of " + std::to_string(*run) + " floats is more than the block or the file holds");
+    if (!block->begin_numbered_floats(prefix, first, flags, static_cast<size_t>(*run)))
+      return fail("the block holds more than the host keeps");
     for (uint64_t k = 0; k < *run; ++k) {
-      if (!next()) return cut_short();
-      Fields f(line_);
       float number = 0;
-      if (!f.number(&number) || !f.done())
+      if (!next()) return cut_short();
+      if (Fields f(line_); !f.number(&number) || !f.done())
         return fail("a value of a run of floats is one NUMBER within a float's range");
-      if (!block->add_numbered_float(prefix, first + k, number, flags))
-        return fail("the block holds more than the host keeps");
+      block->add_numbered_value(number);
     }
     return true;
   }

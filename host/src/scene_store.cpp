@@ -98,16 +98,22 @@ bool StoredBlock::add_float(std::string_view key, float number, int32_t flags) {
 }
 
 bool StoredBlock::add_numbered_float(std::string_view prefix, uint64_t number, float value, int32_t flags) {
-  if (!room_for_one()) return false;
+  if (!begin_numbered_floats(prefix, number, flags, 1)) return false;
+  add_numbered_value(value);
+  return true;
+}
+
+bool StoredBlock::begin_numbered_floats(std::string_view prefix, uint64_t first, int32_t flags, size_t count) {
+  if (count > std::numeric_limits<uint32_t>::max() - 1 - size_) return false;
   const bool follows = !segments_.empty() && segments_.back().run != npos && [&] {
     const Run& last = runs_[segments_.back().run];
-    return last.prefix == prefix && last.flags == flags && number > last.first && number - last.first == last.count;
+    return last.prefix == prefix && last.flags == flags && first > last.first && first - last.first == last.count;
   }();
   if (!follows) {
     Run run;
     run.begin = size_;
     run.prefix = std::string(prefix);
-    run.first = number;
+    run.first = first;
     run.flags = flags;
     run.floats_at = floats_.size();
     // The plain values before the first run never change: the numbers of theirs that are keys of
@@ -117,17 +123,21 @@ bool StoredBlock::add_numbered_float(std::string_view prefix, uint64_t number, f
       const std::string_view other = std::string_view(keys_).substr(values_[j].key_at, values_[j].key_size);
       uint64_t n = 0;
       if (other.size() > prefix.size() && other.substr(0, prefix.size()) == prefix &&
-          whole_number(other.substr(prefix.size()), &n) && n >= number)
+          whole_number(other.substr(prefix.size()), &n) && n >= first)
         run.earlier_keys.push_back(n);
     }
     runs_.push_back(std::move(run));
     segments_.push_back(Segment{size_, 0, runs_.size() - 1, 0});
   }
+  if (count > 1) floats_.reserve(floats_.size() + count);
+  return true;
+}
+
+void StoredBlock::add_numbered_value(float value) {
   floats_.push_back(value);
   ++runs_.back().count;
   ++segments_.back().count;
   ++size_;
-  return true;
 }
 
 // ---- reading ------------------------------------------------------------------------------------

@@ -31,6 +31,10 @@ class StoredBlock {
   bool add_float(std::string_view key, float number, int32_t flags);
   // A float under the key prefix + number ("v" and 17: v17), as add_float with that key.
   bool add_numbered_float(std::string_view prefix, uint64_t number, float value, int32_t flags);
+  // `count` such floats under prefix + first, prefix + first + 1, ...: made ready, then each
+  // given with add_numbered_value, exactly `count` times.
+  bool begin_numbered_floats(std::string_view prefix, uint64_t first, int32_t flags, size_t count);
+  void add_numbered_value(float value);
 
   size_t size() const { return size_; }
   SceneValue::Type type(size_t i) const;
