@@ -259,7 +259,36 @@ bool StoredBlock::first_of_key(size_t i) const {
   return later_of_key_.empty() || !std::binary_search(later_of_key_.begin(), later_of_key_.end(), i);
 }
 
+bool StoredBlock::next_weight_is(std::string_view key) {
+  if (cursor_ >= size_) return false;
+  const Segment& s = segment_of(cursor_);
+  if (s.run == npos) return false;
+  const Run& r = runs_[s.run];
+  if (!r.earlier_keys_known || !r.earlier_keys.empty()) return false;
+  if (expected_for_ != cursor_) {
+    expected_ = this->key(cursor_);
+    expected_for_ = cursor_;
+  }
+  if (key != expected_) return false;
+  // The key of the value after, if the run goes on: the number counted up in its digits.
+  ++expected_for_;
+  if (expected_for_ - r.begin >= r.count) {
+    expected_for_ = npos;  // written out anew for whatever comes next
+    return true;
+  }
+  size_t at = expected_.size();
+  while (at > r.prefix.size() && expected_[at - 1] == '9') expected_[--at] = '0';
+  if (at > r.prefix.size()) {
+    ++expected_[at - 1];
+  } else {
+    expected_.insert(r.prefix.size(), 1, '1');
+  }
+  return true;
+}
+
 size_t StoredBlock::find(std::string_view key) {
+  // The weights of a run read back in order, its keys all new: one comparison each.
+  if (next_weight_is(key)) return cursor_++;
   if (cursor_ < size_ && key_is(cursor_, key)) {
     if (known_first_of_key(cursor_)) return cursor_++;
     index_values();
@@ -317,6 +346,8 @@ void StoredBlock::clear() {
   last_segment_ = 0;
   indexed_ = 0;
   cursor_ = 0;
+  expected_.clear();
+  expected_for_ = npos;
 }
 
 }  // namespace tamrel_host

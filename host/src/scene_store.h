@@ -106,6 +106,9 @@ class StoredBlock {
   // Whether value i is the first of its key, told without the index when the block is a few
   // plain values and a few runs; false also when it cannot be told so.
   bool known_first_of_key(size_t i) const;
+  // Whether `key` is that of the value at the cursor, a weight of a run whose keys no value
+  // before it has: the look-up of weights read back in order.
+  bool next_weight_is(std::string_view key);
   void index_values();  // anew, when values came since the last look-up
   bool first_of_key(size_t i) const;
   static constexpr size_t kFewPlain = 16;
@@ -126,6 +129,10 @@ class StoredBlock {
   std::vector<uint32_t> later_of_key_;
   size_t indexed_ = 0;  // values in the index
   size_t cursor_ = 0;   // the value after the one found last
+  // The key of value expected_for_ written out, when that is in a run: the weights read in order
+  // are compared with it, and it is counted up as they come.
+  std::string expected_;
+  size_t expected_for_ = npos;
 };
 
 }  // namespace tamrel_host

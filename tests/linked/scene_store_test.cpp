@@ -37,6 +37,7 @@ TEST(SceneStoreTest, FindsTheFirstValueOfEachKey) {
       {"repeated_keys", {"a", "v1", "a", "v2", "v1", "b", "a"}},
       {"long_head", long_head},
       {"one_key", {"v1"}},
+      {"two_runs", {"n", "v8", "v9", "v10", "v11", "w1", "w2", "v99", "v100", "v8"}},
   };
   std::mt19937 random(7);
   // As ints every value keeps its key; as floats, keys that go on counting make runs.
@@ -82,6 +83,15 @@ TEST(SceneStoreTest, AKeyIsItsTextHoweverItIsKept) {
   EXPECT_EQ(block.find("v17"), 4u);
   EXPECT_EQ(block.find("v105"), StoredBlock::npos);
   EXPECT_EQ(block.flags(4), 4);
+  // A run that grows after its weights were read in order.
+  StoredBlock grown("TamrelData");
+  for (const char* key : {"v8", "v9", "v10"}) ASSERT_TRUE(grown.add_float(key, 1.0f, 0));
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(grown.find(grown.key(i)), i);
+  ASSERT_TRUE(grown.add_float("v11", 2.0f, 0));
+  EXPECT_EQ(grown.find("v11"), 3u);
+  EXPECT_EQ(grown.find("v9"), 1u);
+  EXPECT_EQ(grown.find("v10"), 2u);
+
   const StoredBlock::Run* run = block.run_of(2);
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->prefix, "v");
