@@ -4,6 +4,7 @@
 // memory; scripts/bench.sh runs it.
 //
 //   tamrel_session_bench session stand-in|null POINTS
+//   tamrel_session_bench scene save|load POINTS SCRATCH_DIR
 #include <sys/resource.h>
 
 #include <chrono>
@@ -106,10 +107,60 @@ int session(const std::string& which, long points) {
   return 0;
 }
 
+// A scene save or load in the stand-in host with its default options, each in a process of its
+// own as a user meets it: "save" imports the table on a grid and saves the scene, "load" loads
+// that scene into a fresh host. Prints the time of the save or the load and the peak memory.
+int scene(const std::string& step, long points, const std::string& scratch) {
+  uint32_t width = 0, height = 0;
+  tamrel_bench::grid_of(points, &width, &height);
+  const std::string base = scratch + "/scene-" + std::to_string(points);
+  tamrel_host::Host host;
+  host.use_linked(messiahAPI, messiahEntry, messiahExit);
+  host.initialise();
+  std::string error;
+  double time = 0;
+  if (step == "save") {
+    if (!tamrel_bench::write_table(base + ".wt", points)) return 1;
+    const tamrel_host::Handle grid =
+        host.add_grid_object("Grid", static_cast<int>(width), static_cast<int>(height), 0.01);
+    host.add_effect(grid);
+    host.queue_dialog_file(base + ".wt");
+    host.press("Load from ASCII");
+    const WeightState* s = state_of(host.type_data(grid));
+    if (s == nullptr || s->pcount != static_cast<uint32_t>(points)) return 1;
+    const Clock::time_point t = Clock::now();
+    if (!host.save_scene(base + ".scene", &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    time = seconds_since(t);
+    std::remove((base + ".wt").c_str());
+  } else if (step == "load") {
+    const Clock::time_point t = Clock::now();
+    if (!host.load_scene(base + ".scene", &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    time = seconds_since(t);
+    const tamrel_host::Handle grid = host.find_object("Grid");
+    const WeightState* s = grid != nullptr ? state_of(host.type_data(grid)) : nullptr;
+    if (s == nullptr || s->pcount != static_cast<uint32_t>(points)) return 1;
+  } else {
+    return 2;
+  }
+  if (!host.failures().empty()) {
+    std::fprintf(stderr, "%s\n", host.failures()[0].c_str());
+    return 1;
+  }
+  std::printf("scene_%s %.6f\npeak_kb %ld\n", step.c_str(), time, peak_kb());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "session") == 0) return session(argv[2], std::atol(argv[3]));
-  std::fprintf(stderr, "usage: %s session stand-in|null POINTS\n", argv[0]);
+  if (argc == 5 && std::strcmp(argv[1], "scene") == 0) return scene(argv[2], std::atol(argv[3]), argv[4]);
+  std::fprintf(stderr, "usage: %s session stand-in|null POINTS | scene save|load POINTS SCRATCH_DIR\n", argv[0]);
   return 2;
 }

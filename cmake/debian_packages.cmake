@@ -19,7 +19,6 @@ macro(tamrel_debian_package name package)
 endmacro()
 
 # Header-only libraries of the stand-in host.
-tamrel_debian_path(TAMREL_NLOHMANN_JSON_DIR /usr/include/nlohmann nlohmann-json3-dev)
 tamrel_debian_path(TAMREL_TINYOBJLOADER_HEADER /usr/include/tiny_obj_loader.h libtinyobjloader-dev)
 tamrel_debian_path(TAMREL_STB_IMAGE_WRITE_HEADER /usr/include/stb/stb_image_write.h libstb-dev)
 

@@ -15,8 +15,9 @@ out=build/bench
 bin=$out/bench
 runs=${TAMREL_BENCH_RUNS:-5}
 
+source "$root/scripts/jobs.sh"
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j4 >/dev/null
+cmake --build --preset bench -j "$(preset_jobs build bench)" >/dev/null
 mkdir -p "$out/scratch"
 table=$out/table.txt
 data=$out/scaling.dat
@@ -87,7 +88,7 @@ wine_bench=build/win32/bench/tamrel_action_bench.exe
 use_wine=0
 if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
   cmake --preset win32 >/dev/null
-  cmake --build --preset win32 -j4 --target tamrel_action_bench tamrel_dll tamrel_wine_prefix >/dev/null
+  cmake --build --preset win32 -j "$(preset_jobs build win32)" --target tamrel_action_bench tamrel_dll tamrel_wine_prefix >/dev/null
   use_wine=1
 fi
 for ((r = 0; r < runs; r++)); do
@@ -150,6 +151,38 @@ for values in $reader_sizes; do
   fi
 done
 rm -f "$out"/scratch/table-*.wt
+
+# ---- scenes: save and load in the stand-in host against the plug-in's own in the null host ----
+# Each step in a fresh process, as a user meets it: the save on a grid with an imported table,
+# the load of that scene into a new host. The null host's side is the actions run's.
+scene_rows() {
+  local points=1000000 step
+  for ((r = 0; r < runs; r++)); do
+    for step in save load; do measure "scene.$step" "$bin/tamrel_session_bench" scene "$step" "$points" "$out/scratch"; done
+    measure "scene.null" "$bin/tamrel_action_bench" "$out/Tamrel.mp" "$points" "$out/scratch"
+  done
+  for step in save load; do
+    local s=${best[scene.$step.scene_$step]} n=${best[scene.null.scene_$step]}
+    check "scene $step: stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" 4.0
+    check "scene $step: peak bytes per point" "$points" - \
+      "$(awk -v k="${best[scene.$step.peak_kb]}" -v n="$points" 'BEGIN { printf "%.0f", k * 1024 / n }')" 300
+  done
+  # Ten million points: once, for what it takes.
+  points=10000000
+  for step in save load; do
+    measure "scene.big.$step" "$bin/tamrel_session_bench" scene "$step" "$points" "$out/scratch"
+    if [ -n "${best[scene.big.$step.scene_$step]:-}" ]; then
+      check "scene $step at 10^7: peak bytes per point" "$points" \
+        "$(ns_per_point "${best[scene.big.$step.scene_$step]}" "$points")" \
+        "$(awk -v k="${best[scene.big.$step.peak_kb]}" -v n="$points" 'BEGIN { printf "%.0f", k * 1024 / n }')" 300
+    else
+      row "scene $step at 10^7" "$points" - - - FAILED
+      failed=1
+    fi
+  done
+  rm -f "$out/scratch"/scene-*.scene
+}
+scene_rows
 
 # ---- the display update against its bare calls (in-process, warm) -----------------------------
 bench_log=$out/tamrel_bench.log

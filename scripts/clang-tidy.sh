@@ -3,12 +3,14 @@
 # readability and the clang static analyzer's checks) over every source file of the plug-in
 # (src/) and the stand-in host (host/), twice: as the Linux build compiles them, and as the
 # 32-bit Windows build does (its own branches, 32-bit sizes). Any finding fails.
-# The compile commands come from configurations of its own, build/tidy and build/tidy-win32
-# (configured, not built).
+# The compile commands come from the presets tidy and tidy-win32 (build/tidy, build/tidy-win32:
+# configured, not built).
 # Usage: scripts/clang-tidy.sh [FILE...]     (default: every file of src/ and host/)
+#   JOBS  parallel clang-tidy runs (default: every core; scripts/jobs.sh)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
+source scripts/jobs.sh
 
 command -v clang-tidy >/dev/null && command -v run-clang-tidy >/dev/null ||
   { echo "clang-tidy: clang-tidy is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -24,12 +26,10 @@ for f in "${files[@]}"; do
   patterns+=("^$(realpath -m "$f" | sed 's/[.[\*^$]/\\&/g')")
 done
 
-# configure DIR CMAKE_ARGS...: the compile commands of a configuration, without building it.
+# configure PRESET DIR: the compile commands of a preset, without building it.
 configure() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log" >&2; return 1; }
+  mkdir -p "$(dirname "$2")"
+  cmake --preset "$1" >"$2.configure.log" 2>&1 || { cat "$2.configure.log" >&2; return 1; }
 }
 
 # tidy NAME DIR [CLANG-TIDY ARGS...]: runs clang-tidy on the files with DIR's compile commands.
@@ -38,7 +38,7 @@ tidy() {
   local name=$1 dir=$2
   shift 2
   local log=$dir/clang-tidy.log
-  if run-clang-tidy -p "$dir" -j "${JOBS:-4}" -quiet "$@" "${patterns[@]}" >"$log" 2>&1; then
+  if run-clang-tidy -p "$dir" -j "$jobs" -quiet "$@" "${patterns[@]}" >"$log" 2>&1; then
     echo "clang-tidy ($name): no finding in ${files[*]#"$root/"}"
   else
     sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error): ' | sort -u >&2 || cat "$log" >&2
@@ -47,13 +47,13 @@ tidy() {
   fi
 }
 
-configure build/tidy -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+configure tidy build/tidy
 tidy Linux build/tidy
 
 # The Windows build's commands are the mingw compiler's: clang reads them for the mingw target,
 # with the mingw compiler's own C++ headers, less the one option that only GCC knows.
 mingw=i686-w64-mingw32-g++-posix
-configure build/tidy-win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-posix.cmake" -DCMAKE_BUILD_TYPE=Release
+configure tidy-win32 build/tidy-win32
 sed -i 's/ -fno-keep-inline-dllexport//g' build/tidy-win32/compile_commands.json
 windows_args=(-extra-arg=--target=i686-w64-mingw32 -extra-arg=-nostdinc++)
 while read -r dir; do

@@ -4,17 +4,17 @@
 # tests/fuzz/corpus/. Fails on the first finding; the input that shows it is kept under
 # build/fuzz/findings/ (add it to the corpus once the fault is fixed).
 #   FUZZ_SECONDS  time per fuzzer (default 60)
-#   FUZZ_JOBS     parallel build jobs (default: every core)
+#   JOBS          parallel build jobs (default: every core; scripts/jobs.sh)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build/fuzz  # the fuzz preset's folder
 seconds=${FUZZ_SECONDS:-60}
-jobs=${FUZZ_JOBS:-$(nproc)}
+source "$root/scripts/jobs.sh"
 fuzzers=(decimal_fuzzer weight_table_fuzzer scene_fuzzer session_fuzzer)
 
 cd "$root"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$(preset_jobs build fuzz)"
 
 mkdir -p "$build/findings"
 for fuzzer in "${fuzzers[@]}"; do

@@ -2,17 +2,18 @@
 # Builds both Tamrel.mp files (Linux and 32-bit Windows) and the stand-in host, then runs the
 # example painting session on the Linux plug-in and writes its picture to build/paint.png.
 # Installs what it needs first (root on a fresh machine). Idempotent.
+#   JOBS  parallel build jobs (default: every core; scripts/jobs.sh)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
-jobs=$(nproc)
+source scripts/jobs.sh
 
 scripts/install-deps.sh
 
 for preset in native win32; do
   echo "==== build $preset"
   cmake --preset "$preset"
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --build --preset "$preset" -j "$(preset_jobs build "$preset")"
 done
 
 host=build/native/host/tools/tamrel-host

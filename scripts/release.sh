@@ -14,8 +14,10 @@
 # (by default the time of the last commit) and stored with fixed permissions and no owner.
 #
 # Usage: scripts/release.sh [OUT_DIR]     (default: build/release)
+#   JOBS  parallel build jobs (default: every core; scripts/jobs.sh)
 set -euo pipefail
 tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$tree/scripts/jobs.sh"
 
 die() {
   echo "release: $*" >&2
@@ -44,23 +46,19 @@ runner=$out/runner
 stage=$out/$name
 rm -rf "$product" "$runner" "$stage" "${out:?}/$zip_name" "$out/SHA256SUMS"
 
-# ---- the DLL: a clean sub-build of the plug-in alone, stripped as users get it ----------------
+# ---- the DLL: a clean build of the plug-in alone (the release preset), stripped as users get it
 echo "release: building Tamrel.mp $version in $product"
-cmake -S "$tree/src" -B "$product" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-i686-win32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTAMREL_PLUGIN_ONLY=ON >"$product.configure.log" ||
+cmake -S "$tree" --preset release -B "$product" >"$product.configure.log" ||
   { cat "$product.configure.log" >&2; die "configuring the product failed"; }
-cmake --build "$product" --target Tamrel -j "${JOBS:-4}"
+cmake --build "$product" --target Tamrel -j "$(preset_jobs build release)"
 # strip dates its output SOURCE_DATE_EPOCH, else now: 0, as the linker left it.
 SOURCE_DATE_EPOCH=0 cmake --install "$product" --strip --prefix "$product/install" >/dev/null
 
 # ---- tamrel-host.exe: the runner and its validator, for users to check the plug-in ------------
 echo "release: building tamrel-host.exe in $runner"
-cmake -S "$tree" -B "$runner" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-i686-posix.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTAMREL_TESTS=OFF >"$runner.configure.log" ||
+cmake -S "$tree" --preset release-runner -B "$runner" >"$runner.configure.log" ||
   { cat "$runner.configure.log" >&2; die "configuring tamrel-host.exe failed"; }
-cmake --build "$runner" --target tamrel-host -j "${JOBS:-4}"
+cmake --build "$runner" --target tamrel-host -j "$(preset_jobs build release-runner)"
 
 # ---- what the zip holds ------------------------------------------------------------------------
 mkdir -p "$stage/examples"

@@ -6,10 +6,10 @@
 #
 # Each step is one line in the list at the end; a failed step fails the run, and the steps
 # after it still run so that one run shows every failure.
+#   JOBS  parallel jobs of every step (default: every core; scripts/jobs.sh)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-
-jobs=$(nproc)
+source scripts/jobs.sh
 failed=()
 summary=()
 
@@ -34,7 +34,7 @@ ctest_line=""
 ctest_preset() {
   local log status
   log=$(mktemp)
-  ctest --preset "$1" -j "$jobs" 2>&1 | tee "$log"
+  ctest --preset "$1" -j "$(preset_jobs test "$1")" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   ctest_line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n1)
   rm -f "$log"
@@ -44,7 +44,7 @@ ctest_preset() {
 # preset NAME: configure, build and test one preset of CMakePresets.json.
 preset() {
   step "configure $1" cmake --preset "$1" || return 0
-  step "build $1" cmake --build --preset "$1" -j "$jobs" || return 0
+  step "build $1" cmake --build --preset "$1" -j "$(preset_jobs build "$1")" || return 0
   ctest_line=""
   step "test $1" ctest_preset "$1"
   summary+=("          ${ctest_line:-(no CTest summary)}")

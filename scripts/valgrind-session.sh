@@ -3,14 +3,15 @@
 # examples/shrink.session on the built Tamrel.mp (the valgrind preset: no sanitizers,
 # build/valgrind); then the session fuzzer's corpus is replayed the same way. Fails on any
 # invalid access or any definite or indirect leak.
-#   VALGRIND_JOBS  parallel build jobs (default 4)
+#   JOBS  parallel build jobs (default: every core; scripts/jobs.sh)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/jobs.sh"
 build=$root/build/valgrind  # the valgrind preset's folder
 
 cd "$root"
 cmake --preset valgrind >/dev/null
-cmake --build --preset valgrind -j "${VALGRIND_JOBS:-4}"
+cmake --build --preset valgrind -j "$(preset_jobs build valgrind)"
 
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect)
 # The session writes pictures and a scene next to itself: run it on a copy.

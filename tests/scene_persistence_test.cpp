@@ -350,11 +350,10 @@ TEST_F(ScenePersistenceTest, LoadOfASceneWithoutTheBlockDropsOnlyTheTable) {
   read_table(host, object, scratch_path("arm.wt"), "Arm\n3\n0.1\n0.5\n1\n");
   host.choose_object("Obj", mesh);
   state(object)->radius = 0.9;
-  const std::string scene = scratch_path("scene.json");
-  ASSERT_TRUE(write_file(
-      scene, R"({"objects": [{"name": "Carrier", "effect": true, "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0]],)"
-             R"( "polygons": [], "blocks": [{"name": "OtherData", "values": [["pcount", "int", 5, 0]]}]}]})"
-             "\n"));
+  const std::string scene = scratch_path("other.scene");
+  ASSERT_TRUE(write_file(scene,
+                         "tamrel-host scene 2\nobject \"Carrier\" effect\npoints 3\n0 0 0\n1 0 0\n2 0 0\npolygons 0\n"
+                         "block \"OtherData\" 1\nint \"pcount\" 5\nend\n"));
   host.clear_calls();
   host.clear_messages();
   const size_t refreshes = host.refresh_requests().size();

@@ -1,7 +1,9 @@
 #include "tamrel_host/file_version.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <vector>
+
+#include "tamrel_host/regular_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -16,6 +18,9 @@ constexpr uint32_t kFixedInfoSignature = 0xFEEF04BDu;
 constexpr uint32_t kSubdirectoryBit = 0x80000000u;
 // The resources are the third entry of the optional header's data directories (8 bytes each).
 constexpr uint64_t kResourceSlot = uint64_t{2} * 8;
+#if defined(_WIN32)
+constexpr DWORD kMostVersionInfo = 1u << 20;  // the most the version API's answer is taken at
+#endif
 
 FileVersion from_words(uint32_t most, uint32_t least) {
   FileVersion version;
@@ -162,7 +167,8 @@ std::optional<FileVersion> plugin_file_version(const std::string& path) {
 #if defined(_WIN32)
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-  if (size == 0) return std::nullopt;
+  // A version block is a few KiB; a damaged resource can report anything.
+  if (size == 0 || size > kMostVersionInfo) return std::nullopt;
   std::vector<unsigned char> info(size);
   if (!GetFileVersionInfoA(path.c_str(), 0, size, info.data())) return std::nullopt;
   void* fixed = nullptr;
@@ -174,9 +180,16 @@ std::optional<FileVersion> plugin_file_version(const std::string& path) {
   if (file_info->dwSignature != kFixedInfoSignature) return std::nullopt;
   return from_words(file_info->dwFileVersionMS, file_info->dwFileVersionLS);
 #else
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  const std::vector<unsigned char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // A folder or a pipe has no version (and a folder cannot be read as a stream).
+  std::FILE* file = open_regular_file(path, nullptr);
+  if (file == nullptr) return std::nullopt;
+  std::vector<unsigned char> image;
+  unsigned char chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) != 0;)
+    image.insert(image.end(), chunk, chunk + got);
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  if (!read) return std::nullopt;
   return pe_file_version(image);
 #endif
 }

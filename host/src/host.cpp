@@ -349,9 +349,7 @@ void retire_scenes(SceneModel& m) {
     for (uint32_t id : scene.blocks) {
       m.formats[id - 1].alive = false;
       // The values stay readable through scene_blocks() only while the scene is the last one.
-      m.formats[id - 1].block.values.clear();
-      m.formats[id - 1].block.values.shrink_to_fit();
-      m.formats[id - 1].clear_index();
+      m.formats[id - 1].block.clear();
     }
   }
 }
@@ -405,7 +403,7 @@ bool Host::load_scene(const std::string& path, std::string* error) {
       link_->refresh();
     }
     Handle scene = new_scene(m, object);
-    for (SceneBlock& block : record.blocks) {
+    for (StoredBlock& block : record.blocks) {
       FormatEntry format;
       format.block = std::move(block);
       m.formats.push_back(std::move(format));
@@ -499,7 +497,7 @@ std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {
   for (const SceneEntry& scene : scene_->scenes) {
     if (!scene.alive) continue;
     auto& list = out[scene.object];
-    for (uint32_t id : scene.blocks) list.push_back(scene_->formats[id - 1].block);
+    for (uint32_t id : scene.blocks) list.push_back(scene_->formats[id - 1].block.to_block());
   }
   return out;
 }

@@ -4,6 +4,8 @@
 #define TINYOBJLOADER_USE_DOUBLE
 #include <tiny_obj_loader.h>
 
+#include "tamrel_host/regular_file.h"
+
 namespace tamrel_host {
 
 Mesh grid_mesh(int width, int height, double spacing) {
@@ -29,6 +31,11 @@ Mesh grid_mesh(int width, int height, double spacing) {
 }
 
 bool read_obj_mesh(const std::string& path, Mesh* mesh, std::string* error) {
+  // The loader reads a folder or a device as an empty mesh.
+  if (const std::string why = regular_file_problem(path); !why.empty()) {
+    if (error) *error = "cannot read OBJ file " + path + ": " + why;
+    return false;
+  }
   tinyobj::attrib_t attrib;
   std::vector<tinyobj::shape_t> shapes;
   std::vector<tinyobj::material_t> materials;

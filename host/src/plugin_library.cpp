@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tamrel_host/regular_file.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -30,8 +32,8 @@ bool PluginLibrary::open(const std::string& path, std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path source(path);
-  if (!fs::is_regular_file(source, ec)) {
-    if (error) *error = "no plug-in file at " + path;
+  if (const std::string why = regular_file_problem(path); !why.empty()) {
+    if (error) *error = "no plug-in file at " + path + " (" + why + ")";
     return false;
   }
   const fs::path copy = fs::temp_directory_path(ec) / ("tamrel-host-" + std::to_string(process_id()) + "-" +

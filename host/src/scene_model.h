@@ -19,7 +19,7 @@
 #include "chunked_store.h"
 #include "host_text.h"
 #include "name_store.h"
-#include "scene_block_index.h"
+#include "scene_store.h"
 #include "tamrel_host/host.h"
 
 namespace tamrel_host {
@@ -84,6 +84,12 @@ struct ActionEntry {
   uint32_t handle;  // the id of its handle
   int32_t a, b;
   uint16_t module;  // interned id
+};
+
+// One block of a scene (fxFormatNew).
+struct FormatEntry {
+  StoredBlock block;
+  bool alive = true;
 };
 
 // The format handle an object's STATE_SAVE or STATE_LOAD message carries, with its blocks.

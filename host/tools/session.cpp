@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <istream>
 #include <memory>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,14 @@ std::string run_line(SessionContext& session, const std::string& text, int line)
   if (args[0].quoted) return "a line starts with a command, not a string";
   if (session.options.trace) session.out << "line " << line << ": " << args[0].text << '\n';
   const auto start = std::chrono::steady_clock::now();
-  error = run_command(session, args);
+  try {
+    error = run_command(session, args);
+  } catch (const std::bad_alloc&) {
+    // A mesh or a scene larger than the memory there is: the line fails, the host goes on.
+    error = "not enough memory for this line";
+  } catch (const std::length_error&) {
+    error = "not enough memory for this line";
+  }
   if (error.empty() && !session.during_error.empty()) error = "while the dialog was open: " + session.during_error;
   session.during_error.clear();
   if (session.options.times) {

@@ -1,6 +1,7 @@
 // The session language's commands and their table: see session_commands.h.
 #include "session_commands.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -22,6 +23,15 @@ std::string no_such_name_yet(const SessionContext& s, const Token& name) {
   return {};
 }
 
+// The most points a mesh holds: the host functions give point indices and counts as 32-bit
+// numbers. A size is checked against it before anything is allocated.
+constexpr uint64_t kMostPoints = 2147483647;
+
+std::string too_many_points(uint64_t points) {
+  return "a mesh of " + std::to_string(points) + " points is more than the host holds (at most " +
+         std::to_string(kMostPoints) + ")";
+}
+
 std::string object_command(SessionContext& s, const Command& command, const Args& a) {
   const size_t n = a.size();
   if (n == 6 && a[2].text == "grid") {
@@ -30,6 +40,8 @@ std::string object_command(SessionContext& s, const Command& command, const Args
     if (!parse_number(a[3].text, &width) || !parse_number(a[4].text, &height) || !parse_number(a[5].text, &spacing) ||
         width < 1 || height < 1)
       return usage_error(command) + " (WIDTH and HEIGHT: whole numbers of points, at least 1)";
+    const uint64_t points = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (points > kMostPoints) return too_many_points(points);
     if (auto e = no_such_name_yet(s, a[1]); !e.empty()) return e;
     s.host.add_grid_object(a[1].text, width, height, spacing);
     return {};
@@ -58,11 +70,12 @@ std::string move_point(SessionContext& s, const Command& command, const Args& a)
 }
 
 std::string resize_mesh(SessionContext& s, const Command& command, const Args& a) {
-  size_t count = 0;
+  uint64_t count = 0;
   if (!parse_number(a[2].text, &count)) return usage_error(command);
+  if (count > kMostPoints) return too_many_points(count);
   Handle object = nullptr;
   if (auto e = s.object_arg(a[1], &object); !e.empty()) return e;
-  s.host.resize_mesh(object, count);
+  s.host.resize_mesh(object, static_cast<size_t>(count));
   return {};
 }
 

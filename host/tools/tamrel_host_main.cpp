@@ -14,6 +14,7 @@
 #include "table_check.h"
 #include "tamrel_host/file_version.h"
 #include "tamrel_host/host.h"
+#include "tamrel_host/regular_file.h"
 #include "validate_command.h"
 
 #ifdef _WIN32
@@ -89,6 +90,11 @@ struct SessionArgs {
 };
 
 int run_script(const SessionArgs& args) {
+  // A folder would read as an empty session, a pipe or a device as whatever it gives.
+  if (const std::string why = tamrel_host::regular_file_problem(args.script); !why.empty()) {
+    std::cout << "cannot read " << args.script << ": " << why << "\n";
+    return 1;
+  }
   std::ifstream script(args.script, std::ios::binary);
   if (!script) {
     std::cout << "cannot read " << args.script << "\n";

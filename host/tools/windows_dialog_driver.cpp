@@ -62,7 +62,32 @@ bool is_file_dialog(HWND dialog) {
   return GetDlgItem(dialog, kFileNameCombo) != nullptr || GetDlgItem(dialog, kFileNameEdit) != nullptr;
 }
 
+// The canceller's state: one hook a process, for the runner's one thread of user actions.
+std::atomic<bool> cancelling{false};
+
+LRESULT CALLBACK cancel_dialogs(int code, WPARAM window, LPARAM detail) {
+  if (code == HCBT_ACTIVATE && cancelling) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the hook's first argument is the window
+    HWND dialog = reinterpret_cast<HWND>(window);
+    char class_name[16] = {0};
+    GetClassNameA(dialog, class_name, sizeof class_name);
+    // Posted: the dialog's own message loop takes it once the dialog is up.
+    if (std::string(class_name) == "#32770") PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+  return CallNextHookEx(nullptr, code, window, detail);
+}
+
 }  // namespace
+
+DialogCanceller::DialogCanceller()
+    : hook_(reinterpret_cast<void*>(SetWindowsHookExA(WH_CBT, cancel_dialogs, nullptr, GetCurrentThreadId()))) {}
+
+DialogCanceller::~DialogCanceller() {
+  cancelling = false;
+  if (hook_ != nullptr) UnhookWindowsHookEx(reinterpret_cast<HHOOK>(hook_));
+}
+
+void DialogCanceller::set_on(bool on) { cancelling = on; }
 
 std::string windows_dialog_path(const std::string& path) {
   std::string result = path;

@@ -29,6 +29,22 @@ class DialogDriver {
   std::thread thread_;
 };
 
+// While it is on, cancels every dialog that the thread that made it opens: the answer to a
+// dialog that opens with nothing queued. A window hook of that thread, so that a user action
+// with nothing queued costs no thread and no waiting.
+class DialogCanceller {
+ public:
+  DialogCanceller();
+  ~DialogCanceller();
+  DialogCanceller(const DialogCanceller&) = delete;
+  DialogCanceller& operator=(const DialogCanceller&) = delete;
+
+  void set_on(bool on);
+
+ private:
+  void* hook_;  // HHOOK
+};
+
 // A path as the Windows dialog takes it: a Unix absolute path goes to Wine's drive Z:, and
 // forward slashes become backslashes.
 std::string windows_dialog_path(const std::string& path);

@@ -17,7 +17,7 @@ using tamrel_fuzz::Choices;
 using tamrel_fuzz::require;
 using tamrel_host::Handle;
 
-std::string json_string(const std::string& text) {
+std::string quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -41,32 +41,31 @@ int32_t count_of(Choices& in) {
   return kSpecial[in.below(sizeof kSpecial / sizeof kSpecial[0])];
 }
 
-// One value under `key`, mostly of the type the plug-in reads it as.
+// One value line under `key`, mostly of the type the plug-in reads it as.
 std::string value(Choices& in, const std::string& key, const char* type) {
   const uint32_t t = in.below(8);
   const std::string use = t == 0 ? "string" : t == 1 ? "int" : t == 2 ? "float" : type;
   std::string v;
   if (use == "string") {
-    v = json_string(text_of(in, 300));
+    v = quoted(text_of(in, 300));
   } else if (use == "int") {
     v = std::to_string(key == "pcount" ? count_of(in) : static_cast<int32_t>(in.i32()));
   } else {
     char buffer[32];
-    snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(static_cast<int8_t>(in.byte())) / 50.0);
+    snprintf(buffer, sizeof buffer, "%.9g 268435456", static_cast<double>(static_cast<int8_t>(in.byte())) / 50.0);
     v = buffer;
   }
-  return "[" + json_string(key) + ", \"" + use + "\", " + v + ", " + (use == "float" ? "268435456" : "0") + "]";
+  return use + " " + quoted(key) + " " + v + "\n";
 }
 
 std::string scene_from(Choices& in, size_t* points) {
   *points = in.below(10);
-  std::string json = "{\"objects\": [{\"name\": \"Grid\", \"effect\": true, \"points\": [";
-  for (size_t i = 0; i < *points; ++i) json += (i ? ", [" : "[") + std::to_string(i) + ", 0, 0]";
-  json += "], \"polygons\": [], \"blocks\": [";
+  std::string scene = "tamrel-host scene 2\nobject \"Grid\" effect\npoints " + std::to_string(*points) + "\n";
+  for (size_t i = 0; i < *points; ++i) scene += std::to_string(i) + " 0 0\n";
+  scene += "polygons 0\n";
   const uint32_t blocks = in.below(4) == 0 ? 0 : 1 + in.below(2);
   for (uint32_t b = 0; b < blocks; ++b) {
-    json += std::string(b ? ", " : "") + "{\"name\": " + json_string(in.below(8) == 0 ? "Other" : "TamrelData") +
-            ", \"values\": [";
+    const std::string name = in.below(8) == 0 ? "Other" : "TamrelData";
     std::vector<std::string> values;
     static const char* const kKeys[][2] = {
         {"weight_name", "string"}, {"pcount", "int"}, {"filename", "string"}, {"filetype", "int"}};
@@ -75,6 +74,21 @@ std::string scene_from(Choices& in, size_t* points) {
       for (uint32_t k = how == 0 ? 0 : how == 1 ? 2 : 1; k > 0; --k) values.push_back(value(in, key[0], key[1]));
     }
     const uint32_t weights = in.below(14);
+    if (in.below(3) == 0) {
+      // The weights as a run, as the host writes them: its first key, count and values vary.
+      const uint32_t first = in.below(4) == 0 ? in.below(3) : 1;
+      const uint32_t run = in.below(4) == 0 ? weights + in.below(3) : weights;
+      std::string lines;
+      for (uint32_t k = 0; k < weights; ++k) {
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "%.9g\n", static_cast<double>(static_cast<int8_t>(in.byte())) / 50.0);
+        lines += buffer;
+      }
+      values.push_back("floats \"v\" " + std::to_string(first) + " " + std::to_string(run) + " 268435456\n" + lines);
+      scene += "block " + quoted(name) + " " + std::to_string(values.size() - 1 + run) + "\n";
+      for (const std::string& line : values) scene += line;
+      continue;
+    }
     for (uint32_t k = 0; k < weights; ++k) {
       // Mostly v1, v2, ... in order; sometimes a gap, a key out of range or of another form.
       const uint32_t form = in.below(10);
@@ -83,10 +97,10 @@ std::string scene_from(Choices& in, size_t* points) {
                                           : "v" + std::to_string(k + 1 + (form == 2 ? in.below(3) : 0));
       values.push_back(value(in, key, "float"));
     }
-    for (size_t k = 0; k < values.size(); ++k) json += (k ? ", " : "") + values[k];
-    json += "]}";
+    scene += "block " + quoted(name) + " " + std::to_string(values.size()) + "\n";
+    for (const std::string& line : values) scene += line;
   }
-  return json + "]}]}";
+  return scene + "end\n";
 }
 
 // Host failures that come from the scene file itself (a value stored with another type than the

@@ -2,6 +2,7 @@
 // when it is loaded, and the keyed values in them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,22 +25,24 @@ FormatEntry* save_target(CallRecorder& call, H block, const char* key) {
   return entry;
 }
 
-// The value to load: null when the key is missing (the destination stays as it is) or of
-// another type (a failure).
-const SceneValue* load_source(CallRecorder& call, H block, const char* key, void* destination, SceneValue::Type type) {
+// The block and the index of the value to load: none when the key is missing (the destination
+// stays as it is) or of another type (a failure).
+std::optional<std::pair<StoredBlock*, size_t>> load_source(CallRecorder& call, H block, const char* key,
+                                                           void* destination, SceneValue::Type type) {
   FormatEntry* entry = scene().format(block, call);
-  if (entry == nullptr) return nullptr;
+  if (entry == nullptr) return std::nullopt;
   if (key == nullptr || destination == nullptr) {
     call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without a key or a destination");
-    return nullptr;
+    return std::nullopt;
   }
-  const SceneValue* value = entry->find(key);
-  if (value != nullptr && value->type != type) {
+  const size_t value = entry->block.find(key);
+  if (value == StoredBlock::npos) return std::nullopt;
+  if (entry->block.type(value) != type) {
     call.fail(FailureKind::WrongValueType,
               std::string(call.function()) + ": the value under " + quoted(key) + " is of another type");
-    return nullptr;
+    return std::nullopt;
   }
-  return value;
+  return std::make_pair(&entry->block, value);
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || call.injected()) return nullptr;
   FormatEntry block;
-  block.block.name = name ? name : "";
+  block.block = StoredBlock(name ? name : "");
   scene().formats.push_back(std::move(block));
   entry->blocks.push_back(static_cast<uint32_t>(scene().formats.size()));
   return make_handle(Kind::Format, scene().formats.size() - 1);
@@ -60,47 +63,48 @@ TAMREL_HOST_FUNCTION(fxFormatGet)(CallRecorder& call, H format, const char* name
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || name == nullptr || call.injected()) return nullptr;
   for (uint32_t id : entry->blocks) {
-    if (scene().formats[id - 1].block.name == name) return make_handle(Kind::Format, id - 1);
+    if (scene().formats[id - 1].block.name() == name) return make_handle(Kind::Format, id - 1);
   }
   return nullptr;
 }
 
 TAMREL_HOST_FUNCTION(fxArgLoadInt)(CallRecorder& call, H block, const char* key, int32_t* destination) {
   call.h(block).s(key);
-  const SceneValue* value = load_source(call, block, key, destination, SceneValue::Type::Int);
-  if (value == nullptr) {
+  const auto value = load_source(call, block, key, destination, SceneValue::Type::Int);
+  if (!value) {
     call.untouched();
     return 0;
   }
   if (call.injected()) return 0;
-  *destination = value->int_value;
+  *destination = value->first->int_value(value->second);
   call.i(*destination);
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxArgLoadFloat)(CallRecorder& call, H block, const char* key, float* destination) {
   call.h(block).s(key);
-  const SceneValue* value = load_source(call, block, key, destination, SceneValue::Type::Float);
-  if (value == nullptr) {
+  const auto value = load_source(call, block, key, destination, SceneValue::Type::Float);
+  if (!value) {
     call.untouched();
     return 0;
   }
   if (call.injected()) return 0;
-  *destination = value->float_value;
+  *destination = value->first->float_value(value->second);
   call.f(*destination);
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxArgLoadString)(CallRecorder& call, H block, const char* key, char* destination, int32_t size) {
   call.h(block).s(key);
-  const SceneValue* value = load_source(call, block, key, destination, SceneValue::Type::String);
-  if (value == nullptr || size <= 0) {
+  const auto value = load_source(call, block, key, destination, SceneValue::Type::String);
+  if (!value || size <= 0) {
     call.untouched().i(size);
     return 0;
   }
   if (call.injected()) return 0;
-  const size_t n = std::min(value->text.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(destination, value->text.data(), n);
+  const std::string& text = value->first->text(value->second);
+  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(destination, text.data(), n);
   destination[n] = '\0';
   call.s(destination).i(size);
   return 1;
@@ -110,38 +114,22 @@ TAMREL_HOST_FUNCTION(fxArgSaveInt)(CallRecorder& call, H block, const char* key,
   call.h(block).s(key).i(number).i(zero);
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
-  SceneValue value;
-  value.type = SceneValue::Type::Int;
-  value.key = key;
-  value.int_value = number;
-  entry->block.values.push_back(std::move(value));
-  return 1;
+  return entry->block.add_int(key, number) ? 1 : 0;
 }
 
 TAMREL_HOST_FUNCTION(fxArgSaveFloat)(CallRecorder& call, H block, const char* key, float number, int32_t flags) {
   call.h(block).s(key).f(number).i(flags);
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
-  SceneValue value;
-  value.type = SceneValue::Type::Float;
-  value.key = key;
-  value.float_value = number;
-  value.flags = flags;
-  entry->block.values.push_back(std::move(value));
-  return 1;
+  return entry->block.add_float(key, number, flags) ? 1 : 0;
 }
 
 TAMREL_HOST_FUNCTION(fxArgSaveString)(CallRecorder& call, H block, const char* key, const char* text, int32_t zero) {
   call.h(block).s(key).s(text).i(zero);
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
-  SceneValue value;
-  value.type = SceneValue::Type::String;
-  value.key = key;
-  value.text = text ? text : "";
   if (text == nullptr) call.fail(FailureKind::MissingArgument, "fxArgSaveString without a text");
-  entry->block.values.push_back(std::move(value));
-  return 1;
+  return entry->block.add_string(key, text ? text : "") ? 1 : 0;
 }
 
 }  // namespace tamrel_host

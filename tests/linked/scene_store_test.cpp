@@ -1,0 +1,102 @@
+// A scene block's look-up by key: whatever the order of the keys and of the look-ups, and
+// however the values are kept, it finds the first value of the key, as a search from the start
+// would.
+#include "scene_store.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tamrel_host::StoredBlock;
+
+size_t first_of(const std::vector<std::string>& keys, const std::string& key) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return i;
+  }
+  return StoredBlock::npos;
+}
+
+TEST(SceneStoreTest, FindsTheFirstValueOfEachKey) {
+  std::vector<std::string> weights;
+  for (int i = 1; i <= 40; ++i) weights.push_back("v" + std::to_string(i));
+  std::vector<std::string> head_and_weights = {"weight_name", "pcount", "filename", "filetype"};
+  head_and_weights.insert(head_and_weights.end(), weights.begin(), weights.end());
+  std::vector<std::string> long_head;  // more values before the run than it compares with
+  for (int i = 30; i > 0; --i) long_head.push_back("k" + std::to_string(i));
+  long_head.insert(long_head.end(), {"k1", "k2", "k3", "k40"});
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"weights_after_a_head", head_and_weights},
+      {"head_key_again_in_the_run", {"v2", "v1", "v2", "v3", "v4"}},
+      {"repeated_keys", {"a", "v1", "a", "v2", "v1", "b", "a"}},
+      {"long_head", long_head},
+      {"one_key", {"v1"}},
+      {"two_runs", {"n", "v8", "v9", "v10", "v11", "w1", "w2", "v99", "v100", "v8"}},
+  };
+  std::mt19937 random(7);
+  // As ints every value keeps its key; as floats, keys that go on counting make runs.
+  for (const bool floats : {false, true}) {
+    for (const auto& c : cases) {
+      StoredBlock block("TamrelData");
+      for (size_t i = 0; i < c.keys.size(); ++i) {
+        ASSERT_TRUE(floats ? block.add_float(c.keys[i], static_cast<float>(i), 268435456)
+                           : block.add_int(c.keys[i], static_cast<int32_t>(i)));
+        EXPECT_EQ(block.key(i), c.keys[i]) << c.name;
+      }
+      // In the order written, then at random, with keys that are not there.
+      std::vector<std::string> asked = c.keys;
+      for (int i = 0; i < 100; ++i) {
+        asked.push_back(random() % 5 == 0 ? "missing" : c.keys[random() % c.keys.size()]);
+      }
+      for (const std::string& key : asked) EXPECT_EQ(block.find(key), first_of(c.keys, key)) << c.name << ": " << key;
+      // A value written after the look-ups is found too.
+      ASSERT_TRUE(block.add_float("late", 0.5f, 268435456));
+      EXPECT_EQ(block.find("late"), c.keys.size()) << c.name;
+      EXPECT_EQ(block.float_value(c.keys.size()), 0.5f) << c.name;
+      EXPECT_EQ(block.flags(c.keys.size()), 268435456) << c.name;
+      if (floats) {
+        for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(block.float_value(i), static_cast<float>(i)) << c.name;
+      }
+    }
+  }
+}
+
+// A run's prefix may end in a digit: "v1" and 5 is the key v15, the same as "v" and 15.
+TEST(SceneStoreTest, AKeyIsItsTextHoweverItIsKept) {
+  StoredBlock block("TamrelData");
+  ASSERT_TRUE(block.add_numbered_float("v1", 5, 1.0f, 0));
+  ASSERT_TRUE(block.add_numbered_float("v1", 6, 2.0f, 0));
+  ASSERT_TRUE(block.add_float("v15", 3.0f, 0));
+  ASSERT_TRUE(block.add_float("v16", 4.0f, 0));
+  ASSERT_TRUE(block.add_float("v17", 5.0f, 4));  // other flags: a run of its own
+  EXPECT_EQ(block.key(0), "v15");
+  EXPECT_EQ(block.key(3), "v16");
+  EXPECT_EQ(block.find("v16"), 1u);
+  EXPECT_EQ(block.find("v15"), 0u);
+  EXPECT_EQ(block.find("v15"), 0u);
+  EXPECT_EQ(block.find("v17"), 4u);
+  EXPECT_EQ(block.find("v105"), StoredBlock::npos);
+  EXPECT_EQ(block.flags(4), 4);
+  // A run that grows after its weights were read in order.
+  StoredBlock grown("TamrelData");
+  for (const char* key : {"v8", "v9", "v10"}) ASSERT_TRUE(grown.add_float(key, 1.0f, 0));
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(grown.find(grown.key(i)), i);
+  ASSERT_TRUE(grown.add_float("v11", 2.0f, 0));
+  EXPECT_EQ(grown.find("v11"), 3u);
+  EXPECT_EQ(grown.find("v9"), 1u);
+  EXPECT_EQ(grown.find("v10"), 2u);
+
+  const StoredBlock::Run* run = block.run_of(2);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->prefix, "v");
+  EXPECT_EQ(run->first, 15u);
+  EXPECT_EQ(run->count, 2u);
+}
+
+}  // namespace
