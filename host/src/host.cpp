@@ -501,6 +501,9 @@ void Host::queue_dialog_cancel(std::function<void()> meanwhile) {
   impl_->dialog_queue.push_back(Impl::DialogAnswer{std::nullopt, std::move(meanwhile)});
 }
 const std::vector<DialogRecord>& Host::dialogs() const { return impl_->dialogs; }
+void Host::on_dialog(std::function<std::optional<std::string>(const DialogRecord&)> hook) {
+  impl_->dialog_hook = std::move(hook);
+}
 
 // ---- what the host saw --------------------------------------------------------------------------
 

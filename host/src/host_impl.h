@@ -206,6 +206,7 @@ struct Host::Impl {
     std::function<void()> meanwhile;  // what the user does while the dialog is open, or empty
   };
   std::deque<DialogAnswer> dialog_queue;
+  std::function<std::optional<std::string>(const DialogRecord&)> dialog_hook;  // asked when none is queued
   std::vector<DialogRecord> dialogs;
 
   // ---- logs

@@ -53,22 +53,29 @@ extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struc
   if (impl == nullptr || ofn == nullptr) return 0;
   impl->dialogs.push_back(record_of(*ofn));
   const size_t shown = impl->dialogs.size() - 1;
+  std::optional<std::string> answer;
   if (impl->dialog_queue.empty()) {
-    impl->fail("the open-file dialog was shown with no answer queued; answered as a cancel");
-    return 0;
-  }
-  Host::Impl::DialogAnswer queued = std::move(impl->dialog_queue.front());
-  impl->dialog_queue.pop_front();
-  if (queued.meanwhile) {
-    // The dialog runs the host's message loop: the user's actions reach the plug-in while its
-    // call is still inside the dialog.
-    const bool was_in_plugin = impl->in_plugin;
-    impl->in_plugin = false;
-    queued.meanwhile();
-    impl->in_plugin = was_in_plugin;
+    if (!impl->dialog_hook) {
+      impl->fail("the open-file dialog was shown with no answer queued; answered as a cancel");
+      return 0;
+    }
+    // An interactive host: its user answers. The hook may not keep the record it is handed.
+    const DialogRecord shown_record = impl->dialogs[shown];
+    answer = impl->dialog_hook(shown_record);
+  } else {
+    Host::Impl::DialogAnswer queued = std::move(impl->dialog_queue.front());
+    impl->dialog_queue.pop_front();
+    if (queued.meanwhile) {
+      // The dialog runs the host's message loop: the user's actions reach the plug-in while its
+      // call is still inside the dialog.
+      const bool was_in_plugin = impl->in_plugin;
+      impl->in_plugin = false;
+      queued.meanwhile();
+      impl->in_plugin = was_in_plugin;
+    }
+    answer = std::move(queued.path);
   }
   DialogRecord& record = impl->dialogs[shown];
-  const std::optional<std::string>& answer = queued.path;
   if (!answer) return 0;
   if (ofn->lpstrFile == nullptr || ofn->nMaxFile <= answer->size()) {
     impl->fail("the open-file dialog has no room for " + quoted(answer->c_str()) + "; answered as a cancel");

@@ -76,6 +76,7 @@ class Canvas {
   }
 
   const uint8_t* data() const { return pixels_.data(); }
+  std::vector<uint8_t> take() { return std::move(pixels_); }
 
  private:
   std::vector<uint8_t> pixels_;
@@ -127,15 +128,18 @@ double dot_radius(const std::vector<Point>& points) {
 
 }  // namespace
 
-bool write_picture(const Host& host, Handle object, const std::string& png_path, std::string* error) {
+Picture draw_picture(const Host& host, Handle object) {
+  Picture picture;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  Canvas canvas;
   const std::vector<Handle> objects = host.objects();
   if (object == nullptr || std::find(objects.begin(), objects.end(), object) == objects.end()) {
-    if (error != nullptr) *error = "no such object";
-    return false;
+    picture.rgb = canvas.take();
+    return picture;
   }
   const Mesh& mesh = host.mesh(object);
   const View view(mesh.points);
-  Canvas canvas;
 
   for (const std::vector<int32_t>& polygon : mesh.polygons) {
     for (size_t i = 0; i < polygon.size(); ++i) {
@@ -156,6 +160,7 @@ bool write_picture(const Host& host, Handle object, const std::string& png_path,
     // Not in edit mode: the points only, small and grey.
     for (const Point& p : mesh.points) canvas.disc(view.x(p), view.y(p), std::max(1.5, radius / 2), kOutline);
   } else {
+    picture.marks.reserve(record->handles.size());
     int control_handles = 0;
     for (Handle h : record->handles) {
       const std::optional<HandleRecord> handle = host.handle(h);
@@ -164,6 +169,7 @@ bool write_picture(const Host& host, Handle object, const std::string& png_path,
         // Placed in the interface, in pixels from the top left: the radius handle comes first.
         canvas.control_mark(handle->position.x, handle->position.y,
                             control_handles++ == 0 ? kRadiusMark : kFalloffMark);
+        picture.marks.push_back(PictureMark{h, handle->position.x, handle->position.y, true});
         continue;
       }
       const double x = view.x(handle->position), y = view.y(handle->position);
@@ -172,10 +178,21 @@ bool write_picture(const Host& host, Handle object, const std::string& png_path,
                            : kUncoloured;
       canvas.disc(x, y, radius + 1, kOutline);
       canvas.disc(x, y, radius, fill);
+      picture.marks.push_back(PictureMark{h, x, y, false});
     }
   }
+  picture.rgb = canvas.take();
+  return picture;
+}
 
-  if (stbi_write_png(png_path.c_str(), kWidth, kHeight, 3, canvas.data(), kWidth * 3) == 0) {
+bool write_picture(const Host& host, Handle object, const std::string& png_path, std::string* error) {
+  const std::vector<Handle> objects = host.objects();
+  if (object == nullptr || std::find(objects.begin(), objects.end(), object) == objects.end()) {
+    if (error != nullptr) *error = "no such object";
+    return false;
+  }
+  const Picture picture = draw_picture(host, object);
+  if (stbi_write_png(png_path.c_str(), picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3) == 0) {
     if (error != nullptr) *error = "the PNG file could not be written";
     return false;
   }
