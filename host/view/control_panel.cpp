@@ -72,6 +72,7 @@ void draw_control(Host& host, UserActions& actions, const Deferred& defer, Widge
       ImGui::TextUnformatted(label.c_str());
       ImGui::TextWrapped("%s", control.string_value.c_str());
       layout.item(label);
+      layout.place(label + "=" + control.string_value, 0, 0, 0, 0);  // what it shows, for scripts
       break;
     case ControlKind::ObjectPopup: {
       if (ImGui::BeginCombo(id.c_str(), object_label(host, control.object_value).c_str())) {

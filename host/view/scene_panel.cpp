@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace tamrel_view {
 
@@ -20,6 +23,17 @@ void path_field(const char* id, std::string* text) {
 }
 
 }  // namespace
+
+ScenePanel::ScenePanel(std::string scene_path) : scene_path_(std::move(scene_path)) {
+  std::error_code ec;
+  start_folder_ = std::filesystem::current_path(ec).string();
+}
+
+std::string ScenePanel::from_start(const std::string& path) const {
+  const std::filesystem::path written(path);
+  if (written.is_absolute() || start_folder_.empty()) return path;
+  return (std::filesystem::path(start_folder_) / written).string();
+}
 
 void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Deferred& defer, WidgetLayout& layout) {
   ImGui::TextUnformatted("Objects");
@@ -52,7 +66,8 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
   if (ImGui::Button("Add OBJ")) {
     defer([this, &actions] {
       std::string error;
-      status_ = actions.add_obj_object(obj_path_, &error) ? std::string() : "cannot read " + obj_path_ + ": " + error;
+      status_ = actions.add_obj_object(from_start(obj_path_), &error) ? std::string()
+                                                                      : "cannot read " + obj_path_ + ": " + error;
     });
   }
   layout.item("Add OBJ");
@@ -63,7 +78,7 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
   if (ImGui::Button("Save")) {
     defer([this, &actions] {
       std::string error;
-      status_ = actions.save(scene_path_, &error) ? "saved " + scene_path_ : "cannot save: " + error;
+      status_ = actions.save(from_start(scene_path_), &error) ? "saved " + scene_path_ : "cannot save: " + error;
     });
   }
   layout.item("Save");
@@ -71,7 +86,7 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
   if (ImGui::Button("Load")) {
     defer([this, &actions] {
       std::string error;
-      status_ = actions.load(scene_path_, &error) ? "loaded " + scene_path_ : "cannot load: " + error;
+      status_ = actions.load(from_start(scene_path_), &error) ? "loaded " + scene_path_ : "cannot load: " + error;
     });
   }
   layout.item("Load");

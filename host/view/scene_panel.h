@@ -14,11 +14,15 @@ namespace tamrel_view {
 
 class ScenePanel {
  public:
-  explicit ScenePanel(std::string scene_path) : scene_path_(std::move(scene_path)) {}
+  // Relative paths in the fields are taken from the folder current now (the system's open-file
+  // dialog may change that folder later).
+  explicit ScenePanel(std::string scene_path);
   void draw(tamrel_host::Host& host, UserActions& actions, const Deferred& defer, WidgetLayout& layout);
 
  private:
-  std::string obj_path_, scene_path_, status_;
+  std::string from_start(const std::string& path) const;
+
+  std::string start_folder_, obj_path_, scene_path_, status_;
 };
 
 }  // namespace tamrel_view

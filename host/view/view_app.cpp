@@ -65,6 +65,7 @@ bool ViewApp::frame() {
   std::vector<std::function<void()>> actions;
   actions.swap(deferred_);
   for (const std::function<void()>& action : actions) action();
+  if (!actions.empty()) window_.forget_mouse_button();
   return open;
 }
 

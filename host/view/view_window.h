@@ -31,6 +31,9 @@ class ViewWindow {
   bool frame(const std::function<bool(const SDL_Event&)>& event, const std::function<void()>& under,
              const std::function<void()>& draw);
 
+  // Forgets that the left button is down: a system dialog that came up meanwhile took its release.
+  void forget_mouse_button() { mouse_held_ = false; }
+
   SDL_Renderer* renderer() const { return renderer_; }
   // Seconds on a steady clock, for the latency of frames.
   static double now();
@@ -38,10 +41,14 @@ class ViewWindow {
   double last_shown() const { return last_shown_; }
 
  private:
+  void track_mouse(const SDL_Event& event);
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool imgui_ = false;
   double last_shown_ = 0;
+  int mouse_x_ = 0, mouse_y_ = 0;
+  bool mouse_inside_ = false, mouse_held_ = false, mouse_pressed_ = false;
 };
 
 }  // namespace tamrel_view

@@ -5,9 +5,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace tamrel_view {
+
+WidgetLayout::WidgetLayout(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  path_ = ec ? path : absolute.string();
+}
 
 void WidgetLayout::item(const std::string& name) {
   if (path_.empty()) return;
@@ -34,9 +43,15 @@ void WidgetLayout::end_frame() {
       std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
       out << frame_;
     }
+    // Where the old file cannot be replaced just now (Windows keeps a file that is being read),
+    // the next frame tries again.
     std::remove(path_.c_str());
-    std::rename(scratch.c_str(), path_.c_str());
-    written_ = frame_;
+    if (std::rename(scratch.c_str(), path_.c_str()) == 0) {
+      written_ = frame_;
+    } else if (!warned_) {
+      std::perror(("tamrel-view: " + path_).c_str());
+      warned_ = true;
+    }
   }
   frame_.clear();
 }

@@ -10,7 +10,9 @@ namespace tamrel_view {
 
 class WidgetLayout {
  public:
-  explicit WidgetLayout(std::string path) : path_(std::move(path)) {}
+  // A relative path is taken from the folder current now: the system's open-file dialog may
+  // change that folder later.
+  explicit WidgetLayout(const std::string& path);
   bool wanted() const { return !path_.empty(); }
   // Notes the ImGui item drawn last under this name.
   void item(const std::string& name);
@@ -22,6 +24,7 @@ class WidgetLayout {
  private:
   std::string path_;
   std::string frame_, written_;
+  bool warned_ = false;
 };
 
 }  // namespace tamrel_view

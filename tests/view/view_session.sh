@@ -37,6 +37,8 @@ winpath() { echo "Z:${1//\//\\}"; }
 view_pid="" xvfb_pid=""
 cleanup() {
   if [ -n "$view_pid" ] && kill -0 "$view_pid" 2>/dev/null; then kill -- "-$view_pid" 2>/dev/null || true; fi
+  # Wine's server and desktop stay bound to this display: they end before it does.
+  if [ "$mode" = wine ]; then WINEPREFIX=$wine_prefix timeout 30 wineserver -w 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -119,7 +121,7 @@ else
 fi
 poll 30 recorded 'press "Load from ASCII"' || die "the press was not recorded"
 recorded 'dialog grid.wt' || die "the dialog's answer was not recorded: $(cat record.session)"
-poll 10 grep -q '^OK ' layout.txt || die "no message box came"
+poll 20 grep -q '^Weight_name=WEIGHT:_Grid_weights' layout.txt || die "the summary does not show the table"
 
 say "the object chosen, edit mode on"
 # The window takes the focus back from the closed dialog (there is no window manager): a click
@@ -127,8 +129,10 @@ say "the object chosen, edit mode on"
 timeout 10 xdotool windowfocus --sync "$window" || true
 xdotool mousemove --window "$window" 1000 620 click 1
 sleep 0.3
-click Obj
-poll 5 grep -q '^Obj/Grid ' layout.txt || click Obj
+for _ in 1 2 3; do
+  click Obj
+  poll 3 grep -q '^Obj/Grid ' layout.txt && break
+done
 click Obj/Grid
 poll 10 recorded 'choose "Obj" Grid' || die "the choice was not recorded"
 click Edit_weightmap
