@@ -44,7 +44,8 @@ for _ in $(seq 100); do
 done
 grep -q '^failure ' layout.txt || die "the window shows no failure"
 window=$(xdotool search --name 'Tamrel view' | head -n1)
-xwd -id "$window" -silent | convert xwd:- png:window.png
+read -r wx wy < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/ {x = $2} /^Y=/ {y = $2} END {print x, y}')
+xwd -root -silent | convert xwd:- -crop "1200x640+$wx+$wy" +repage png:window.png
 timeout 10 xdotool windowfocus --sync "$window" || true
 xdotool keydown ctrl+q
 sleep 0.15

@@ -168,7 +168,9 @@ click Load_from_LWO
 xdotool keyup ctrl
 poll 10 recorded 'press "Load from LWO" force' || die "Ctrl+click did not operate the greyed control"
 sleep 0.5
-xwd -id "$window" -silent | convert xwd:- "png:$out/window.png"
+# The window as the screen shows it: cut out of the whole screen at the window's place.
+read -r wx wy < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/ {x = $2} /^Y=/ {y = $2} END {print x, y}')
+xwd -root -silent | convert xwd:- -crop "1200x640+$wx+$wy" +repage "png:$out/window.png"
 convert "$out/window.png" -crop 800x600+0+0 +repage "png:$out/view.png"
 
 say "the scene saved, the view quit"
