@@ -5,11 +5,13 @@
 
 namespace tamrel_view {
 
-Notices::Notices(tamrel_host::Host& host) {
+Notices::Notices(tamrel_host::Host& host) : host_(host) {
   // Those shown before the window opened (at start-up, by the setup) first.
   for (const tamrel_host::MessageBox& box : host.messages()) boxes_.push_back(box);
   host.on_message([this](const tamrel_host::MessageBox& box) { boxes_.push_back(box); });
 }
+
+Notices::~Notices() { host_.on_message(nullptr); }
 
 void Notices::draw(tamrel_host::Host& host, WidgetLayout& layout) {
   const std::vector<std::string>& failures = host.failures();

@@ -16,10 +16,16 @@ class Notices {
  public:
   // Takes the host's message boxes as they are shown.
   explicit Notices(tamrel_host::Host& host);
+  // Lets go of the host's message boxes: the host outlives the view (it still removes the
+  // effects, and the plug-in may show a box then).
+  ~Notices();
+  Notices(const Notices&) = delete;
+  Notices& operator=(const Notices&) = delete;
   // Draws the open message boxes and the failures recorded since the last frame.
   void draw(tamrel_host::Host& host, WidgetLayout& layout);
 
  private:
+  tamrel_host::Host& host_;
   std::deque<tamrel_host::MessageBox> boxes_;
   std::deque<std::string> failures_;
   size_t failures_seen_ = 0;

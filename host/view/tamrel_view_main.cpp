@@ -112,5 +112,6 @@ int main(int argc, char** argv) {
 #endif
   while (app.frame()) {
   }
+  host.on_dialog(nullptr);  // the window goes first; the host still ends the plug-in's records
   return 0;
 }
