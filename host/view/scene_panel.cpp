@@ -60,36 +60,28 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
     ImGui::PopID();
   }
 
+  using FileAction = bool (UserActions::*)(const std::string&, std::string*);
+  // A button that runs a file action on a field's path after the frame, and tells how it went.
+  const auto file_button = [&](const char* label, const std::string& path, FileAction action, const char* done,
+                               const char* failed) {
+    if (ImGui::Button(label)) {
+      defer([this, &actions, path, action, done, failed] {
+        std::string error;
+        status_ = (actions.*action)(from_start(path), &error) ? done + path : failed + path + ": " + error;
+      });
+    }
+    layout.item(label);
+  };
   path_field("##obj", &obj_path_);
   layout.item("obj-path");
   ImGui::SameLine();
-  if (ImGui::Button("Add OBJ")) {
-    defer([this, &actions] {
-      std::string error;
-      status_ = actions.add_obj_object(from_start(obj_path_), &error) ? std::string()
-                                                                      : "cannot read " + obj_path_ + ": " + error;
-    });
-  }
-  layout.item("Add OBJ");
-
+  file_button("Add OBJ", obj_path_, &UserActions::add_obj_object, "added ", "cannot read ");
   path_field("##scene", &scene_path_);
   layout.item("scene-path");
   ImGui::SameLine();
-  if (ImGui::Button("Save")) {
-    defer([this, &actions] {
-      std::string error;
-      status_ = actions.save(from_start(scene_path_), &error) ? "saved " + scene_path_ : "cannot save: " + error;
-    });
-  }
-  layout.item("Save");
+  file_button("Save", scene_path_, &UserActions::save, "saved ", "cannot save ");
   ImGui::SameLine();
-  if (ImGui::Button("Load")) {
-    defer([this, &actions] {
-      std::string error;
-      status_ = actions.load(from_start(scene_path_), &error) ? "loaded " + scene_path_ : "cannot load: " + error;
-    });
-  }
-  layout.item("Load");
+  file_button("Load", scene_path_, &UserActions::load, "loaded ", "cannot load ");
   if (!status_.empty()) ImGui::TextWrapped("%s", status_.c_str());
 }
 

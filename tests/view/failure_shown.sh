@@ -22,19 +22,15 @@ die() {
   echo "failure-shown: FAIL: $*" >&2
   exit 1
 }
+# shellcheck source=virtual_display.sh
+. "$here/virtual_display.sh"
 xvfb_pid="" view_pid=""
 cleanup() {
   [ -z "$view_pid" ] || kill "$view_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  stop_display
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display >xvfb.log 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s display ] && break
-  sleep 0.1
-done
-export DISPLAY=:$(head -n1 display)
+start_display "$out" || die "Xvfb gave no display"
 "$view" "$plugin" --setup setup.session --layout layout.txt >view.out 2>&1 &
 view_pid=$!
 for _ in $(seq 100); do
@@ -44,8 +40,7 @@ for _ in $(seq 100); do
 done
 grep -q '^failure ' layout.txt || die "the window shows no failure"
 window=$(xdotool search --name 'Tamrel view' | head -n1)
-read -r wx wy < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/ {x = $2} /^Y=/ {y = $2} END {print x, y}')
-xwd -root -silent | convert xwd:- -crop "1200x640+$wx+$wy" +repage png:window.png
+window_shot "$window" window.png
 timeout 10 xdotool windowfocus --sync "$window" || true
 xdotool keydown ctrl+q
 sleep 0.15

@@ -18,6 +18,8 @@ wine_run=${6:-} wine_prefix=${7:-}
 view=$(realpath "$view") plugin=$(realpath "$plugin") host=$(realpath "$host")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 examples=$(cd "$here/../../examples" && pwd)
+# shellcheck source=virtual_display.sh
+. "$here/virtual_display.sh"
 
 say() { echo "view-session ($mode): $*"; }
 die() {
@@ -39,21 +41,10 @@ cleanup() {
   if [ -n "$view_pid" ] && kill -0 "$view_pid" 2>/dev/null; then kill -- "-$view_pid" 2>/dev/null || true; fi
   # Wine's server and desktop stay bound to this display: they end before it does.
   if [ "$mode" = wine ]; then WINEPREFIX=$wine_prefix timeout 30 wineserver -w 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_display
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$out/display" ] && break
-  sleep 0.1
-done
-[ -s "$out/display" ] || die "Xvfb gave no display"
-export DISPLAY=:$(head -n1 "$out/display")
+start_display "$out" || die "Xvfb gave no display"
 
 cd "$out/live"
 if [ "$mode" = wine ]; then
@@ -168,9 +159,7 @@ click Load_from_LWO
 xdotool keyup ctrl
 poll 10 recorded 'press "Load from LWO" force' || die "Ctrl+click did not operate the greyed control"
 sleep 0.5
-# The window as the screen shows it: cut out of the whole screen at the window's place.
-read -r wx wy < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/ {x = $2} /^Y=/ {y = $2} END {print x, y}')
-xwd -root -silent | convert xwd:- -crop "1200x640+$wx+$wy" +repage "png:$out/window.png"
+window_shot "$window" "$out/window.png"
 convert "$out/window.png" -crop 800x600+0+0 +repage "png:$out/view.png"
 
 say "the scene saved, the view quit"
