@@ -82,7 +82,10 @@ void draw_control(Host& host, UserActions& actions, const Deferred& defer, Widge
           const std::string name = object_label(host, o);
           if (ImGui::Selectable(name.c_str(), o == control.object_value) && greyed.takes_click(&force))
             defer([&actions, label, o, force] { actions.choose(label, o, force); });
-          layout.item(label + "/" + name);
+          std::string item = label;
+          item += '/';
+          item += name;
+          layout.item(item);
         }
         ImGui::EndCombo();
       }

@@ -5,7 +5,6 @@
 #include <windows.h>  // with commdlg.h
 
 #include <cstring>
-#include <utility>
 #endif
 
 namespace tamrel_view {
@@ -56,7 +55,7 @@ void** import_entry(HMODULE module, const char* dll, const char* function) {
 
 }  // namespace
 
-bool watch_system_dialog(const tamrel_host::Host& host, DialogAnswered answered, std::string* error) {
+bool watch_system_dialog(const tamrel_host::Host& host, const DialogAnswered& answered, std::string* error) {
   // The plug-in is the module that holds its effect module's callback.
   const std::vector<tamrel_host::ModuleRecord>& modules = host.modules();
   if (modules.empty() || modules.front().callback == nullptr) {
@@ -80,7 +79,7 @@ bool watch_system_dialog(const tamrel_host::Host& host, DialogAnswered answered,
     return false;
   }
   g_system_dialog = reinterpret_cast<GetOpenFileNameAFn>(*entry);
-  g_answered = std::move(answered);
+  g_answered = answered;
   *entry = reinterpret_cast<void*>(&watched_dialog);
   VirtualProtect(entry, sizeof *entry, old, &old);
   return true;
@@ -88,7 +87,8 @@ bool watch_system_dialog(const tamrel_host::Host& host, DialogAnswered answered,
 
 #else
 
-bool watch_system_dialog(const tamrel_host::Host& /*host*/, DialogAnswered /*answered*/, std::string* /*error*/) {
+bool watch_system_dialog(const tamrel_host::Host& /*host*/, const DialogAnswered& /*answered*/,
+                         std::string* /*error*/) {
   return true;
 }
 

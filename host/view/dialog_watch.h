@@ -16,7 +16,7 @@ namespace tamrel_view {
 using DialogAnswered = std::function<void(const std::optional<std::string>&)>;
 
 // Watches the dialog of the plug-in loaded in `host`; false with the reason when it cannot.
-bool watch_system_dialog(const tamrel_host::Host& host, DialogAnswered answered, std::string* error);
+bool watch_system_dialog(const tamrel_host::Host& host, const DialogAnswered& answered, std::string* error);
 
 }  // namespace tamrel_view
 

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       print_usage(std::cout);
       return 0;
-    } else if (arg == "--setup" && has_value) {
+    }
+    if (arg == "--setup" && has_value) {
       setup = argv[++i];
     } else if (arg == "--record" && has_value) {
       record = argv[++i];
