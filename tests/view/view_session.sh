@@ -2,7 +2,8 @@
 # A user session in tamrel-view's window, played with xdotool on a virtual display (Xvfb):
 # "Load from ASCII" with the open-file dialog answered (the window's own natively, the system's
 # under Wine), the object chosen, edit mode on, a pick and drags of the radius handle and of a
-# point, a greyed control clicked and Ctrl+clicked, a screenshot, the scene saved, the view quit. Then the recording is replayed with
+# point, a greyed control clicked and Ctrl+clicked, a screenshot, the scene saved and loaded
+# again, the view quit. Then the recording is replayed with
 # tamrel-host, and
 #   - the replay ends without an error or a strictness failure,
 #   - the edit view in the screenshot is tamrel-host's picture of the replay's same moment,
@@ -162,10 +163,13 @@ sleep 0.5
 window_shot "$window" "$out/window.png"
 convert "$out/window.png" -crop 800x600+0+0 +repage "png:$out/view.png"
 
-say "the scene saved, the view quit"
+say "the scene saved and loaded, the view quit"
 click Save
 poll 10 recorded 'save view.scene' || die "the save was not recorded"
 poll 10 test -s view.scene || die "the view saved no scene"
+click Load
+poll 10 recorded 'load view.scene' || die "the load was not recorded"
+poll 10 grep -q '^Weight_name=WEIGHT:_Grid_weights' layout.txt || die "the loaded scene's panel shows no map"
 timeout 10 xdotool windowfocus --sync "$window" || true
 hold ctrl+q
 for _ in $(seq 100); do
