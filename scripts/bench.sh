@@ -5,9 +5,10 @@
 # the scaling as a log-log plot into build/bench/scaling.png. Exits 1 when a target is missed.
 #
 # Every gated figure is a ratio of two timings of this run, each the minimum of
-# TAMREL_BENCH_RUNS runs (5). With Wine, the product DLL's actions in the null host built for
-# Windows are gated as a ratio to the Linux build's (TAMREL_BENCH_WINE=0 leaves them out). Each
-# row says whether it is measured cold (a fresh process, as a user's first time) or warm.
+# TAMREL_BENCH_RUNS runs (5), except the view's frame times, which are milliseconds against one
+# frame at 60 Hz. With Wine, the product DLL's actions in the null host built for Windows are
+# gated as a ratio to the Linux build's (TAMREL_BENCH_WINE=0 leaves them out). Each row says
+# whether it is measured cold (a fresh process, as a user's first time) or warm.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -192,6 +193,21 @@ bench_status=$?
 set -e
 grep '^row: ' "$bench_log" | sed 's/^row: //' | tee -a "$table"
 [ "$bench_status" = 0 ] || failed=1
+
+# ---- tamrel-view: a drag's mouse event to the frame that shows it, on a virtual display -----------
+if command -v xvfb-run >/dev/null; then
+  for ((r = 0; r < runs; r++)); do
+    for points in 100000 1000000; do
+      measure "view.$points" xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/tamrel_view_bench" "$out/Tamrel.mp" "$points" 60
+    done
+  done
+  check "view: drag to frame shown, median (ms)" 100000 - "${best[view.100000.median_ms]}" 16.7
+  check "view: drag to frame shown, 95th pct (ms)" 100000 - "${best[view.100000.p95_ms]}" 16.7
+  row "view: drag to frame shown, median (ms)" 1000000 - "${best[view.1000000.median_ms]}" - reported
+  row "view: drag to frame shown, 95th pct (ms)" 1000000 - "${best[view.1000000.p95_ms]}" - reported
+else
+  row "view: drag to frame shown" 100000 - - - "not run (no xvfb-run)"
+fi
 
 # ---- the plot -----------------------------------------------------------------------------------
 gnuplot <<EOF

@@ -53,6 +53,9 @@ tidy Linux build/tidy
 # The Windows build's commands are the mingw compiler's: clang reads them for the mingw target,
 # with the mingw compiler's own C++ headers, less the one option that only GCC knows.
 mingw=i686-w64-mingw32-g++-posix
+# tamrel-view is left out here (the preset sets TAMREL_VIEW off): its SDL2 headers exist only once
+# the win32 build has built SDL2 (its Windows-only file, dialog_watch.cpp, is checked in the Linux
+# pass as far as it compiles).
 configure tidy-win32 build/tidy-win32
 sed -i 's/ -fno-keep-inline-dllexport//g' build/tidy-win32/compile_commands.json
 windows_args=(-extra-arg=--target=i686-w64-mingw32 -extra-arg=-nostdinc++)

@@ -447,6 +447,9 @@ void Host::queue_dialog_cancel(std::function<void()> meanwhile) {
   dialog_->queue.push_back(DialogModel::Answer{std::nullopt, std::move(meanwhile)});
 }
 const std::vector<DialogRecord>& Host::dialogs() const { return dialog_->shown; }
+void Host::on_dialog(std::function<std::optional<std::string>(const DialogRecord&)> hook) {
+  dialog_->hook = std::move(hook);
+}
 
 // ---- what the host saw --------------------------------------------------------------------------
 

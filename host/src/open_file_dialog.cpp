@@ -55,24 +55,31 @@ int32_t answer_dialog(const HostModels& host, OPENFILENAMEA* ofn) {
   DialogModel& dialog = *host.dialog;
   dialog.shown.push_back(record_of(*ofn));
   const size_t shown = dialog.shown.size() - 1;
+  std::optional<std::string> answer;
   if (dialog.queue.empty()) {
-    host.log->fail(FailureKind::DialogUnanswered,
-                   "the open-file dialog was shown with no answer queued; answered as a cancel");
-    return 0;
-  }
-  DialogModel::Answer queued = std::move(dialog.queue.front());
-  dialog.queue.pop_front();
-  if (queued.meanwhile) {
-    // The plug-in's call goes on when the user is done, whatever happened meanwhile.
-    struct UserIn {
-      PluginLink& link;
-      bool was_in_plugin;
-      ~UserIn() { link.user_done(was_in_plugin); }
-    } user_in{*host.link, host.link->let_user_in()};
-    queued.meanwhile();
+    if (!dialog.hook) {
+      host.log->fail(FailureKind::DialogUnanswered,
+                     "the open-file dialog was shown with no answer queued; answered as a cancel");
+      return 0;
+    }
+    // An interactive host: its user answers. The hook may not keep the record it is handed.
+    const DialogRecord shown_record = dialog.shown[shown];
+    answer = dialog.hook(shown_record);
+  } else {
+    DialogModel::Answer queued = std::move(dialog.queue.front());
+    dialog.queue.pop_front();
+    if (queued.meanwhile) {
+      // The plug-in's call goes on when the user is done, whatever happened meanwhile.
+      struct UserIn {
+        PluginLink& link;
+        bool was_in_plugin;
+        ~UserIn() { link.user_done(was_in_plugin); }
+      } user_in{*host.link, host.link->let_user_in()};
+      queued.meanwhile();
+    }
+    answer = std::move(queued.path);
   }
   DialogRecord& record = dialog.shown[shown];
-  const std::optional<std::string>& answer = queued.path;
   if (!answer) return 0;
   if (ofn->lpstrFile == nullptr || ofn->nMaxFile <= answer->size()) {
     host.log->fail(FailureKind::DialogNoRoom,

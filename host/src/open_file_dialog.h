@@ -20,6 +20,9 @@ struct DialogModel {
   };
   std::deque<Answer> queue;
   std::vector<DialogRecord> shown;
+  // Asked for the answer when a dialog opens with nothing queued (an interactive host's user);
+  // none for a cancel. Empty: such a dialog is a failure and answered as a cancel.
+  std::function<std::optional<std::string>(const DialogRecord&)> hook;
 };
 
 }  // namespace tamrel_host

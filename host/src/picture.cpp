@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -28,38 +29,73 @@ constexpr Rgb kRadiusMark{255, 200, 40};
 constexpr Rgb kFalloffMark{60, 200, 255};
 constexpr Rgb kUncoloured{120, 120, 120};
 
+// std::lround for the coordinates of the picture, without its call: the same result for every
+// value (half-way cases away from zero); huge values and NaN go to lround itself.
+int nearest(double v) {
+  if (!(std::fabs(v) < 1e9)) return static_cast<int>(std::lround(v));
+  const double whole = std::trunc(v);
+  double r = whole;
+  if (std::fabs(v - whole) >= 0.5) r += v < 0 ? -1.0 : 1.0;
+  return static_cast<int>(r);
+}
+
+// Draws into the picture's pixels, only in the rows [top, bottom): bands of the picture drawn
+// side by side give what one canvas over the whole picture gives.
 class Canvas {
  public:
-  Canvas() : pixels_(static_cast<size_t>(kWidth) * kHeight * 3) {
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) set(x, y, kBackground);
+  Canvas(uint8_t* pixels, int top, int bottom) : pixels_(pixels), top_(top), bottom_(bottom) {}
+
+  static std::vector<uint8_t> background() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+      pixels[i] = kBackground.r;
+      pixels[i + 1] = kBackground.g;
+      pixels[i + 2] = kBackground.b;
     }
+    return pixels;
   }
 
   void set(int x, int y, Rgb c) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3];
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
+    if (x < 0 || y < top_ || x >= kWidth || y >= bottom_) return;
+    put(x, y, c);
   }
+
+  // Whether a line between these rows can touch the band.
+  bool reaches(double y0, double y1) const { return !(std::max(y0, y1) + 1 < top_ || std::min(y0, y1) - 1 >= bottom_); }
 
   void line(double x0, double y0, double x1, double y1, Rgb c) {
     const double steps = std::max(std::fabs(x1 - x0), std::fabs(y1 - y0));
     const int n = static_cast<int>(std::ceil(std::min(steps, 4.0 * (kWidth + kHeight))));
     for (int i = 0; i <= n; ++i) {
       const double t = n == 0 ? 0.0 : static_cast<double>(i) / n;
-      set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)), c);
+      set(nearest(x0 + (x1 - x0) * t), nearest(y0 + (y1 - y0) * t), c);
     }
   }
 
-  void disc(double cx, double cy, double radius, Rgb c) {
-    const int x0 = static_cast<int>(std::floor(cx - radius)), x1 = static_cast<int>(std::ceil(cx + radius));
-    const int y0 = static_cast<int>(std::floor(cy - radius)), y1 = static_cast<int>(std::ceil(cy + radius));
+  // A disc of `fill` inside a ring of `ring`, in one pass: what drawing the disc of radius
+  // `outer` in `ring` and then the disc of radius `inner` in `fill` (not more than `outer`) over it
+  // gives.
+  void ring_disc(double cx, double cy, double outer, Rgb ring, double inner, Rgb fill) {
+    // The pixels of the bounding box inside the picture; the others would not be drawn.
+    const double x_low = std::floor(cx - outer), x_high = std::ceil(cx + outer);
+    const double y_low = std::floor(cy - outer), y_high = std::ceil(cy + outer);
+    if (!(x_high >= 0 && y_high >= top_ && x_low < kWidth && y_low < bottom_)) return;
+    const int x0 = static_cast<int>(std::max(x_low, 0.0)), x1 = static_cast<int>(std::min(x_high, kWidth - 1.0));
+    const int y0 = static_cast<int>(std::max(y_low, static_cast<double>(top_)));
+    const int y1 = static_cast<int>(std::min(y_high, bottom_ - 1.0));
+    const double outer_reach = outer * outer, inner_reach = inner * inner;
     for (int y = y0; y <= y1; ++y) {
+      const double dy = y - cy;
+      const double dy2 = dy * dy;
+      if (dy2 > outer_reach) continue;
       for (int x = x0; x <= x1; ++x) {
-        const double dx = x - cx, dy = y - cy;
-        if (dx * dx + dy * dy <= radius * radius) set(x, y, c);
+        const double dx = x - cx;
+        const double d2 = dx * dx + dy2;
+        if (d2 <= inner_reach) {
+          put(x, y, fill);
+        } else if (d2 <= outer_reach) {
+          put(x, y, ring);
+        }
       }
     }
   }
@@ -75,10 +111,16 @@ class Canvas {
     line(cx, cy - h + 3, cx, cy + h - 3, c);
   }
 
-  const uint8_t* data() const { return pixels_.data(); }
-
  private:
-  std::vector<uint8_t> pixels_;
+  void put(int x, int y, Rgb c) {
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+  }
+
+  uint8_t* pixels_;
+  int top_, bottom_;
 };
 
 uint8_t channel(float value) {
@@ -125,18 +167,17 @@ double dot_radius(const std::vector<Point>& points) {
   return std::clamp(spacing / 4.0, 2.0, 7.0);
 }
 
-}  // namespace
+// What the picture draws over the mesh's edges, in order: a dot, or the mark of a control handle.
+struct Stamp {
+  enum class Kind : uint8_t { None, Dot, Control } kind = Kind::None;
+  double x = 0, y = 0;
+  Rgb colour{0, 0, 0};
+};
 
-bool write_picture(const Host& host, Handle object, const std::string& png_path, std::string* error) {
-  const std::vector<Handle> objects = host.objects();
-  if (object == nullptr || std::find(objects.begin(), objects.end(), object) == objects.end()) {
-    if (error != nullptr) *error = "no such object";
-    return false;
-  }
-  const Mesh& mesh = host.mesh(object);
-  const View view(mesh.points);
-  Canvas canvas;
-
+// Draws the edges, then the stamps, in the rows [top, bottom).
+void draw_band(uint8_t* pixels, int top, int bottom, const Mesh& mesh, const View& view,
+               const std::vector<Stamp>& stamps, double outer, double inner) {
+  Canvas canvas(pixels, top, bottom);
   for (const std::vector<int32_t>& polygon : mesh.polygons) {
     for (size_t i = 0; i < polygon.size(); ++i) {
       const int32_t a = polygon[i], b = polygon[(i + 1) % polygon.size()];
@@ -145,37 +186,125 @@ bool write_picture(const Host& host, Handle object, const std::string& png_path,
         continue;
       const Point& p = mesh.points[static_cast<size_t>(a)];
       const Point& q = mesh.points[static_cast<size_t>(b)];
+      if (!canvas.reaches(view.y(p), view.y(q))) continue;
       canvas.line(view.x(p), view.y(p), view.x(q), view.y(q), kEdge);
     }
   }
+  for (const Stamp& stamp : stamps) {
+    if (stamp.kind == Stamp::Kind::Control) {
+      canvas.control_mark(stamp.x, stamp.y, stamp.colour);
+    } else if (stamp.kind == Stamp::Kind::Dot) {
+      canvas.ring_disc(stamp.x, stamp.y, outer, kOutline, inner, stamp.colour);
+    }
+  }
+}
+
+// Runs work(0) .. work(parts - 1), side by side.
+template <typename Work>
+void side_by_side(int parts, const Work& work) {
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < parts; ++k) helpers.emplace_back([&work, k] { work(k); });
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// The stamp of an edit handle, from what the host knows of it.
+Stamp stamp_of(const Host& host, Handle h, const View& view) {
+  Stamp stamp;
+  const std::optional<HandleRecord> handle = host.handle(h);
+  if (!handle || !handle->position_set) return stamp;
+  if (handle->position_type == CONTROL_HANDLE_POS_TYPE) {
+    // Placed in the interface, in pixels from the top left; its colour comes from its place
+    // among the control handles.
+    stamp.kind = Stamp::Kind::Control;
+    stamp.x = handle->position.x;
+    stamp.y = handle->position.y;
+    return stamp;
+  }
+  stamp.kind = Stamp::Kind::Dot;
+  stamp.x = view.x(handle->position);
+  stamp.y = view.y(handle->position);
+  stamp.colour = handle->color_set
+                     ? Rgb{channel(handle->color[0]), channel(handle->color[1]), channel(handle->color[2])}
+                     : kUncoloured;
+  return stamp;
+}
+
+}  // namespace
+
+Picture draw_picture(const Host& host, Handle object) {
+  Picture picture;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  picture.rgb = Canvas::background();
+  const std::vector<Handle> objects = host.objects();
+  if (object == nullptr || std::find(objects.begin(), objects.end(), object) == objects.end()) return picture;
+  const Mesh& mesh = host.mesh(object);
+  const View view(mesh.points);
+
+  // Large meshes are drawn in parts side by side: the handles looked up in slices, the pixels
+  // in bands of rows that each see every edge and stamp in order, so that the picture is the
+  // same as drawn in one go.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t work = mesh.polygons.size() + mesh.points.size();
+  const int parts = work < 20000 ? 1 : static_cast<int>(std::min(4u, cores));
 
   const double radius = dot_radius(mesh.points);
+  double outer = radius + 1, inner = radius;
+  std::vector<Stamp> stamps;
   const Handle armature = host.edit_armature_of(object);
   const ArmatureRecord* record = armature != nullptr ? host.armature(armature) : nullptr;
   if (record == nullptr) {
     // Not in edit mode: the points only, small and grey.
-    for (const Point& p : mesh.points) canvas.disc(view.x(p), view.y(p), std::max(1.5, radius / 2), kOutline);
+    outer = inner = std::max(1.5, radius / 2);
+    stamps.reserve(mesh.points.size());
+    for (const Point& p : mesh.points) stamps.push_back(Stamp{Stamp::Kind::Dot, view.x(p), view.y(p), kOutline});
   } else {
+    const std::vector<Handle>& handles = record->handles;
+    stamps.resize(handles.size());
+    side_by_side(parts, [&](int k) {
+      const size_t begin = handles.size() * static_cast<size_t>(k) / static_cast<size_t>(parts);
+      const size_t end = handles.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(parts);
+      for (size_t i = begin; i < end; ++i) stamps[i] = stamp_of(host, handles[i], view);
+    });
+    picture.marks.reserve(handles.size());
     int control_handles = 0;
-    for (Handle h : record->handles) {
-      const std::optional<HandleRecord> handle = host.handle(h);
-      if (!handle || !handle->position_set) continue;
-      if (handle->position_type == CONTROL_HANDLE_POS_TYPE) {
-        // Placed in the interface, in pixels from the top left: the radius handle comes first.
-        canvas.control_mark(handle->position.x, handle->position.y,
-                            control_handles++ == 0 ? kRadiusMark : kFalloffMark);
-        continue;
-      }
-      const double x = view.x(handle->position), y = view.y(handle->position);
-      const Rgb fill = handle->color_set
-                           ? Rgb{channel(handle->color[0]), channel(handle->color[1]), channel(handle->color[2])}
-                           : kUncoloured;
-      canvas.disc(x, y, radius + 1, kOutline);
-      canvas.disc(x, y, radius, fill);
+    for (size_t i = 0; i < handles.size(); ++i) {
+      Stamp& stamp = stamps[i];
+      if (stamp.kind == Stamp::Kind::None) continue;
+      const bool control = stamp.kind == Stamp::Kind::Control;
+      // The radius handle comes first.
+      if (control) stamp.colour = control_handles++ == 0 ? kRadiusMark : kFalloffMark;
+      picture.marks.push_back(PictureMark{handles[i], stamp.x, stamp.y, control});
     }
   }
 
-  if (stbi_write_png(png_path.c_str(), kWidth, kHeight, 3, canvas.data(), kWidth * 3) == 0) {
+  // The bands share out the rows the mesh covers; the first and the last reach the edges.
+  double top = kHeight, bottom = 0;
+  for (const Point& p : mesh.points) {
+    top = std::min(top, view.y(p));
+    bottom = std::max(bottom, view.y(p));
+  }
+  const double low = std::clamp(top - 16, 0.0, static_cast<double>(kHeight));
+  const double high = std::clamp(bottom + 16, low, static_cast<double>(kHeight));
+  const auto edge = [&](int k) {
+    if (k == 0) return 0;
+    if (k == parts) return kHeight;
+    return static_cast<int>(low + (high - low) * k / parts);
+  };
+  uint8_t* pixels = picture.rgb.data();
+  side_by_side(parts, [&](int k) { draw_band(pixels, edge(k), edge(k + 1), mesh, view, stamps, outer, inner); });
+  return picture;
+}
+
+bool write_picture(const Host& host, Handle object, const std::string& png_path, std::string* error) {
+  const std::vector<Handle> objects = host.objects();
+  if (object == nullptr || std::find(objects.begin(), objects.end(), object) == objects.end()) {
+    if (error != nullptr) *error = "no such object";
+    return false;
+  }
+  const Picture picture = draw_picture(host, object);
+  if (stbi_write_png(png_path.c_str(), picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3) == 0) {
     if (error != nullptr) *error = "the PNG file could not be written";
     return false;
   }

@@ -272,6 +272,10 @@ class Host {
   void queue_dialog_file(const std::string& path, std::function<void()> meanwhile = nullptr);
   void queue_dialog_cancel(std::function<void()> meanwhile = nullptr);
   const std::vector<DialogRecord>& dialogs() const;
+  // Asked for the answer of a dialog that opens with nothing queued, as an interactive host asks
+  // its user: the path, or none for a cancel. The dialog's record so far is handed over. Without
+  // a hook such a dialog is answered as a cancel and recorded as a failure.
+  void on_dialog(std::function<std::optional<std::string>(const DialogRecord&)> hook);
 
   // ---- what the host saw ----------------------------------------------------------------------
   // Every host call as text, kept while record_calls is on.

@@ -2,11 +2,31 @@
 #ifndef TAMREL_HOST_PICTURE_H
 #define TAMREL_HOST_PICTURE_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tamrel_host/host.h"
 
 namespace tamrel_host {
+
+// Where a handle of the edit armature is drawn in the picture, in pixels from the top left.
+struct PictureMark {
+  Handle handle = nullptr;
+  double x = 0, y = 0;
+  bool control = false;  // a radius or falloff handle, placed in the interface
+};
+
+// The picture itself, for a program that shows it rather than writing it: 800 by 600 pixels,
+// three bytes (red, green, blue) a pixel, row by row from the top; the handles where drawn.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  std::vector<PictureMark> marks;
+};
+
+// Draws what write_picture writes. An object that is not there gives the background alone.
+Picture draw_picture(const Host& host, Handle object);
 
 // Writes a PNG of `object`'s mesh (x to the right, y up) with the handles of its edit armature
 // drawn in their colours (components above 1 shown as full), and the radius and falloff handles

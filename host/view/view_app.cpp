@@ -1,0 +1,85 @@
+// tamrel-view's frame: see view_app.h.
+#include "view_app.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <utility>
+
+#include "control_panel.h"
+
+namespace tamrel_view {
+
+ViewApp::ViewApp(tamrel_host::Host& host, SessionRecorder& recorder, const ViewOptions& options)
+    : host_(host),
+      actions_(host, recorder),
+      edit_view_(host, actions_),
+      scene_panel_(options.scene_path),
+      notices_(host),
+      layout_(options.layout_path),
+      title_(options.title) {}
+
+bool ViewApp::open(std::string* error) { return window_.open(title_, error); }
+
+bool ViewApp::draw_frame(bool modal) {
+  const Deferred defer = [this, modal](std::function<void()> action) {
+    // While the dialog is up the rest of the window waits, as under a modal dialog.
+    if (!modal) deferred_.push_back(std::move(action));
+  };
+  const bool open = window_.frame(
+      [&](const SDL_Event& event) {
+        if (modal) return dialog_.event(event);
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+          closing_ = true;
+          return true;
+        }
+        return edit_view_.event(event);
+      },
+      [&] { edit_view_.draw(window_.renderer()); },
+      [&] {
+        layout_.place("view", 0, 0, edit_view_.picture().width, edit_view_.picture().height);
+        if (layout_.wanted()) {
+          const tamrel_host::Handle shown = edit_view_.object();
+          for (const tamrel_host::PictureMark& mark : edit_view_.picture().marks)
+            layout_.place("handle/" + actions_.handle_word(shown, mark.handle), mark.x, mark.y, 0, 0);
+        }
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(kWindowWidth - 400), 0));
+        ImGui::SetNextWindowSize(ImVec2(400, static_cast<float>(kWindowHeight)));
+        ImGui::Begin("Tamrel", nullptr,
+                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoBringToFrontOnFocus);
+        draw_control_panel(host_, actions_, defer, layout_);
+        ImGui::Spacing();
+        ImGui::Separator();
+        scene_panel_.draw(host_, actions_, defer, layout_);
+        notices_.draw(host_, layout_);
+        ImGui::End();
+        if (modal) dialog_.draw(layout_);
+        layout_.end_frame();
+      });
+  return open && !closing_;
+}
+
+bool ViewApp::frame() {
+  const bool open = draw_frame(false);
+  std::vector<std::function<void()>> actions;
+  actions.swap(deferred_);
+  for (const std::function<void()>& action : actions) action();
+  if (!actions.empty()) window_.forget_mouse_button();
+  return open;
+}
+
+std::optional<std::string> ViewApp::ask_file(const tamrel_host::DialogRecord& request) {
+  dialog_.start(request);
+  while (!dialog_.done()) {
+    if (!draw_frame(true)) {
+      // The window is closing: the dialog is cancelled, and the view ends after the action.
+      closing_ = true;
+      return std::nullopt;
+    }
+  }
+  actions_.dialog_answered(dialog_.answer());
+  return dialog_.answer();
+}
+
+}  // namespace tamrel_view

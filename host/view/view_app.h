@@ -1,0 +1,62 @@
+// tamrel-view's frame: the edit view at the top left, the side bar with the plug-in's panel, the
+// scene and the host's notices, and the open-file dialog while it is up. The user's actions on
+// the panel run after the frame that took them.
+#ifndef TAMREL_VIEW_VIEW_APP_H
+#define TAMREL_VIEW_VIEW_APP_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edit_view.h"
+#include "file_dialog.h"
+#include "notices.h"
+#include "scene_panel.h"
+#include "session_recorder.h"
+#include "tamrel_host/host.h"
+#include "user_actions.h"
+#include "view_window.h"
+#include "widget_layout.h"
+
+namespace tamrel_view {
+
+struct ViewOptions {
+  std::string title = "Tamrel view";
+  std::string layout_path;                // --layout: where the widgets are, for scripts
+  std::string scene_path = "view.scene";  // what the scene field holds at the start
+};
+
+class ViewApp {
+ public:
+  ViewApp(tamrel_host::Host& host, SessionRecorder& recorder, const ViewOptions& options);
+
+  bool open(std::string* error);
+  // One frame, then the actions it took. False once the window is to close.
+  bool frame();
+  // The in-window dialog: frames with the dialog up until the user answers it.
+  std::optional<std::string> ask_file(const tamrel_host::DialogRecord& request);
+
+  EditView& edit_view() { return edit_view_; }
+  UserActions& actions() { return actions_; }
+  ViewWindow& window() { return window_; }
+
+ private:
+  bool draw_frame(bool modal);
+
+  tamrel_host::Host& host_;
+  UserActions actions_;
+  ViewWindow window_;
+  EditView edit_view_;
+  ScenePanel scene_panel_;
+  Notices notices_;
+  FileDialog dialog_;
+  WidgetLayout layout_;
+  std::string title_;
+  std::vector<std::function<void()>> deferred_;
+  bool closing_ = false;
+};
+
+}  // namespace tamrel_view
+
+#endif
