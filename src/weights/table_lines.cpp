@@ -13,6 +13,7 @@
 #endif
 
 #include "weights/decimal_text.h"
+#include "weights/find_byte.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void fill(TableLineReader* reader) {
       reader->at_end = 1;
       break;
     }
-    const char* eot = static_cast<const char*>(memchr(to, TABLE_END_OF_TEXT, got));
+    const char* eot = find_byte(to, TABLE_END_OF_TEXT, got);
     if (eot != nullptr) {
       reader->len += static_cast<int>(eot - to);
       reader->at_end = 1;
