@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tamrel/host_function_list.h"
+#include "tamrel_host/function_entry.h"
+
 namespace tamrel_bench {
 namespace {
 
@@ -54,42 +57,42 @@ State* the = nullptr;
 
 #define NULL_FN(ret, name, ...) ret TAMREL_CDECL name(__VA_ARGS__)
 
-NULL_FN(int32_t, message_send, H, const char*, int32_t, const char*, const char*) { return 1; }
-NULL_FN(int32_t, object_get_name, H, char* buffer, int32_t size, int32_t) {
+NULL_FN(int32_t, fxMessageSend, H, const char*, int32_t, const char*, const char*) { return 1; }
+NULL_FN(int32_t, fxObjectGetName, H, char* buffer, int32_t size, int32_t) {
   if (buffer == nullptr || size <= 0) return 0;
   std::snprintf(buffer, static_cast<size_t>(size), "Grid");
   return 1;
 }
-NULL_FN(void*, object_get_type_data, H, int32_t) { return the->type_data; }
-NULL_FN(int32_t, object_set_type_data, H, void* data, int32_t) {
+NULL_FN(void*, fxObjectGetTypeData, H, int32_t) { return the->type_data; }
+NULL_FN(int32_t, fxObjectSetTypeData, H, void* data, int32_t) {
   the->type_data = data;
   return 1;
 }
-NULL_FN(int32_t, mesh_num_points, H, uint32_t* count, int32_t) {
+NULL_FN(int32_t, fxMeshNumPoints, H, uint32_t* count, int32_t) {
   *count = the->width * the->height;
   return 1;
 }
-NULL_FN(int32_t, mesh_point, H, int32_t index, double* xyz, int32_t) {
+NULL_FN(int32_t, fxMeshPoint, H, int32_t index, double* xyz, int32_t) {
   const auto i = static_cast<uint32_t>(index);
   xyz[0] = 0.01 * (i % the->width);
   xyz[1] = 0.01 * (i / the->width);
   xyz[2] = 0;
   return 1;
 }
-NULL_FN(int32_t, mesh_point_polys, H, int32_t, int32_t*, int32_t, int32_t* count, int32_t) {
+NULL_FN(int32_t, fxMeshPointPolys, H, int32_t, int32_t*, int32_t, int32_t* count, int32_t) {
   if (count) *count = 0;
   return 1;
 }
-NULL_FN(int32_t, mesh_poly, H, int32_t, int32_t*, int32_t, int32_t* count, int32_t, int32_t) {
+NULL_FN(int32_t, fxMeshPoly, H, int32_t, int32_t*, int32_t, int32_t* count, int32_t, int32_t) {
   if (count) *count = 0;
   return 1;
 }
-NULL_FN(int32_t, interface_update, int32_t, int32_t) {
+NULL_FN(int32_t, fxInterfaceUpdate, int32_t, int32_t) {
   the->refresh = true;
   return 1;
 }
-NULL_FN(int32_t, interface_block_set, const char*, const char*, const char*, H, int32_t) { return 1; }
-NULL_FN(H, cc_block, const char*, int32_t, int32_t, int32_t, int32_t) { return make(kBlock, 1); }
+NULL_FN(int32_t, fxInterfaceBlockSet, const char*, const char*, const char*, H, int32_t) { return 1; }
+NULL_FN(H, fxCC_Block, const char*, int32_t, int32_t, int32_t, int32_t) { return make(kBlock, 1); }
 
 H new_control(const char* label, control_callback_fn callback) {
   if (!the->building) {  // a new panel
@@ -102,189 +105,139 @@ H new_control(const char* label, control_callback_fn callback) {
   the->controls.push_back(control);
   return make(kControl, the->controls.size());
 }
-NULL_FN(H, cc_button, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t) {
+NULL_FN(H, fxCC_Button, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t) {
   return new_control(label, callback);
 }
-NULL_FN(H, cc_string, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t, int32_t) {
+NULL_FN(H, fxCC_BoolButton, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t) {
   return new_control(label, callback);
 }
-NULL_FN(H, cc_object_popup, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t, int32_t,
+NULL_FN(H, fxCC_String, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t, int32_t) {
+  return new_control(label, callback);
+}
+NULL_FN(H, fxCC_ObjectPopup, const char* label, control_callback_fn callback, int32_t, int32_t, int32_t, int32_t,
         int32_t, int32_t, int32_t) {
   return new_control(label, callback);
 }
 Control& control(H h) { return the->controls[id_of(h) - 1]; }
-NULL_FN(int32_t, con_enable, H) { return 1; }
-NULL_FN(int32_t, con_get_int, H h, int32_t* value) {
+NULL_FN(int32_t, fxConDisable, H) { return 1; }
+NULL_FN(int32_t, fxConEnable, H) { return 1; }
+NULL_FN(int32_t, fxConGetInt, H h, int32_t* value) {
   *value = control(h).value;
   return 1;
 }
-NULL_FN(int32_t, con_get_obj, H h, H* object) {
+NULL_FN(int32_t, fxConGetObj, H h, H* object) {
   *object = control(h).object;
   return 1;
 }
-NULL_FN(int32_t, con_set_int, H h, int32_t value) {
+NULL_FN(int32_t, fxConSetInt, H h, int32_t value) {
   control(h).value = value;
   return 1;
 }
-NULL_FN(int32_t, con_set_string, H, const char*) { return 1; }
-NULL_FN(void*, data_create, H owner, const char* key, int32_t, int32_t size) {
+NULL_FN(int32_t, fxConSetString, H, const char*) { return 1; }
+NULL_FN(void*, fxDataCreate, H owner, const char* key, int32_t, int32_t size) {
   the->data.push_back({owner, key, std::make_unique<unsigned char[]>(static_cast<size_t>(size))});
   return the->data.back().bytes.get();
 }
-NULL_FN(void*, data_get, H owner, const char* key, int32_t) {
+NULL_FN(void*, fxDataGet, H owner, const char* key, int32_t) {
   for (const DataBlock& block : the->data) {
     if (block.owner == owner && block.key == key) return block.bytes.get();
   }
   return nullptr;
 }
-NULL_FN(H, format_new, H, const char*, int32_t) {
+NULL_FN(H, fxFormatNew, H, const char*, int32_t) {
   the->strings.clear();
   the->ints.clear();
   the->floats.clear();
   return make(kBlock, 2);
 }
-NULL_FN(H, format_get, H, const char*) {
+NULL_FN(H, fxFormatGet, H, const char*) {
   the->next_string = the->next_int = the->next_float = 0;
   return make(kBlock, 2);
 }
-NULL_FN(int32_t, arg_save_string, H, const char*, const char* text, int32_t) {
+NULL_FN(int32_t, fxArgSaveString, H, const char*, const char* text, int32_t) {
   the->strings.emplace_back(text);
   return 1;
 }
-NULL_FN(int32_t, arg_save_int, H, const char*, int32_t value, int32_t) {
+NULL_FN(int32_t, fxArgSaveInt, H, const char*, int32_t value, int32_t) {
   the->ints.push_back(value);
   return 1;
 }
-NULL_FN(int32_t, arg_save_float, H, const char*, float value, int32_t) {
+NULL_FN(int32_t, fxArgSaveFloat, H, const char*, float value, int32_t) {
   the->floats.push_back(value);
   return 1;
 }
-NULL_FN(int32_t, arg_load_string, H, const char*, char* destination, int32_t size) {
+NULL_FN(int32_t, fxArgLoadString, H, const char*, char* destination, int32_t size) {
   if (the->next_string == the->strings.size() || size <= 0) return 0;
   std::snprintf(destination, static_cast<size_t>(size), "%s", the->strings[the->next_string++].c_str());
   return 1;
 }
-NULL_FN(int32_t, arg_load_int, H, const char*, int32_t* destination) {
+NULL_FN(int32_t, fxArgLoadInt, H, const char*, int32_t* destination) {
   if (the->next_int == the->ints.size()) return 0;
   *destination = the->ints[the->next_int++];
   return 1;
 }
-NULL_FN(int32_t, arg_load_float, H, const char*, float* destination) {
+NULL_FN(int32_t, fxArgLoadFloat, H, const char*, float* destination) {
   if (the->next_float == the->floats.size()) return 0;
   *destination = the->floats[the->next_float++];
   return 1;
 }
-NULL_FN(int32_t, module_description, const char*, int32_t) { return 1; }
-NULL_FN(int32_t, module_access, int32_t, int64_t, int32_t) { return 1; }
-NULL_FN(int32_t, module_register, int32_t type, const char*, module_callback_fn callback, int32_t) {
+NULL_FN(int32_t, fxModuleDescription, const char*, int32_t) { return 1; }
+NULL_FN(int32_t, fxModuleAccess, int32_t, int64_t, int32_t) { return 1; }
+NULL_FN(int32_t, fxModuleRegister, int32_t type, const char*, module_callback_fn callback, int32_t) {
   (type == MODULE_TYPE_EFFECT ? the->effect : the->action) = callback;
   return 1;
 }
-NULL_FN(H, armature_create, const char*, int32_t) { return make(kArmature, ++the->armatures); }
-NULL_FN(int32_t, armature_delete, H armature, int32_t) {
+NULL_FN(H, fxArmatureCreate, const char*, int32_t) { return make(kArmature, ++the->armatures); }
+NULL_FN(int32_t, fxArmatureDelete, H armature, int32_t) {
   for (DataBlock& block : the->data) {
     if (block.owner == armature) block.owner = nullptr;
   }
   return 1;
 }
-NULL_FN(H, handle_create, const char*, H, H, int32_t) { return make(kHandle, ++the->handles); }
-NULL_FN(int32_t, handle_rename, H, const char*, int32_t) { return 1; }
-NULL_FN(int32_t, handle_color_set, H, const float*, int32_t) { return 1; }
-NULL_FN(int32_t, handle_pos_set, H, const double*, int32_t) { return 1; }
-NULL_FN(int32_t, handle_int_set, H, int32_t, int32_t) { return 1; }
-NULL_FN(int32_t, handle_mouse_offset, H, int32_t* x, int32_t* y, int32_t) {
+NULL_FN(H, fxHandleCreate, const char*, H, H, int32_t) { return make(kHandle, ++the->handles); }
+NULL_FN(int32_t, fxHandleRename, H, const char*, int32_t) { return 1; }
+NULL_FN(int32_t, fxHandleColorSet, H, const float*, int32_t) { return 1; }
+NULL_FN(int32_t, fxHandlePosSet, H, const double*, int32_t) { return 1; }
+NULL_FN(int32_t, fxHandleOptionsSet, H, int32_t, int32_t) { return 1; }
+NULL_FN(int32_t, fxHandlePosTypeSet, H, int32_t, int32_t) { return 1; }
+NULL_FN(int32_t, fxHandleMouseOffset, H, int32_t* x, int32_t* y, int32_t) {
   *x = the->dx;
   *y = the->dy;
   return 1;
 }
-NULL_FN(int32_t, handle_icon_set, H, int32_t, const char*, int32_t) { return 1; }
-NULL_FN(H, handle_armature, H, int32_t) { return make(kArmature, the->armatures); }
-NULL_FN(int32_t, init_action, int32_t) { return 1; }
+NULL_FN(int32_t, fxHandleIconSet, H, int32_t, const char*, int32_t) { return 1; }
+NULL_FN(int32_t, fxHandleIconActiveSet, H, int32_t, const char*, int32_t) { return 1; }
+NULL_FN(H, fxHandleArmature, H, int32_t) { return make(kArmature, the->armatures); }
+NULL_FN(int32_t, fxInitAction, int32_t) { return 1; }
 // An action's id is its handle's: one action a handle.
-NULL_FN(H, action_create, H handle, int32_t, int32_t, const char*, int32_t) { return make(kAction, id_of(handle)); }
-NULL_FN(H, action_handle, H action, int32_t) { return make(kHandle, id_of(action)); }
+NULL_FN(H, fxActionCreate, H handle, int32_t, int32_t, const char*, int32_t) { return make(kAction, id_of(handle)); }
+NULL_FN(H, fxActionHandle, H action, int32_t) { return make(kHandle, id_of(action)); }
 // The target is a second object with the grid's points, whose values the weight tool keeps.
-NULL_FN(int32_t, weight_tool_data, H* target, int32_t, int32_t) {
+NULL_FN(int32_t, fxWeightToolData, H* target, int32_t, int32_t) {
   *target = make(kObject, 2);
   return 1;
 }
-NULL_FN(int32_t, weight_tool_value_set, int32_t index, float value, int32_t) {
+NULL_FN(int32_t, fxWeightToolValueSet, int32_t index, float value, int32_t) {
   const auto i = static_cast<size_t>(index);
   if (i >= the->weight_tool.size()) return 0;
   the->weight_tool[i] = value;
   return 1;
 }
-NULL_FN(int32_t, not_called, void) { return 0; }
 
-struct Answer {
-  const char* name;
-  void* function;
-};
+int32_t TAMREL_CDECL not_called() { return 0; }
 
-template <class F>
-void* as_pointer(F f) {
-  return reinterpret_cast<void*>(f);
-}
-
-const Answer kAnswers[] = {
-    {"fxMessageSend", as_pointer(&message_send)},
-    {"fxObjectGetName", as_pointer(&object_get_name)},
-    {"fxObjectGetTypeData", as_pointer(&object_get_type_data)},
-    {"fxObjectSetTypeData", as_pointer(&object_set_type_data)},
-    {"fxMeshNumPoints", as_pointer(&mesh_num_points)},
-    {"fxMeshPoint", as_pointer(&mesh_point)},
-    {"fxMeshPointPolys", as_pointer(&mesh_point_polys)},
-    {"fxMeshPoly", as_pointer(&mesh_poly)},
-    {"fxInterfaceUpdate", as_pointer(&interface_update)},
-    {"fxInterfaceBlockSet", as_pointer(&interface_block_set)},
-    {"fxCC_Block", as_pointer(&cc_block)},
-    {"fxCC_Button", as_pointer(&cc_button)},
-    {"fxCC_BoolButton", as_pointer(&cc_button)},
-    {"fxCC_String", as_pointer(&cc_string)},
-    {"fxCC_ObjectPopup", as_pointer(&cc_object_popup)},
-    {"fxConDisable", as_pointer(&con_enable)},
-    {"fxConEnable", as_pointer(&con_enable)},
-    {"fxConGetInt", as_pointer(&con_get_int)},
-    {"fxConGetObj", as_pointer(&con_get_obj)},
-    {"fxConSetInt", as_pointer(&con_set_int)},
-    {"fxConSetString", as_pointer(&con_set_string)},
-    {"fxDataCreate", as_pointer(&data_create)},
-    {"fxDataGet", as_pointer(&data_get)},
-    {"fxFormatNew", as_pointer(&format_new)},
-    {"fxFormatGet", as_pointer(&format_get)},
-    {"fxArgSaveString", as_pointer(&arg_save_string)},
-    {"fxArgSaveInt", as_pointer(&arg_save_int)},
-    {"fxArgSaveFloat", as_pointer(&arg_save_float)},
-    {"fxArgLoadString", as_pointer(&arg_load_string)},
-    {"fxArgLoadInt", as_pointer(&arg_load_int)},
-    {"fxArgLoadFloat", as_pointer(&arg_load_float)},
-    {"fxModuleDescription", as_pointer(&module_description)},
-    {"fxModuleAccess", as_pointer(&module_access)},
-    {"fxModuleRegister", as_pointer(&module_register)},
-    {"fxArmatureCreate", as_pointer(&armature_create)},
-    {"fxArmatureDelete", as_pointer(&armature_delete)},
-    {"fxHandleCreate", as_pointer(&handle_create)},
-    {"fxHandleRename", as_pointer(&handle_rename)},
-    {"fxHandleColorSet", as_pointer(&handle_color_set)},
-    {"fxHandlePosSet", as_pointer(&handle_pos_set)},
-    {"fxHandleOptionsSet", as_pointer(&handle_int_set)},
-    {"fxHandlePosTypeSet", as_pointer(&handle_int_set)},
-    {"fxHandleMouseOffset", as_pointer(&handle_mouse_offset)},
-    {"fxHandleIconSet", as_pointer(&handle_icon_set)},
-    {"fxHandleIconActiveSet", as_pointer(&handle_icon_set)},
-    {"fxHandleArmature", as_pointer(&handle_armature)},
-    {"fxInitAction", as_pointer(&init_action)},
-    {"fxActionCreate", as_pointer(&action_create)},
-    {"fxActionHandle", as_pointer(&action_handle)},
-    {"fxWeightToolData", as_pointer(&weight_tool_data)},
-    {"fxWeightToolValueSet", as_pointer(&weight_tool_value_set)},
+// One row a function of the list, each checked against its type, as the stand-in host makes its own.
+const tamrel_host::FunctionEntry kAnswers[] = {
+#define X(name, group) TAMREL_FUNCTION_ENTRY(name, group, &name),
+    TAMREL_CALLED_HOST_FUNCTIONS(X)
+#undef X
 };
 
 void* TAMREL_CDECL lookup(const char* name, int32_t) {
-  for (const Answer& answer : kAnswers) {
+  for (const tamrel_host::FunctionEntry& answer : kAnswers) {
     if (std::strcmp(answer.name, name) == 0) return answer.function;
   }
-  return as_pointer(&not_called);
+  return reinterpret_cast<void*>(&not_called);
 }
 
 // What the stand-in host runs after a plug-in call that asked for a refresh: the panel's
@@ -335,7 +288,7 @@ NullHost::NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin)
   the->floats.clear();
   char name[257];
   plugin.api();
-  plugin.entry(name, &lookup, HOST_API_VERSION, 2);
+  plugin.entry(name, &lookup, HOST_API_VERSION, ENTRY_WORD4_VALUE);
 }
 
 NullHost::~NullHost() {

@@ -2,12 +2,13 @@
 # Checks a release made by scripts/release.sh, as a user would receive it:
 #
 #  1. Reproducible: a copy of the tree in another folder, released into another folder, gives a
-#     byte-identical Tamrel.mp and zip (only the product DLL is built there).
+#     byte-identical Tamrel.mp, tamrel-host.exe and zip.
 #  2. SHA256SUMS matches the zip and, unpacked, the DLL; the zip holds exactly the package's files.
 #  3. Unpacked into a fresh folder, the DLL runs under Wine in tamrel-host.exe: it loads with both
 #     modules and shows the tree's version, and the example painting session runs on it with the
 #     package's own example table, with the same output as the Linux build gives. The Linux
-#     runner reads the same version from the unpacked DLL.
+#     runner reads the same version from the unpacked DLL. The unpacked tamrel-host.exe validates
+#     the unpacked DLL (the checks of the file, the entry and the example sessions).
 #
 # Usage: scripts/check-release.sh [RELEASE_DIR]
 # Without RELEASE_DIR, runs scripts/release.sh into build/release first. Needs the native and
@@ -63,7 +64,7 @@ say "building the release again from $copy"
   cat "$work/again.log" >&2
   die "the second release build failed"
 }
-for f in "$name-win32.zip" "$name/Tamrel.mp"; do
+for f in "$name-win32.zip" "$name/Tamrel.mp" "$name/tamrel-host.exe"; do
   first=$(sha256sum <"$release/$f" | cut -d' ' -f1)
   second=$(sha256sum <"$work/again/$f" | cut -d' ' -f1)
   if [ "$first" = "$second" ]; then
@@ -79,7 +80,7 @@ unpacked=$work/unpacked
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 expected_files=$(printf '%s\n' "$name/CHANGELOG.txt" "$name/Tamrel.mp" "$name/USER-GUIDE.txt" \
-  "$name/examples/grid.wt" "$name/examples/spider.wt")
+  "$name/examples/grid.wt" "$name/examples/spider.wt" "$name/tamrel-host.exe" | LC_ALL=C sort)
 actual_files=$(cd "$unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual_files" = "$expected_files" ] ||
   fail "the zip holds other files than expected: $(diff <(echo "$expected_files") <(echo "$actual_files") | tr '\n' ' ')"
@@ -112,6 +113,16 @@ cp examples/paint.session examples/grid.wt "$work/native/"
 diff "$work/paint.native.txt" "$work/paint.wine.txt" >&2 ||
   fail "paint.session's output on the unpacked DLL differs from the Linux build's"
 
+say "validating the unpacked DLL with the unpacked tamrel-host.exe under Wine"
+shipped_host=$unpacked/$name/tamrel-host.exe
+if ! "${wine_run[@]}" "$shipped_host" validate "Z:$dll" --only library-format --only exports --only imports \
+  --only version-resource --only entry-and-modules --only example-sessions >"$work/validate.txt" 2>"$work/validate.err"; then
+  cat "$work/validate.txt" >&2
+  fail "the shipped tamrel-host.exe does not pass the unpacked DLL"
+fi
+grep -qx 'validate: 6 passed, 0 failed, 0 skipped' "$work/validate.txt" ||
+  fail "the shipped validator did not run its six checks: $(tail -n1 "$work/validate.txt")"
+
 grep -qx "version: $version" <("$native_host" "$dll" 2>&1 || true) ||
   fail "the Linux tamrel-host does not read version $version from the unpacked DLL"
 
@@ -119,4 +130,4 @@ if [ "$failures" -ne 0 ]; then
   echo "check-release: $failures check(s) failed" >&2
   exit 1
 fi
-say "$zip: reproducible, hashes match, the unpacked DLL $version runs under Wine"
+say "$zip: reproducible, hashes match, the unpacked DLL $version runs under Wine and passes the shipped validator"

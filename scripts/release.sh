@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cuts a release of the Windows plug-in. Builds Tamrel.mp in a clean sub-build of its own (only
-# the product DLL, with the product toolchain) and packs it with the user guide, the change log
-# and the example tables:
+# the product DLL, with the product toolchain) and the stand-in host's runner tamrel-host.exe
+# with its validator in another (the tree for Windows without the tests), and packs them with
+# the user guide, the change log and the example tables:
 #
-#   OUT_DIR/Tamrel-<version>-win32.zip    Tamrel-<version>/Tamrel.mp, USER-GUIDE.txt,
-#                                          CHANGELOG.txt, examples/*.wt
+#   OUT_DIR/Tamrel-<version>-win32.zip    Tamrel-<version>/Tamrel.mp, tamrel-host.exe,
+#                                          USER-GUIDE.txt, CHANGELOG.txt, examples/*.wt
 #   OUT_DIR/SHA256SUMS                     the zip's hash and the DLL's
 #   OUT_DIR/Tamrel-<version>/              what the zip holds
 #
@@ -29,7 +30,8 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     die "not a git checkout: set SOURCE_DATE_EPOCH to date the zip's entries"
 fi
 [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH is not a number of seconds"
-for tool in cmake ninja zip sha256sum i686-w64-mingw32-g++-win32 i686-w64-mingw32-windres; do
+for tool in cmake ninja zip sha256sum i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++-posix i686-w64-mingw32-windres \
+  i686-w64-mingw32-strip; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
@@ -38,8 +40,9 @@ zip_name=$name-win32.zip
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 product=$out/product
+runner=$out/runner
 stage=$out/$name
-rm -rf "$product" "$stage" "${out:?}/$zip_name" "$out/SHA256SUMS"
+rm -rf "$product" "$runner" "$stage" "${out:?}/$zip_name" "$out/SHA256SUMS"
 
 # ---- the DLL: a clean sub-build of the plug-in alone, stripped as users get it ----------------
 echo "release: building Tamrel.mp $version in $product"
@@ -51,9 +54,18 @@ cmake --build "$product" --target Tamrel -j "${JOBS:-4}"
 # strip dates its output SOURCE_DATE_EPOCH, else now: 0, as the linker left it.
 SOURCE_DATE_EPOCH=0 cmake --install "$product" --strip --prefix "$product/install" >/dev/null
 
+# ---- tamrel-host.exe: the runner and its validator, for users to check the plug-in ------------
+echo "release: building tamrel-host.exe in $runner"
+cmake -S "$tree" -B "$runner" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-i686-posix.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DTAMREL_TESTS=OFF >"$runner.configure.log" ||
+  { cat "$runner.configure.log" >&2; die "configuring tamrel-host.exe failed"; }
+cmake --build "$runner" --target tamrel-host -j "${JOBS:-4}"
+
 # ---- what the zip holds ------------------------------------------------------------------------
 mkdir -p "$stage/examples"
 cp "$product/install/Tamrel.mp" "$stage/Tamrel.mp"
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip -o "$stage/tamrel-host.exe" "$runner/host/tools/tamrel-host.exe"
 # The texts with Windows line ends, for any editor there.
 crlf() { sed 's/\r*$/\r/' "$1"; }
 crlf "$tree/docs/user-guide.md" >"$stage/USER-GUIDE.txt"
@@ -65,7 +77,7 @@ find "$stage" -type f -exec chmod 0644 {} +
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 # -X: no owner or extra time fields; -D: no directory entries; DOS times in UTC.
 (cd "$out" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$zip_name" -@)
-(cd "$out" && sha256sum "$zip_name" "$name/Tamrel.mp" >SHA256SUMS)
+(cd "$out" && sha256sum "$zip_name" "$name/Tamrel.mp" "$name/tamrel-host.exe" >SHA256SUMS)
 
 echo "release: $out/$zip_name"
 sed 's/^/release:   /' "$out/SHA256SUMS"

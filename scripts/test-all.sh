@@ -57,6 +57,8 @@ preset native
 preset sanitize
 preset win32
 step "user session: Windows DLL under Wine against the Linux build" scripts/wine-session.sh
+# The validator runs on both builds in their tests; here the Linux runner reads the DLL's file.
+step "validator: the Windows DLL's file in the Linux runner" build/native/host/tools/tamrel-host validate build/win32/Tamrel.mp
 step "fuzz (libFuzzer, 60 s per fuzzer)" env FUZZ_SECONDS="${FUZZ_SECONDS:-60}" scripts/fuzz.sh
 step "valgrind: example session" scripts/valgrind-session.sh
 step "clang-tidy and the static analyzer: plug-in and stand-in host" scripts/clang-tidy.sh

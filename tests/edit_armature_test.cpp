@@ -235,22 +235,25 @@ TEST_F(EditArmatureTest, ArmatureOrHandleRefusedFailsTheStart) {
   prepare(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host.set_toggle("Edit weightmap", false);
-    host.clear_messages();
-    const auto counts = host.call_counts();
-    const auto made = counts.find(c.function);
-    host.fail_call(c.function, (made == counts.end() ? 0 : made->second) + c.occurrence);
-    EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
-    host.clear_call_failures();
-    ASSERT_EQ(host.messages().size(), 1u);
-    EXPECT_EQ(host.messages()[0].text,
-              "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!");
-    EXPECT_EQ(host.messages()[0].flags, 1088);
-    EXPECT_TRUE(host.armatures().empty());
-    EXPECT_EQ(state->e_armature, nullptr);
-    EXPECT_EQ(state->e_handle, nullptr);
-    EXPECT_EQ(state->vrtx_value, nullptr);
-    EXPECT_EQ(state->editing, 1);
+    // A lambda, so that an ASSERT ends this case and not the table.
+    [&] {
+      host.set_toggle("Edit weightmap", false);
+      host.clear_messages();
+      const auto counts = host.call_counts();
+      const auto made = counts.find(c.function);
+      host.fail_call(c.function, (made == counts.end() ? 0 : made->second) + c.occurrence);
+      EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
+      host.clear_call_failures();
+      ASSERT_EQ(host.messages().size(), 1u);
+      EXPECT_EQ(host.messages()[0].text,
+                "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!");
+      EXPECT_EQ(host.messages()[0].flags, 1088);
+      EXPECT_TRUE(host.armatures().empty());
+      EXPECT_EQ(state->e_armature, nullptr);
+      EXPECT_EQ(state->e_handle, nullptr);
+      EXPECT_EQ(state->vrtx_value, nullptr);
+      EXPECT_EQ(state->editing, 1);
+    }();
   }
   // The host gives what it was asked for again: edit mode starts.
   host.set_toggle("Edit weightmap", false);

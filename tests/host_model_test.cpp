@@ -7,14 +7,23 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/host_checks.h"
 #include "support/host_function_list.h"
 #include "support/plugin_fixture.h"
+#include "tamrel/host_function_list.h"
 #include "tamrel_host/host.h"
+#if !defined(_WIN32)
+#include "tamrel/open_file_name.h"  // the stand-in host's own dialog; Windows shows the system's
+#endif
 
+using tamrel_host::FailureKind;
 using tamrel_host::Handle;
 using tamrel_host::Host;
 using tamrel_host::Mesh;
@@ -86,16 +95,13 @@ class HostModelTest : public ::testing::Test {
     return answer;
   }
 
-  // One failure was recorded, and it says `fragment`; forgets it.
-  void expect_one_failure(const std::string& fragment) {
-    ASSERT_EQ(host.failures().size(), 1u) << fragment;
-    EXPECT_NE(host.failures()[0].find(fragment), std::string::npos) << host.failures()[0];
+  // One failure was recorded, of this kind; forgets it.
+  void expect_one_failure(FailureKind kind) {
+    EXPECT_EQ(host.failure_kinds(), std::vector<FailureKind>{kind});
     host.clear_failures();
   }
 
-  void TearDown() override {
-    for (const std::string& failure : host.failures()) ADD_FAILURE() << "unexpected host failure: " << failure;
-  }
+  void TearDown() override { expect_no_host_failures(host); }
 
   Host host;
 };
@@ -187,7 +193,7 @@ TEST_F(HostModelTest, RefreshThatKeepsAskingIsCutOff) {
   EXPECT_EQ(host.press("Go"), 1);
   EXPECT_GT(fake.events.size(), 2u);
   EXPECT_LT(fake.events.size(), 20u);
-  expect_one_failure("keeps asking for refreshes");
+  expect_one_failure(FailureKind::RefreshLoop);
 }
 
 TEST_F(HostModelTest, PluginIsNeverReEntered) {
@@ -205,7 +211,7 @@ TEST_F(HostModelTest, PluginIsNeverReEntered) {
   fake.events.clear();
   host.press("Go");
   EXPECT_EQ(fake.events, std::vector<std::string>{"control 0"});
-  expect_one_failure("re-entrant call of the plug-in");
+  expect_one_failure(FailureKind::ReEntered);
 }
 
 TEST_F(HostModelTest, GreyedControlIsRefusedUnlessForced) {
@@ -219,7 +225,7 @@ TEST_F(HostModelTest, GreyedControlIsRefusedUnlessForced) {
   fn<fxConDisable_fn>("fxConDisable")(host.control("Go")->handle);
   fake.events.clear();
   EXPECT_EQ(host.press("Go"), -1);
-  expect_one_failure("greyed");
+  expect_one_failure(FailureKind::GreyedControl);
   EXPECT_EQ(host.press("Go", true), 0);
   EXPECT_EQ(fake.events, std::vector<std::string>{"control 0"});
 }
@@ -229,7 +235,7 @@ TEST_F(HostModelTest, GreyedControlIsRefusedUnlessForced) {
 struct HandleCase {
   const char* name;
   std::function<void(HostModelTest&)> call;
-  const char* failure;
+  FailureKind failure;
 };
 
 TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
@@ -246,47 +252,53 @@ TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
 
   const HandleCase cases[] = {
       {"deleted handle", [&](HostModelTest& t) { t.fn<fxHandleRename_fn>("fxHandleRename")(handle, "x", 0); },
-       "handle#1 is dead"},
+       FailureKind::DeadHandle},
       {"action of a deleted handle",
        [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxActionHandle_fn>("fxActionHandle")(action, 0), nullptr); },
-       "action#1 is dead"},
+       FailureKind::DeadHandle},
       {"data of a deleted armature",
        [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxDataGet_fn>("fxDataGet")(armature, "dataID", 0), nullptr); },
-       "armature#1 is dead"},
+       FailureKind::DeadHandle},
       {"object where a handle belongs",
        [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxHandleArmature_fn>("fxHandleArmature")(object, 0), nullptr); },
-       "object#1 is of the wrong kind"},
+       FailureKind::WrongKind},
       {"handle where an object belongs",
        [&](HostModelTest& t) {
          uint32_t count = 77;
          t.fn<fxMeshNumPoints_fn>("fxMeshNumPoints")(handle, &count, 0);
          EXPECT_EQ(count, 77u);
        },
-       "wrong kind"},
+       FailureKind::WrongKind},
       {"an id never given out",
        [&](HostModelTest& t) { t.fn<fxHandleOptionsSet_fn>("fxHandleOptionsSet")(never, 1, 0); },
-       "handle#65535 was never given out"},
+       FailureKind::UnknownHandle},
       {"an address of the plug-in's",
        [&](HostModelTest& t) { EXPECT_EQ(t.fn<fxObjectGetTypeData_fn>("fxObjectGetTypeData")(stranger, 0), nullptr); },
-       "was never given out"},
+       FailureKind::UnknownHandle},
       {"null object",
        [&](HostModelTest& t) {
          double xyz[3] = {7, 7, 7};
          t.fn<fxMeshPoint_fn>("fxMeshPoint")(nullptr, 0, xyz, 1);
          EXPECT_EQ(xyz[0], 7);
        },
-       "null handle"},
+       FailureKind::NullHandle},
   };
   for (const HandleCase& c : cases) {
     SCOPED_TRACE(c.name);
     host.clear_calls();
     c.call(*this);
-    ASSERT_EQ(host.failures().size(), 1u);
-    const std::string& failure = host.failures()[0];
-    EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
-    EXPECT_NE(failure.find("last host calls:"), std::string::npos) << failure;
-    ASSERT_EQ(host.calls().size(), 1u);
-    EXPECT_NE(failure.find(host.calls()[0].text()), std::string::npos) << failure;
+    EXPECT_EQ(host.failure_kinds(), std::vector<FailureKind>{c.failure});
+    if (!host.failure_records().empty() && !host.calls().empty()) {
+      EXPECT_EQ(host.failure_records()[0].function, host.calls()[0].function);
+    }
+    // The failure shows the call that made it among the last host calls.
+    if (host.failures().size() == 1 && host.calls().size() == 1) {
+      const std::string& failure = host.failures()[0];
+      EXPECT_NE(failure.find("last host calls:"), std::string::npos) << failure;
+      EXPECT_NE(failure.find(host.calls()[0].text()), std::string::npos) << failure;
+    } else {
+      ADD_FAILURE() << host.calls().size() << " calls, " << host.failures().size() << " failures";
+    }
     host.clear_failures();
   }
   EXPECT_EQ(host.armatures(), std::vector<Handle>{});
@@ -307,34 +319,34 @@ TEST_F(HostModelTest, DisplayCallsAreCheckedAlikeWhetherWatchedOrNot) {
   struct Case {
     const char* name;
     std::function<int32_t(HostModelTest&)> call;
-    const char* failure;  // nullptr: none, the call only answers 0
+    std::optional<FailureKind> failure;  // none: the call only answers 0
   };
   const Case cases[] = {
       {"position of a dead handle",
-       [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(dead, xyz, 0); }, "is dead"},
+       [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(dead, xyz, 0); },
+       FailureKind::DeadHandle},
       {"colour of a dead handle",
-       [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(dead, rgb, 0); }, "is dead"},
+       [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(dead, rgb, 0); },
+       FailureKind::DeadHandle},
       {"position of an object",
-       [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(object, xyz, 0); }, "wrong kind"},
+       [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(object, xyz, 0); },
+       FailureKind::WrongKind},
       {"no position", [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(live, nullptr, 0); },
-       "without a position"},
+       FailureKind::MissingArgument},
       {"no colour", [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(live, nullptr, 0); },
-       "without a colour"},
-      {"point of a handle", [&](HostModelTest& t) { return t.read_point(live, 0); }, "wrong kind"},
-      {"point beyond the mesh", [&](HostModelTest& t) { return t.read_point(object, 4); }, nullptr},
-      {"negative point", [&](HostModelTest& t) { return t.read_point(object, -1); }, nullptr},
+       FailureKind::MissingArgument},
+      {"point of a handle", [&](HostModelTest& t) { return t.read_point(live, 0); }, FailureKind::WrongKind},
+      {"point beyond the mesh", [&](HostModelTest& t) { return t.read_point(object, 4); }, std::nullopt},
+      {"negative point", [&](HostModelTest& t) { return t.read_point(object, -1); }, std::nullopt},
   };
   for (const bool watched : {true, false}) {
     host.record_calls(watched);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (watched ? ", call log on" : ", call log off"));
       EXPECT_EQ(c.call(*this), 0);
-      if (c.failure == nullptr) {
-        EXPECT_TRUE(host.failures().empty());
-        continue;
-      }
-      ASSERT_EQ(host.failures().size(), 1u);
-      EXPECT_NE(host.failures()[0].find(c.failure), std::string::npos) << host.failures()[0];
+      const std::vector<FailureKind> expected =
+          c.failure ? std::vector<FailureKind>{*c.failure} : std::vector<FailureKind>{};
+      EXPECT_EQ(host.failure_kinds(), expected);
       host.clear_failures();
     }
   }
@@ -487,10 +499,10 @@ TEST_F(HostModelTest, EveryListedNameIsAnsweredAndEachNeverFunctionFailsUnderIts
     // cdecl: the caller cleans the stack, so calling with no arguments is safe.
     reinterpret_cast<void (*)()>(host.lookup_function(name))();
   }
+  EXPECT_EQ(host.failure_kinds(), std::vector<FailureKind>(never.size(), FailureKind::NeverCalled));
   ASSERT_EQ(host.failures().size(), never.size());
   for (size_t i = 0; i < never.size(); ++i) {
-    EXPECT_EQ(host.failures()[i].rfind("plug-in called " + never[i] + ", which it must never call", 0), 0u)
-        << host.failures()[i];
+    EXPECT_EQ(host.failures()[i].rfind("plug-in called " + never[i] + ",", 0), 0u) << host.failures()[i];
   }
   host.clear_failures();
 }
@@ -500,12 +512,78 @@ TEST_F(HostModelTest, LookupWithTheWrongGroupOrAnUnknownNameIsAnsweredNull) {
   EXPECT_EQ(fake.lookup("fxMeshPoint", GROUP_MESHES), nullptr);
   EXPECT_TRUE(host.failures().empty());
   EXPECT_EQ(fake.lookup("fxMeshPoly", GROUP_OBJECTS), nullptr);
-  expect_one_failure("its group is 2");
+  expect_one_failure(FailureKind::WrongGroup);
   EXPECT_EQ(fake.lookup("fxNoSuchThing", GROUP_MESHES), nullptr);
-  expect_one_failure("does not know");
+  expect_one_failure(FailureKind::UnknownName);
   ASSERT_EQ(host.lookups().size(), 3u);
   EXPECT_FALSE(host.lookups()[1].answered);
   EXPECT_EQ(host.lookups()[1].group, GROUP_OBJECTS);
+}
+
+TEST_F(HostModelTest, TheListedFunctionsAreTheCalledRowsOfTheHostsList) {
+  std::vector<std::pair<std::string, int32_t>> called;
+  for (const ListedFunction& row : host_function_list()) {
+    if (row.use == "called") called.emplace_back(row.name, row.group);
+  }
+  const std::vector<std::pair<std::string, int32_t>> listed = {
+#define X(name, group) {#name, static_cast<int32_t>(group)},
+      TAMREL_CALLED_HOST_FUNCTIONS(X)
+#undef X
+  };
+  EXPECT_EQ(called, listed);
+}
+
+// ---- the exception barrier --------------------------------------------------------------------
+
+TEST_F(HostModelTest, WhatThrowsInAHostFunctionIsAnsweredAsAFailingHostAnswers) {
+  // The hooks run inside the host function: what they throw stands for anything that throws
+  // there. Nothing reaches the plug-in; the call answers 0.
+  auto send = fn<fxMessageSend_fn>("fxMessageSend");
+  host.on_message([](const tamrel_host::MessageBox&) { throw std::bad_alloc(); });
+  EXPECT_EQ(send(nullptr, "T", 64, "x", nullptr), 0);
+  EXPECT_TRUE(host.failures().empty());
+  ASSERT_EQ(host.notes().size(), 1u);
+  EXPECT_EQ(host.notes()[0], "fxMessageSend: the host ran out of memory; answered as a failing host does");
+
+  host.on_message([](const tamrel_host::MessageBox&) { throw std::runtime_error("broken"); });
+  EXPECT_EQ(send(nullptr, "T", 64, "x", nullptr), 0);
+  expect_one_failure(FailureKind::HostError);
+  host.on_message(nullptr);
+
+  // A call hook runs as the call's record ends, after the answer: the answer stands.
+  host.on_call([](const tamrel_host::HostCall&) { throw std::bad_alloc(); });
+  EXPECT_NE(fn<fxArmatureCreate_fn>("fxArmatureCreate")("a", 0), nullptr);
+  host.on_call(nullptr);
+  ASSERT_EQ(host.notes().size(), 2u);
+  EXPECT_EQ(host.notes()[1], "fxArmatureCreate: the host could not keep the call's record");
+  EXPECT_EQ(host.armatures().size(), 1u);
+}
+
+#if !defined(_WIN32)
+TEST_F(HostModelTest, WhatThrowsWhileTheDialogIsUpIsAnsweredAsACancel) {
+  host.queue_dialog_file("map.wt", [] { throw std::bad_alloc(); });
+  char file[260] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  EXPECT_EQ(GetOpenFileNameA(&ofn), 0);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(host.notes(),
+            std::vector<std::string>{"GetOpenFileNameA: the host ran out of memory; answered as a failing host does"});
+  ASSERT_EQ(host.dialogs().size(), 1u);
+  EXPECT_FALSE(host.dialogs()[0].answered);
+}
+#endif
+
+TEST(HostFunctionsWithoutAHost, AnswerAsAFailingHostDoes) {
+  void* message_send = nullptr;
+  {
+    Host host;
+    message_send = host.lookup_function("fxMessageSend");
+  }
+  ASSERT_NE(message_send, nullptr);
+  EXPECT_EQ(reinterpret_cast<fxMessageSend_fn>(message_send)(nullptr, "T", 64, "x", nullptr), 0);
 }
 
 // ---- meshes -----------------------------------------------------------------------------------
@@ -691,7 +769,7 @@ TEST_F(HostModelTest, SceneFileRoundTripsEveryValueTypeInOrder) {
       EXPECT_EQ(y.flags, x.flags);
     }
   }
-  for (const std::string& failure : loaded.failures()) ADD_FAILURE() << failure;
+  expect_no_host_failures(loaded);
 }
 
 TEST_F(HostModelTest, LoadingAValueOfAnotherTypeIsAFailure) {
@@ -712,7 +790,7 @@ TEST_F(HostModelTest, LoadingAValueOfAnotherTypeIsAFailure) {
   std::string error;
   ASSERT_TRUE(host.save_scene(path, &error)) << error;
   ASSERT_TRUE(host.load_scene(path, &error)) << error;
-  expect_one_failure("of another type");
+  expect_one_failure(FailureKind::WrongValueType);
 }
 
 // ---- the call log ---------------------------------------------------------------------------

@@ -47,14 +47,8 @@ std::vector<std::string> calls_beyond_type_data(const std::vector<HostCall>& cal
 // A host with a fresh plug-in loaded, but messiahEntry not yet called.
 class EntryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host.record_calls(true);
-    std::string error;
-    ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
-  }
-  void TearDown() override {
-    for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
-  }
+  void SetUp() override { ASSERT_TRUE(load_plugin(host, false)); }
+  void TearDown() override { expect_no_host_failures(host); }
 
   // The lookups made so far, as (group, name).
   std::vector<BindingEntry> looked_up() const {
@@ -108,16 +102,14 @@ TEST(EntryWords, ArgumentWordsGiveTheirStatusAndLeaveTheBufferAloneOnFailure) {
   for (const EntryWordsCase& c : kEntryWords) {
     SCOPED_TRACE(c.what);
     Host host;  // a fresh plug-in and host for each case
-    host.record_calls(true);
-    std::string error;
-    ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
+    EXPECT_TRUE(load_plugin(host, false));
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
 
     EXPECT_EQ(host.call_entry(c.word3, c.word4, buffer), c.status);
 
     if (c.status != 0) {
-      for (size_t i = 0; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], 'x') << "byte " << i;
+      EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
       EXPECT_TRUE(host.lookups().empty());
       EXPECT_TRUE(host.calls().empty());
       EXPECT_TRUE(host.modules().empty());
@@ -125,7 +117,7 @@ TEST(EntryWords, ArgumentWordsGiveTheirStatusAndLeaveTheBufferAloneOnFailure) {
       EXPECT_STREQ(buffer, "Tamrel");
       EXPECT_EQ(host.modules().size(), 2u);
     }
-    for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
+    expect_no_host_failures(host);
   }
 }
 
@@ -134,7 +126,7 @@ TEST_F(EntryTest, NameBufferHoldsTheNameAndZerosUpToByte255) {
   std::memset(buffer, 'x', sizeof buffer);
   ASSERT_EQ(host.call_entry(0x103000, 2, buffer), 0);
   EXPECT_EQ(std::string(buffer, 6), "Tamrel");
-  for (size_t i = 6; i < 255; ++i) ASSERT_EQ(buffer[i], '\0') << "byte " << i;
+  EXPECT_EQ(std::string(buffer + 6, 249), std::string(249, '\0'));
   EXPECT_EQ(buffer[255], 'x') << "the plug-in writes only the first 255 bytes";
 }
 
@@ -171,30 +163,31 @@ TEST(EntryBinding, MissingFunctionIsReportedOnceAndStopsTheBinding) {
   const std::vector<BindingEntry> table = host_function_table();
   for (const MissingCase& c : kMissing) {
     SCOPED_TRACE(c.name);
-    Host host;
-    host.record_calls(true);
-    std::string error;
-    ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
-    host.lack_function(c.name);
+    // A lambda, so that an ASSERT ends this case and not the table.
+    [&] {
+      Host host;
+      EXPECT_TRUE(load_plugin(host, false));
+      host.lack_function(c.name);
 
-    EXPECT_EQ(host.call_entry(), 4);
+      EXPECT_EQ(host.call_entry(), 4);
 
-    std::vector<BindingEntry> expected;
-    for (const BindingEntry& row : table) {
-      expected.push_back(row);
-      if (row.name == c.name) break;
-    }
-    std::vector<BindingEntry> got;
-    for (const Lookup& lookup : host.lookups()) got.push_back({lookup.group, lookup.name});
-    expect_same_bindings(got, expected);
+      std::vector<BindingEntry> expected;
+      for (const BindingEntry& row : table) {
+        expected.push_back(row);
+        if (row.name == c.name) break;
+      }
+      std::vector<BindingEntry> got;
+      for (const Lookup& lookup : host.lookups()) got.push_back({lookup.group, lookup.name});
+      expect_same_bindings(got, expected);
 
-    ASSERT_EQ(host.messages().size(), 1u);
-    EXPECT_EQ(host.messages()[0].line(),
-              message_line(nullptr, "Tamrel", 0x500, std::string(c.name) + " could not be found!", nullptr));
-    EXPECT_TRUE(host.modules().empty());
-    EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxMessageSend"});
-    EXPECT_STREQ(host.name_buffer(), "Tamrel");
-    for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
+      ASSERT_EQ(host.messages().size(), 1u);
+      EXPECT_EQ(host.messages()[0].line(),
+                message_line(nullptr, "Tamrel", 0x500, std::string(c.name) + " could not be found!", nullptr));
+      EXPECT_TRUE(host.modules().empty());
+      EXPECT_EQ(functions(host.calls()), std::vector<std::string>{"fxMessageSend"});
+      EXPECT_STREQ(host.name_buffer(), "Tamrel");
+      expect_no_host_failures(host);
+    }();
   }
 }
 
@@ -344,48 +337,51 @@ const RouteCase kRoutes[] = {
 TEST_F(PluginTest, MessagesReachTheHandlersTheirKindAndSubCodeSelect) {
   for (const RouteCase& c : kRoutes) {
     SCOPED_TRACE(c.what);
-    const Handle object = host.add_grid_object(std::string("Route") + std::to_string(&c - kRoutes), 2, 2, 1.0);
-    if (c.with_record) {
-      ASSERT_EQ(host.add_effect(object), 0);
-    }
-    void* record_before = host.type_data(object);
-    host.clear_calls();
-    host.clear_messages();
+    // A lambda, so that an ASSERT ends this case and not the table.
+    [&] {
+      const Handle object = host.add_grid_object(std::string("Route") + std::to_string(&c - kRoutes), 2, 2, 1.0);
+      if (c.with_record) {
+        ASSERT_EQ(host.add_effect(object), 0);
+      }
+      void* record_before = host.type_data(object);
+      host.clear_calls();
+      host.clear_messages();
 
-    const ModuleRecord* module = host.module(c.action_module ? "tamreldrag" : "Tamrel");
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(module->callback(nullptr, object, c.kind, c.subcode), c.answer);
+      const ModuleRecord* module = host.module(c.action_module ? "tamreldrag" : "Tamrel");
+      ASSERT_NE(module, nullptr);
+      EXPECT_EQ(module->callback(nullptr, object, c.kind, c.subcode), c.answer);
 
-    const std::vector<HostCall>& calls = host.calls();
-    switch (c.effect) {
-      case Effect::Nothing:
-        EXPECT_EQ(calls_beyond_type_data(calls), std::vector<std::string>{});
-        EXPECT_EQ(host.type_data(object), record_before);
-        break;
-      case Effect::BuildsPanel:
-        EXPECT_GE(index_of(calls, "fxCC_Block"), 0);
-        EXPECT_EQ(host.type_data(object), record_before);
-        EXPECT_TRUE(host.messages().empty());
-        break;
-      case Effect::CreatesRecord:
-        EXPECT_GE(index_of(calls, "fxCC_Block"), 0);
-        EXPECT_NE(host.type_data(object), nullptr);
-        ASSERT_EQ(host.messages().size(), 1u);
-        EXPECT_EQ(host.messages()[0].text, "Tamrel initialized");
-        break;
-      case Effect::ClearsRecord:
-        EXPECT_EQ(index_of(calls, "fxCC_Block"), -1);
-        EXPECT_EQ(host.type_data(object), nullptr);
-        ASSERT_EQ(host.messages().size(), 1u);
-        EXPECT_EQ(host.messages()[0].text, "Tamrel state data cleared");
-        break;
-      case Effect::NoRecord:
-        EXPECT_EQ(index_of(calls, "fxCC_Block"), -1);
-        ASSERT_EQ(host.messages().size(), 1u);
-        EXPECT_EQ(host.messages()[0].text, "Tamrel state data not found!!!");
-        break;
-    }
-    host.run_pending_refresh();
+      const std::vector<HostCall>& calls = host.calls();
+      switch (c.effect) {
+        case Effect::Nothing:
+          EXPECT_EQ(calls_beyond_type_data(calls), std::vector<std::string>{});
+          EXPECT_EQ(host.type_data(object), record_before);
+          break;
+        case Effect::BuildsPanel:
+          EXPECT_GE(index_of(calls, "fxCC_Block"), 0);
+          EXPECT_EQ(host.type_data(object), record_before);
+          EXPECT_TRUE(host.messages().empty());
+          break;
+        case Effect::CreatesRecord:
+          EXPECT_GE(index_of(calls, "fxCC_Block"), 0);
+          EXPECT_NE(host.type_data(object), nullptr);
+          ASSERT_EQ(host.messages().size(), 1u);
+          EXPECT_EQ(host.messages()[0].text, "Tamrel initialized");
+          break;
+        case Effect::ClearsRecord:
+          EXPECT_EQ(index_of(calls, "fxCC_Block"), -1);
+          EXPECT_EQ(host.type_data(object), nullptr);
+          ASSERT_EQ(host.messages().size(), 1u);
+          EXPECT_EQ(host.messages()[0].text, "Tamrel state data cleared");
+          break;
+        case Effect::NoRecord:
+          EXPECT_EQ(index_of(calls, "fxCC_Block"), -1);
+          ASSERT_EQ(host.messages().size(), 1u);
+          EXPECT_EQ(host.messages()[0].text, "Tamrel state data not found!!!");
+          break;
+      }
+      host.run_pending_refresh();
+    }();
   }
 }
 

@@ -74,10 +74,6 @@ std::vector<std::string> expected_keys(uint32_t weights) {
   return keys;
 }
 
-void expect_no_failures(const Host& host) {
-  for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
-}
-
 class ScenePersistenceTest : public PluginTest {
  protected:
   Handle carrier(const std::string& name, size_t points) {
@@ -224,16 +220,16 @@ TEST_F(ScenePersistenceTest, WeightKeysAreDecimalWithoutLeadingZeros) {
 
 namespace {
 
-// A host of its own with the plug-in loaded and initialised.
-bool start(Host& host) {
-  host.record_calls(true);
+// `scene` loaded into a host of its own with the plug-in loaded and initialised, as after a
+// restart; its call log and message boxes start after the initialisation.
+::testing::AssertionResult reload(Host& host, const std::string& scene) {
+  ::testing::AssertionResult loaded = load_plugin(host);
+  if (!loaded) return loaded;
+  host.clear_calls();
+  host.clear_messages();
   std::string error;
-  if (!host.load(plugin_path(), &error)) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  EXPECT_EQ(host.initialise(), 0);
-  return true;
+  if (!host.load_scene(scene, &error)) return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -244,7 +240,7 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
   const std::vector<float> weights = {0.0f, 0.25f, 1.0f, 0.3333333f, -0.5f, 2.0f};
   {
     Host host;
-    ASSERT_TRUE(start(host));
+    ASSERT_TRUE(load_plugin(host));
     const Handle object = host.add_object("Carrier", points_mesh(weights.size()));
     const Handle mesh = host.add_object("Mesh", points_mesh(weights.size()));
     ASSERT_EQ(host.add_effect(object), 0);
@@ -255,15 +251,11 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
     s->falloff = 0.1;
     std::string error;
     ASSERT_TRUE(host.save_scene(scene, &error)) << error;
-    expect_no_failures(host);
+    expect_no_host_failures(host);
   }
   {
     Host host;
-    ASSERT_TRUE(start(host));
-    host.clear_calls();
-    host.clear_messages();
-    std::string error;
-    ASSERT_TRUE(host.load_scene(scene, &error)) << error;
+    ASSERT_TRUE(reload(host, scene));
     const Handle object = host.find_object("Carrier");
     ASSERT_NE(object, nullptr);
     const WeightState* s = weight_record(host, object);
@@ -293,7 +285,7 @@ TEST(SceneRoundTrip, ASavedMapComesBackInAnotherHost) {
     EXPECT_EQ(host.press("Refresh weight"), 0);
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_EQ(host.messages()[0].text, "6 values loaded succesfully.");
-    expect_no_failures(host);
+    expect_no_host_failures(host);
   }
 }
 
@@ -305,49 +297,48 @@ TEST(SceneRoundTrip, CountsTooLargeForATableAreReportedOnLoad) {
   const Case cases[] = {{600000000u, true}, {1000000000u, true}, {0xFFFFFFFFu, true}, {0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pcount);
-    const std::string scene = scratch_path("scene.json");
-    {
-      Host host;
-      ASSERT_TRUE(start(host));
-      const Handle object = host.add_object("Carrier", points_mesh(3));
-      ASSERT_EQ(host.add_effect(object), 0);
-      weight_record(host, object)->pcount = c.pcount;  // a count without a table
-      std::string error;
-      ASSERT_TRUE(host.save_scene(scene, &error)) << error;
-      weight_record(host, object)->pcount = 0;
-      expect_no_failures(host);
-    }
-    Host host;
-    ASSERT_TRUE(start(host));
-    host.clear_calls();
-    host.clear_messages();
-    std::string error;
-    ASSERT_TRUE(host.load_scene(scene, &error)) << error;
-    const Handle object = host.find_object("Carrier");
-    ASSERT_NE(object, nullptr);
-    const WeightState* s = weight_record(host, object);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->pcount, c.pcount);
-    EXPECT_EQ(s->w_table, nullptr);
-    EXPECT_EQ(count_calls(host.calls(), "fxArgLoadFloat"), 0);
-    std::vector<std::string> reports;
-    for (const tamrel_host::MessageBox& box : host.messages()) {
-      if (box.text != "Tamrel initialized") reports.push_back(box.text);
-    }
-    if (c.reported) {
-      ASSERT_EQ(reports, std::vector<std::string>{"DEBUG: couldn't allocate w_table"});
-      for (const tamrel_host::MessageBox& box : host.messages()) {
-        if (box.text != reports[0]) continue;
-        EXPECT_EQ(box.handle, nullptr);
-        EXPECT_EQ(box.title, "Error");
-        EXPECT_EQ(box.flags, 1088);
-        EXPECT_EQ(box.fifth, "Error");
+    // A lambda, so that an ASSERT ends this case and not the table.
+    [&] {
+      const std::string scene = scratch_path("scene.json");
+      {
+        Host host;
+        ASSERT_TRUE(load_plugin(host));
+        const Handle object = host.add_object("Carrier", points_mesh(3));
+        ASSERT_EQ(host.add_effect(object), 0);
+        weight_record(host, object)->pcount = c.pcount;  // a count without a table
+        std::string error;
+        ASSERT_TRUE(host.save_scene(scene, &error)) << error;
+        weight_record(host, object)->pcount = 0;
+        expect_no_host_failures(host);
       }
-    } else {
-      EXPECT_TRUE(reports.empty());
-    }
-    weight_record(host, object)->pcount = 0;
-    expect_no_failures(host);
+      Host host;
+      ASSERT_TRUE(reload(host, scene));
+      const Handle object = host.find_object("Carrier");
+      ASSERT_NE(object, nullptr);
+      const WeightState* s = weight_record(host, object);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->pcount, c.pcount);
+      EXPECT_EQ(s->w_table, nullptr);
+      EXPECT_EQ(count_calls(host.calls(), "fxArgLoadFloat"), 0);
+      std::vector<std::string> reports;
+      for (const tamrel_host::MessageBox& box : host.messages()) {
+        if (box.text != "Tamrel initialized") reports.push_back(box.text);
+      }
+      if (c.reported) {
+        ASSERT_EQ(reports, std::vector<std::string>{"DEBUG: couldn't allocate w_table"});
+        for (const tamrel_host::MessageBox& box : host.messages()) {
+          if (box.text != reports[0]) continue;
+          EXPECT_EQ(box.handle, nullptr);
+          EXPECT_EQ(box.title, "Error");
+          EXPECT_EQ(box.flags, 1088);
+          EXPECT_EQ(box.fifth, "Error");
+        }
+      } else {
+        EXPECT_TRUE(reports.empty());
+      }
+      weight_record(host, object)->pcount = 0;
+      expect_no_host_failures(host);
+    }();
   }
 }
 

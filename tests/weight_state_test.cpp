@@ -210,14 +210,16 @@ TEST_F(WeightStateTest, RecordTheHostDoesNotKeepOrStillHoldsIsNotLost) {
       host.add_effect(object);
       host.clear_call_failures();
       EXPECT_EQ(host.type_data(object), nullptr);
-      ASSERT_FALSE(host.messages().empty());
+      EXPECT_FALSE(host.messages().empty());
+      if (host.messages().empty()) continue;  // the next case still runs
       EXPECT_EQ(host.messages()[0].line(),
                 message_line(object, "Tamrel.mp", 256, "Tamrel - Allocation Failure", nullptr));
       host.remove_effect(object);
       EXPECT_EQ(host.messages().back().text, "Tamrel state data not found!!!");
     } else {
-      ASSERT_EQ(host.add_effect(object), 0);
+      EXPECT_EQ(host.add_effect(object), 0);
       WeightState* record = state(object);
+      if (record == nullptr) continue;
       host.fail_call(c.function);
       host.remove_effect(object);
       host.clear_call_failures();
@@ -225,7 +227,8 @@ TEST_F(WeightStateTest, RecordTheHostDoesNotKeepOrStillHoldsIsNotLost) {
       EXPECT_EQ(record->w_table, nullptr);
       // The host's next destroy frees it.
       const tamrel_host::ModuleRecord* effect = host.module("Tamrel");
-      ASSERT_NE(effect, nullptr);
+      EXPECT_NE(effect, nullptr);
+      if (effect == nullptr) continue;
       EXPECT_EQ(effect->callback(nullptr, object, MSG_STATE, STATE_DESTROY), 0);
       EXPECT_EQ(host.type_data(object), nullptr);
     }

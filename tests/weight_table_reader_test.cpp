@@ -548,9 +548,10 @@ TEST_F(ReaderTest, RefreshOfWhatIsNoReadableFileKeepsTheTable) {
       std::printf("not tried here: %s\n", c.what);
       continue;
     }
-    ASSERT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
+    EXPECT_EQ(refresh_from("Arm\n2\n0.25\n0.75\n"), 0);
     const float* table = state()->w_table;
-    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table, nullptr);
+    if (table == nullptr) continue;  // the next case still runs
     set_text(state()->filename, sizeof state()->filename, c.path);
     mark();
 
@@ -560,8 +561,8 @@ TEST_F(ReaderTest, RefreshOfWhatIsNoReadableFileKeepsTheTable) {
       answer = host.press("Refresh weight");
     }
     EXPECT_EQ(answer, 1);
-    ASSERT_EQ(host.messages().size(), 1u);
-    expect_report(host.messages()[0], "Error! File not opened.");
+    EXPECT_EQ(host.messages().size(), 1u);
+    if (host.messages().size() == 1) expect_report(host.messages()[0], "Error! File not opened.");
     EXPECT_EQ(state()->w_table, table);
     EXPECT_EQ(weights(), (std::vector<float>{0.25f, 0.75f}));
     EXPECT_EQ(state()->pcount, 2u);

@@ -69,50 +69,53 @@ const TransferCase kTransfers[] = {{5, 5}, {5, 8}, {8, 5}, {1, 1}, {1, 40}};
 TEST_F(WeightToolTest, EveryWeightIsHandedOverByIndex) {
   for (const TransferCase& c : kTransfers) {
     SCOPED_TRACE(testing::Message() << c.weights << " weights, target of " << c.target_points);
-    const Handle carrier = carrier_with_weights(c.weights);
-    const Handle target = host.add_object("Target" + std::to_string(&c - kTransfers), points_mesh(c.target_points));
-    host.clear_calls();
+    // A lambda, so that an ASSERT ends this case and not the table.
+    [&] {
+      const Handle carrier = carrier_with_weights(c.weights);
+      const Handle target = host.add_object("Target" + std::to_string(&c - kTransfers), points_mesh(c.target_points));
+      host.clear_calls();
 
-    const WeightToolResult result = host.weight_tool(carrier, target);
+      const WeightToolResult result = host.weight_tool(carrier, target);
 
-    EXPECT_EQ(result.answer, 0);
-    ASSERT_EQ(result.values.size(), c.weights);
-    for (uint32_t i = 0; i < c.weights; ++i) {
-      EXPECT_EQ(result.values[i].first, static_cast<int32_t>(i));
-      EXPECT_EQ(result.values[i].second, static_cast<float>(0.125 * (i + 1)));
-    }
-    std::vector<int32_t> beyond;
-    for (uint32_t i = c.target_points; i < c.weights; ++i) beyond.push_back(static_cast<int32_t>(i));
-    EXPECT_EQ(result.ignored, beyond);
+      EXPECT_EQ(result.answer, 0);
+      ASSERT_EQ(result.values.size(), c.weights);
+      for (uint32_t i = 0; i < c.weights; ++i) {
+        EXPECT_EQ(result.values[i].first, static_cast<int32_t>(i));
+        EXPECT_EQ(result.values[i].second, static_cast<float>(0.125 * (i + 1)));
+      }
+      std::vector<int32_t> beyond;
+      for (uint32_t i = c.target_points; i < c.weights; ++i) beyond.push_back(static_cast<int32_t>(i));
+      EXPECT_EQ(result.ignored, beyond);
 
-    const bool differ = c.weights != c.target_points;
-    std::vector<std::string> expected = {"fxObjectGetTypeData", "fxWeightToolData", "fxMeshNumPoints"};
-    if (differ) expected.push_back("fxMessageSend");
-    expected.insert(expected.end(), c.weights, "fxWeightToolValueSet");
-    EXPECT_EQ(functions(host.calls()), expected);
-    const std::vector<HostCall>& calls = host.calls();
-    ASSERT_GE(calls.size(), 3u);
-    ASSERT_EQ(calls[1].args.size(), 3u);
-    EXPECT_EQ(calls[1].args[1], "0");
-    EXPECT_EQ(calls[1].args[2], "0");
-    ASSERT_EQ(calls[2].args.size(), 3u);
-    EXPECT_EQ(calls[2].args[2], "0");
-    for (size_t k = calls.size() - c.weights, i = 0; k < calls.size(); ++k, ++i) {
-      ASSERT_EQ(calls[k].args.size(), 3u);
-      EXPECT_EQ(calls[k].args[0], std::to_string(i));
-      EXPECT_EQ(calls[k].args[2], "0");
-    }
+      const bool differ = c.weights != c.target_points;
+      std::vector<std::string> expected = {"fxObjectGetTypeData", "fxWeightToolData", "fxMeshNumPoints"};
+      if (differ) expected.push_back("fxMessageSend");
+      expected.insert(expected.end(), c.weights, "fxWeightToolValueSet");
+      EXPECT_EQ(functions(host.calls()), expected);
+      const std::vector<HostCall>& calls = host.calls();
+      ASSERT_GE(calls.size(), 3u);
+      ASSERT_EQ(calls[1].args.size(), 3u);
+      EXPECT_EQ(calls[1].args[1], "0");
+      EXPECT_EQ(calls[1].args[2], "0");
+      ASSERT_EQ(calls[2].args.size(), 3u);
+      EXPECT_EQ(calls[2].args[2], "0");
+      for (size_t k = calls.size() - c.weights, i = 0; k < calls.size(); ++k, ++i) {
+        ASSERT_EQ(calls[k].args.size(), 3u);
+        EXPECT_EQ(calls[k].args[0], std::to_string(i));
+        EXPECT_EQ(calls[k].args[2], "0");
+      }
 
-    if (differ) {
-      ASSERT_EQ(host.messages().size(), 1u);
-      EXPECT_EQ(host.messages()[0].line(),
-                message_line(carrier, "Error", 256, "Warning, point count difference!!!", "Error"));
-    } else {
-      EXPECT_TRUE(host.messages().empty());
-    }
-    EXPECT_EQ(state(carrier)->pcount, c.weights) << "the record is only read";
-    ASSERT_EQ(host.remove_effect(carrier), 0);
-    host.clear_messages();
+      if (differ) {
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_EQ(host.messages()[0].line(),
+                  message_line(carrier, "Error", 256, "Warning, point count difference!!!", "Error"));
+      } else {
+        EXPECT_TRUE(host.messages().empty());
+      }
+      EXPECT_EQ(state(carrier)->pcount, c.weights) << "the record is only read";
+      ASSERT_EQ(host.remove_effect(carrier), 0);
+      host.clear_messages();
+    }();
   }
 }
 

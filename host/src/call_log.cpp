@@ -1,119 +1,80 @@
+// The call log: failures with the last calls, the full log, and the calls made to fail on request.
 #include "call_log.h"
 
-#include <cstring>
-
-#include "host_text.h"
+#include <algorithm>
+#include <string>
+#include <utility>
 
 namespace tamrel_host {
 
-void CallRecord::add_text(CallArg::Type type, const char* value, size_t size) {
-  if (count == kArgs) {
-    cut = true;
-    return;
+void CallLog::set_recording(bool on) {
+  recording_ = on;
+  watch_changed();
+}
+
+void CallLog::set_call_hook(std::function<void(const HostCall&)> hook) {
+  call_hook_ = std::move(hook);
+  watch_changed();
+}
+
+void CallLog::fail(FailureKind kind, const std::string& what, const char* function) {
+  std::string text = what;
+  if (recent_.size() != 0) {
+    text += "\n  last host calls:";
+    for (size_t i = 0; i < recent_.size(); ++i) text += "\n    " + recent_.at(i).line();
   }
-  const size_t room = kTextBytes - text_used;
-  const size_t kept = size < room ? size : room;
-  CallArg& arg = args[count++];
-  arg.type = type;
-  arg.at = text_used;
-  arg.size = static_cast<uint16_t>(kept | (kept < size ? CallArg::kCut : 0));
-  if (kept != 0) std::memcpy(text + text_used, value, kept);
-  text_used = static_cast<uint16_t>(text_used + kept);
+  failures_.push_back(Failure{kind, function != nullptr ? function : "", text});
+  failure_texts_.push_back(std::move(text));
 }
 
-void CallRecord::copy_from(const CallRecord& other) {
-  function = other.function;
-  count = other.count;
-  cut = other.cut;
-  text_used = other.text_used;
-  std::memcpy(args, other.args, sizeof(CallArg) * other.count);
-  std::memcpy(text, other.text, other.text_used);
+void CallLog::clear_failures() {
+  failures_.clear();
+  failure_texts_.clear();
 }
 
-std::string number_text(CallArg::Type type, uint64_t bits) {
-  switch (type) {
-    case CallArg::Type::Int:
-      return int_text(static_cast<int64_t>(bits));
-    case CallArg::Type::Uint:
-      return uint_text(bits);
-    case CallArg::Type::HandleWord: {
-      const auto word = static_cast<uintptr_t>(bits);
-      Handle handle = nullptr;
-      std::memcpy(&handle, &word, sizeof handle);
-      return handle_text(handle);
-    }
-    case CallArg::Type::Untouched:
-      return "untouched";
-    case CallArg::Type::Pointer:
-      return "ptr#" + uint_text(bits);
-    case CallArg::Type::Callback:
-      return "fn#" + uint_text(bits);
-    default:
-      return "null";
-  }
+void CallLog::fail_call(const std::string& function, uint64_t occurrence) {
+  counting_ = true;
+  planned_.push_back({function, occurrence});
+  watch_changed();
 }
 
-namespace {
-
-std::string value_text(const CallArg& arg) {
-  switch (arg.type) {
-    case CallArg::Type::Float:
-      return float_text(arg.f);
-    case CallArg::Type::Double:
-      return double_text(arg.d);
-    default:
-      return number_text(arg.type, arg.u);
-  }
+void CallLog::count_calls() {
+  counting_ = true;
+  watch_changed();
 }
 
-}  // namespace
-
-std::string CallRecord::line() const {
-  std::string out = std::string(function) + "(";
-  bool first = true;
-  for (size_t k = 0; k < count; ++k) {
-    if (!first) out += ", ";
-    first = false;
-    const CallArg& arg = args[k];
-    const auto was_cut = [](uint16_t size) { return (size & CallArg::kCut) != 0; };
-    const auto bytes = [&] { return std::string(text + arg.at, arg.size & ~CallArg::kCut); };
-    switch (arg.type) {
-      case CallArg::Type::Text:
-        out += bytes();
-        if (was_cut(arg.size)) out += "...";
-        break;
-      case CallArg::Type::Quoted:
-        out += "\"" + escaped(bytes()) + "\"";
-        if (was_cut(arg.size)) out += "...";
-        break;
-      case CallArg::Type::List: {
-        const size_t items = arg.count & ~CallArg::kCut;
-        out += "(";
-        for (size_t e = 0; e < items; ++e) {
-          if (e != 0) out += ", ";
-          out += value_text(args[k + 1 + e]);
-        }
-        if (was_cut(arg.count)) out += items != 0 ? ", ..." : "...";
-        out += ")";
-        k += items;
-        break;
-      }
-      default:
-        out += value_text(arg);
-    }
-  }
-  if (cut) out += first ? "..." : ", ...";
-  return out + ")";
+void CallLog::clear_call_failures() {
+  planned_.clear();
+  watch_changed();
 }
 
-void CallRing::push(const CallRecord& record) {
-  records_[count_ % kSlots].copy_from(record);
-  ++count_;
+bool CallLog::counted_fails(const char* function) {
+  const uint64_t occurrence = ++counts_[function];
+  const auto plan = std::find_if(planned_.begin(), planned_.end(), [&](const Planned& p) {
+    return p.function == function && (p.occurrence == 0 || p.occurrence == occurrence);
+  });
+  if (plan == planned_.end()) return false;
+  answered_.push_back(std::string(function) + " #" + std::to_string(occurrence));
+  return true;
 }
 
-const CallRecord& CallRing::at(size_t i) const {
-  const size_t first = count_ < kSize ? 0 : count_ - kSize;
-  return records_[(first + i) % kSlots];
+void CallLog::finish(HostCall&& call) {
+  if (call_hook_) call_hook_(call);
+  if (recording_) calls_.push_back(std::move(call));
+}
+
+CallLog::Paused::Paused(CallLog& log) : log_(log), recording_(log.recording_), hook_(std::move(log.call_hook_)) {
+  log_.recording_ = false;
+  log_.call_hook_ = nullptr;
+  log_.paused_ = true;
+  log_.watch_changed();
+}
+
+CallLog::Paused::~Paused() {
+  log_.recording_ = recording_;
+  log_.call_hook_ = std::move(hook_);
+  log_.paused_ = false;
+  log_.watch_changed();
 }
 
 }  // namespace tamrel_host

@@ -1,12 +1,14 @@
 // Recording one host call: its arguments into the ring of recent calls, its text for a trace or
 // the full log, its strictness failures, and whether a test asked for it to fail.
+#include "call_recorder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "host_impl.h"
+#include "host_text.h"
 
 namespace tamrel_host {
 
@@ -45,13 +47,13 @@ CallRecorder& CallRecorder::ints(const int32_t* values, size_t n) {
 }
 
 CallRecorder& CallRecorder::pointer(const void* p) {
-  if (p == nullptr || impl_ == nullptr) return p == nullptr ? number(CallArg::Type::Null, 0) : text("?");
-  return number(CallArg::Type::Pointer, static_cast<uint64_t>(impl_->pointer_id(p)));
+  if (p == nullptr) return number(CallArg::Type::Null, 0);
+  return number(CallArg::Type::Pointer, static_cast<uint64_t>(log_->pointer_id(p)));
 }
 
 CallRecorder& CallRecorder::callback(const void* p) {
-  if (p == nullptr || impl_ == nullptr) return p == nullptr ? number(CallArg::Type::Null, 0) : text("?");
-  return number(CallArg::Type::Callback, static_cast<uint64_t>(impl_->function_id(p)));
+  if (p == nullptr) return number(CallArg::Type::Null, 0);
+  return number(CallArg::Type::Callback, static_cast<uint64_t>(log_->function_id(p)));
 }
 
 void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) {
@@ -60,51 +62,49 @@ void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) {
 void CallRecorder::keep_list(const double* values, size_t n) { extras_->call.args.push_back(doubles_text(values, n)); }
 void CallRecorder::keep_list(const float* values, size_t n) { extras_->call.args.push_back(floats_text(values, n)); }
 
-CallRecorder::Extras::~Extras() = default;
-
 CallRecorder::Extras& CallRecorder::extras() {
-  if (!extras_) extras_ = std::make_unique<Extras>();
+  if (extras_ == nullptr) extras_ = new Extras();
   slow_ = true;
   return *extras_;
 }
 
 void CallRecorder::begin(const char* function) {
   slow_ = true;
-  on_ = impl_ != nullptr && impl_->recording();
-  if (impl_ != nullptr && impl_->recorders++ == 0) {
-    record_ = &impl_->recent.claim(function);
+  on_ = log_->recording();
+  if (log_->recorders_++ == 0) {
+    record_ = &log_->recent_.claim(function);
   } else {
-    own_.reset(function);
-    record_ = &own_;
+    Extras& own = extras();
+    own.nested = true;
+    own.own.reset(function);
+    record_ = &own.own;
   }
   if (on_) extras();
 }
 
 void CallRecorder::end() {
-  if (impl_ == nullptr) return;
-  --impl_->recorders;
-  if (record_ == &own_ || extras_) finish();
+  --log_->recorders_;
+  if (extras_ == nullptr) return;
+  const std::unique_ptr<Extras> ended(extras_);
+  // Ends in a destructor: what the ring, a call hook or the log throw goes no further.
+  try {
+    finish();
+  } catch (...) {
+    try {
+      log_->note(std::string(record_->function) + ": the host could not keep the call's record");
+    } catch (...) {
+      // Nothing is left to report with.
+    }
+  }
 }
 
 void CallRecorder::finish() {
-  if (record_ == &own_) impl_->recent.push(own_);
-  if (!extras_) return;
+  if (extras_->nested) log_->recent_.push(extras_->own);
   if (on_) {
     extras_->call.function = record_->function;
-    if (impl_->call_hook) impl_->call_hook(extras_->call);
-    if (impl_->record_calls) impl_->calls.push_back(std::move(extras_->call));
+    log_->finish(std::move(extras_->call));
   }
-  for (const std::string& failure : extras_->failures) impl_->fail(failure);
-}
-
-bool CallFailures::counted_fails(const char* function) {
-  const uint64_t occurrence = ++counts[function];
-  const auto plan = std::find_if(planned.begin(), planned.end(), [&](const Planned& p) {
-    return p.function == function && (p.occurrence == 0 || p.occurrence == occurrence);
-  });
-  if (plan == planned.end()) return false;
-  answered.push_back(std::string(function) + " #" + std::to_string(occurrence));
-  return true;
+  for (auto& failure : extras_->failures) log_->fail(failure.first, failure.second, record_->function);
 }
 
 }  // namespace tamrel_host

@@ -17,10 +17,8 @@ class ChunkedStore {
   using value_type = T;
 
   size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
   T& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
   const T& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
-  T& back() { return (*this)[size_ - 1]; }
   void push_back(T value) { grown() = std::move(value); }
   T& emplace_back() { return grown() = T{}; }  // a value-initialised entry at the end
 

@@ -2,9 +2,16 @@
 // loads it, and the stand-in host answers it from its queue. Windows builds use the system's.
 #if !defined(_WIN32)
 
-#include <cstring>
+#include "open_file_dialog.h"
 
-#include "host_impl.h"
+#include <cstring>
+#include <new>
+
+#include "call_log.h"
+#include "current_models.h"
+#include "host_function_binding.h"
+#include "host_text.h"
+#include "plugin_link.h"
 #include "tamrel/open_file_name.h"
 
 namespace tamrel_host {
@@ -44,34 +51,32 @@ DialogRecord record_of(const OPENFILENAMEA& ofn) {
   return record;
 }
 
-}  // namespace
-}  // namespace tamrel_host
-
-extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struct OPENFILENAMEA* ofn) {
-  using namespace tamrel_host;
-  Host::Impl* impl = current_impl();
-  if (impl == nullptr || ofn == nullptr) return 0;
-  impl->dialogs.push_back(record_of(*ofn));
-  const size_t shown = impl->dialogs.size() - 1;
-  if (impl->dialog_queue.empty()) {
-    impl->fail("the open-file dialog was shown with no answer queued; answered as a cancel");
+int32_t answer_dialog(const HostModels& host, OPENFILENAMEA* ofn) {
+  DialogModel& dialog = *host.dialog;
+  dialog.shown.push_back(record_of(*ofn));
+  const size_t shown = dialog.shown.size() - 1;
+  if (dialog.queue.empty()) {
+    host.log->fail(FailureKind::DialogUnanswered,
+                   "the open-file dialog was shown with no answer queued; answered as a cancel");
     return 0;
   }
-  Host::Impl::DialogAnswer queued = std::move(impl->dialog_queue.front());
-  impl->dialog_queue.pop_front();
+  DialogModel::Answer queued = std::move(dialog.queue.front());
+  dialog.queue.pop_front();
   if (queued.meanwhile) {
-    // The dialog runs the host's message loop: the user's actions reach the plug-in while its
-    // call is still inside the dialog.
-    const bool was_in_plugin = impl->in_plugin;
-    impl->in_plugin = false;
+    // The plug-in's call goes on when the user is done, whatever happened meanwhile.
+    struct UserIn {
+      PluginLink& link;
+      bool was_in_plugin;
+      ~UserIn() { link.user_done(was_in_plugin); }
+    } user_in{*host.link, host.link->let_user_in()};
     queued.meanwhile();
-    impl->in_plugin = was_in_plugin;
   }
-  DialogRecord& record = impl->dialogs[shown];
+  DialogRecord& record = dialog.shown[shown];
   const std::optional<std::string>& answer = queued.path;
   if (!answer) return 0;
   if (ofn->lpstrFile == nullptr || ofn->nMaxFile <= answer->size()) {
-    impl->fail("the open-file dialog has no room for " + quoted(answer->c_str()) + "; answered as a cancel");
+    host.log->fail(FailureKind::DialogNoRoom,
+                   "the open-file dialog has no room for " + quoted(answer->c_str()) + "; answered as a cancel");
     return 0;
   }
   // NOLINTNEXTLINE(clang-analyzer-cplusplus.InnerPointer): optional's operator-> moves no buffer
@@ -83,6 +88,24 @@ extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struc
   ofn->nFileExtension = static_cast<uint16_t>(dot != std::string::npos && dot >= name ? dot + 1 : 0);
   record.answered = *answer;
   return 1;
+}
+
+}  // namespace
+}  // namespace tamrel_host
+
+// A host function like the others: what throws in it answers as a cancel, and is noted.
+extern "C" __attribute__((visibility("default"))) int32_t GetOpenFileNameA(struct OPENFILENAMEA* ofn) {
+  using namespace tamrel_host;
+  const HostModels& host = current_models;
+  if (host.dialog == nullptr || ofn == nullptr) return 0;
+  try {
+    return answer_dialog(host, ofn);
+  } catch (const std::bad_alloc&) {
+    answered_after_exception(*host.log, "GetOpenFileNameA", true);
+  } catch (...) {
+    answered_after_exception(*host.log, "GetOpenFileNameA", false);
+  }
+  return 0;
 }
 
 #endif

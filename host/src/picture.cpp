@@ -160,7 +160,7 @@ bool write_picture(const Host& host, Handle object, const std::string& png_path,
     for (Handle h : record->handles) {
       const std::optional<HandleRecord> handle = host.handle(h);
       if (!handle || !handle->position_set) continue;
-      if (handle->position_type == 1) {
+      if (handle->position_type == CONTROL_HANDLE_POS_TYPE) {
         // Placed in the interface, in pixels from the top left: the radius handle comes first.
         canvas.control_mark(handle->position.x, handle->position.y,
                             control_handles++ == 0 ? kRadiusMark : kFalloffMark);

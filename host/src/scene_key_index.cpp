@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host_impl.h"
+#include "scene_block_index.h"
 
 namespace tamrel_host {
 

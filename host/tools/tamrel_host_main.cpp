@@ -14,6 +14,7 @@
 #include "table_check.h"
 #include "tamrel_host/file_version.h"
 #include "tamrel_host/host.h"
+#include "validate_command.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -30,7 +31,10 @@ void print_usage(std::ostream& out) {
       << "\n"
          "         runs the session script on the plug-in\n"
          "       tamrel-host check-wt FILE\n"
-         "         tells what the plug-in would load from a weight table\n";
+         "         tells what the plug-in would load from a weight table\n"
+         "       tamrel-host validate PLUGIN [--list] [--only PATTERN] [--skip PATTERN] [--seed N] [--repeat N]\n"
+         "                            [--timeout S] [--in-process] [--json FILE] [--out DIR]\n"
+         "         runs the validator's checks on the plug-in, each in a child process\n";
 }
 
 std::string hex(int64_t value) {
@@ -130,6 +134,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     return check_weight_table(words[1], std::cout);
+  }
+  if (words[0] == "validate") {
+    return tamrel_validate::validate_command(std::vector<std::string>(words.begin() + 1, words.end()), argv[0]);
   }
   if (words.size() == 1) return show_plugin(words[0]);
 

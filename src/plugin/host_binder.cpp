@@ -4,6 +4,7 @@
 
 #include "plugin/host_slots.h"
 #include "plugin/plugin_entry.h"
+#include "tamrel/host_function_list.h"
 
 // The typed slots of the functions the plug-in calls.
 #define HOST_CALLED(group, name) name##_fn name = nullptr;
@@ -36,6 +37,46 @@ const BindingRow binding_table[] = {
 #undef HOST_UNUSED
 
 const int binding_table_rows = static_cast<int>(sizeof binding_table / sizeof binding_table[0]);
+
+namespace {
+// The rows with a typed slot are the host functions of tamrel/host_function_list.h: the same
+// names, in the same order, with the same groups. Checked when this file is compiled.
+struct NamedRow {
+  const char* name;
+  uint32_t group;
+};
+
+#define HOST_CALLED(group, name) {#name, group},
+#define HOST_UNUSED(group, name)
+constexpr NamedRow kCalledRows[] = {
+#include "plugin/binding_table.inc"
+};
+#undef HOST_CALLED
+#undef HOST_UNUSED
+
+#define X(name, group) {#name, group},
+constexpr NamedRow kListedRows[] = {TAMREL_CALLED_HOST_FUNCTIONS(X)};
+#undef X
+
+constexpr bool same_name(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+constexpr bool called_rows_are_the_list() {
+  if (sizeof kCalledRows != sizeof kListedRows) return false;
+  for (size_t i = 0; i < sizeof kCalledRows / sizeof kCalledRows[0]; ++i) {
+    if (!same_name(kCalledRows[i].name, kListedRows[i].name) || kCalledRows[i].group != kListedRows[i].group) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(called_rows_are_the_list(), "the HOST_CALLED rows differ from tamrel/host_function_list.h");
+}  // namespace
 
 static void report_missing(const char* name) {
   static char text[96];

@@ -22,6 +22,8 @@ static int process_id() { return static_cast<int>(getpid()); }
 #include <vector>
 
 #include "plugin/plugin_entry.h"
+#include "support/host_checks.h"
+#include "support/linked_plugin.h"
 #include "support/message_boxes.h"
 #include "support/scratch_file.h"
 #include "support/weight_record.h"
@@ -62,17 +64,11 @@ std::string scratch(const std::string& name) {
 const char kTable[] = "Arm\n9\n0.1\n0.2\n0.3\n0.4\n0.5\n0.6\n0.7\n0.8\n0.9\n";
 
 // A host with the linked plug-in, and the 3 x 3 grid that the cases put the effect on.
-struct World {
-  Host host;
+struct World : LinkedPlugin {
   Handle grid = nullptr;
 
-  World() {
-    host.use_linked(messiahAPI, messiahEntry, messiahExit);
-    EXPECT_EQ(host.initialise(), 0);
-  }
+  World() { EXPECT_EQ(host.initialise(), 0); }
   void add_grid() { grid = host.add_grid_object("Grid", 3, 3, 1.0); }
-  WeightState* state(Handle object) const { return weight_record(host, object); }
-  bool shown(const std::string& text) const { return ::shown(host.messages(), text); }
   std::string shown_texts() const { return ::shown_texts(host.messages()); }
   // Removes the effect from every object that still has it: afterwards nothing may be left.
   void remove_all() {
@@ -265,7 +261,7 @@ TEST_P(AllocationFailure, IsReportedUndoneAndRecoveredFrom) {
     }
     w.remove_all();
     EXPECT_EQ(live_blocks, 0) << "blocks left allocated";
-    for (const std::string& failure : w.host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
+    expect_no_host_failures(w.host);
   }
 }
 

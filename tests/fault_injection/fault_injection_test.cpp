@@ -27,6 +27,7 @@
 #endif
 
 #include "plugin/plugin_entry.h"
+#include "support/linked_plugin.h"
 #include "support/message_boxes.h"
 #include "support/scratch_file.h"
 #include "support/weight_record.h"
@@ -48,8 +49,7 @@ std::string scratch(const std::string& name) {
 
 // One session in the stand-in host, with the linked plug-in. What the steps found is kept for
 // the checks that follow them.
-struct World {
-  Host host;
+struct World : LinkedPlugin {
   Handle grid = nullptr;
   Handle target = nullptr;
   std::string table;                                         // the weight table the dialog gives
@@ -57,15 +57,12 @@ struct World {
   std::map<std::string, int32_t> results;                    // the result of each step's plug-in call
   std::map<std::string, std::vector<float>> weights_before;  // the table before each step
 
-  World() { host.use_linked(messiahAPI, messiahEntry, messiahExit); }
-
-  WeightState* state() const { return grid ? weight_record(host, grid) : nullptr; }
+  WeightState* state() const { return grid ? LinkedPlugin::state(grid) : nullptr; }
   std::vector<float> weights() const {
     WeightState* s = state();
     if (s == nullptr || s->w_table == nullptr) return {};
     return std::vector<float>(s->w_table, s->w_table + s->pcount);
   }
-  bool shown(const std::string& text) const { return ::shown(host.messages(), text); }
   // A control of the panel as the user sees it: there and not greyed.
   bool operable(const std::string& label) const {
     const tamrel_host::ControlRecord* c = host.control(label);

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "plugin/plugin_entry.h"
-#include "support/weight_record.h"
-
 namespace tamrel_fuzz {
 
 using tamrel_host::Handle;
@@ -18,12 +15,7 @@ std::string temp_path(const std::string& name) {
          std::to_string(static_cast<long>(getpid())) + "-" + name;
 }
 
-World::World() {
-  host.use_linked(messiahAPI, messiahEntry, messiahExit);
-  require(host.initialise() == 0, "initialise");
-}
-
-WeightState* World::state(Handle object) const { return weight_record(host, object); }
+World::World() { require(host.initialise() == 0, "initialise"); }
 
 namespace {
 // Reads the last entry: under AddressSanitizer an array shorter than `count` stops the run.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_choices.h"
+#include "support/linked_plugin.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 
@@ -17,10 +18,8 @@ namespace tamrel_fuzz {
 std::string temp_path(const std::string& name);
 
 // The stand-in host with the plug-in linked in and initialised.
-struct World {
+struct World : LinkedPlugin {
   World();
-  tamrel_host::Host host;
-  WeightState* state(tamrel_host::Handle object) const;
 };
 
 // For every object with a record: a weight table of pcount floats or none; the edit arrays

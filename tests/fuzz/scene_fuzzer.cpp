@@ -92,9 +92,9 @@ std::string scene_from(Choices& in, size_t* points) {
 // Host failures that come from the scene file itself (a value stored with another type than the
 // plug-in reads it with) are the file's; any other is the plug-in's.
 void check_load(const tamrel_fuzz::World& w, const char* step) {
-  for (const std::string& failure : w.host.failures()) {
-    require(failure.find("is of another type") != std::string::npos,
-            std::string("host strictness failure after ") + step + ": " + failure);
+  for (const tamrel_host::Failure& failure : w.host.failure_records()) {
+    require(failure.kind == tamrel_host::FailureKind::WrongValueType,
+            std::string("host strictness failure after ") + step + ": " + failure.text);
   }
 }
 

@@ -22,10 +22,7 @@ std::string write_scratch(const std::string& name, const std::string& bytes) {
 }
 
 void PluginTest::SetUp() {
-  std::string error;
-  host.record_calls(true);  // the tests read the plug-in's host calls
-  ASSERT_TRUE(host.load(plugin_path(), &error)) << error;
-  ASSERT_EQ(host.initialise(), 0);
+  ASSERT_TRUE(load_plugin(host));  // with the call log on: the tests read the plug-in's host calls
   host.clear_calls();
   host.clear_messages();
 }
@@ -35,7 +32,7 @@ void PluginTest::TearDown() {
   for (tamrel_host::Handle carried : host.objects()) {
     if (host.has_effect(carried)) host.remove_effect(carried);
   }
-  for (const std::string& failure : host.failures()) ADD_FAILURE() << "host strictness failure: " << failure;
+  expect_no_host_failures(host);
 }
 
 tamrel_host::Handle PluginTest::add_grid_with_created_map(const std::string& name, int width, int height) {

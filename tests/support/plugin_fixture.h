@@ -6,10 +6,9 @@
 
 #include <string>
 
+#include "support/host_checks.h"
 #include "tamrel_host/host.h"
 
-// Path of the plug-in under test.
-std::string plugin_path();
 // A scratch file path unique to the running test.
 std::string scratch_path(const std::string& name);
 // Writes `bytes` to the running test's scratch file `name` and gives its path.

@@ -23,10 +23,20 @@
 #include <vector>
 
 #include "tamrel/host_api.h"
+#include "tamrel_host/failure.h"
 
 namespace tamrel_host {
 
 using Handle = H;
+
+// The models a Host owns (host/src): the call log, the scene, the panel, the link to the
+// plug-in and the open-file dialog.
+class CallLog;
+class SceneModel;
+class PanelModel;
+class PluginLink;
+struct DialogModel;
+struct HostModels;
 
 struct Point {
   double x = 0, y = 0, z = 0;
@@ -192,7 +202,8 @@ class Host {
   void use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit);
   int32_t call_api();  // messiahAPI
   // messiahEntry with the host's lookup; the name buffer is the host's own 256 bytes unless given.
-  int32_t call_entry(uint32_t word3 = 0x103000, uint32_t word4 = 2, char* name_buffer = nullptr);
+  int32_t call_entry(uint32_t word3 = HOST_API_VERSION, uint32_t word4 = ENTRY_WORD4_VALUE,
+                     char* name_buffer = nullptr);
   void call_exit();
   // messiahAPI, then messiahEntry with words that pass: the status messiahEntry gave.
   int32_t initialise();
@@ -284,10 +295,13 @@ class Host {
   const std::vector<std::string>& failed_calls() const;
   const std::vector<MessageBox>& messages() const;
   void clear_messages();
-  const std::vector<std::string>& failures() const;  // strictness failures, each with its context
-  void clear_failures();                             // for tests that provoke a failure on purpose
-  // Out-of-range requests answered without touching the caller's memory, and the like: what a
-  // real host would answer quietly, kept for tests to look at. Not failures.
+  const std::vector<std::string>& failures() const;     // strictness failures, each with its context
+  const std::vector<Failure>& failure_records() const;  // the same, each with its kind
+  std::vector<FailureKind> failure_kinds() const;       // the kind of each, in order
+  void clear_failures();                                // for tests that provoke a failure on purpose
+  // Out-of-range requests answered without touching the caller's memory, an allocation that
+  // failed inside a host function (answered as a failing host does), and the like: what a real
+  // host would answer quietly, kept for tests to look at. Not failures.
   const std::vector<std::string>& notes() const;
   std::vector<int32_t> refresh_requests() const;  // the codes of every fxInterfaceUpdate
 
@@ -304,18 +318,26 @@ class Host {
   // The first live armature with a data block that holds `object`'s handle: the one the plug-in
   // made to edit it. Null when there is none.
   Handle edit_armature_of(Handle object) const;
-  std::optional<ActionRecord> action(Handle action) const;  // none unless its handle lives
+  std::optional<ActionRecord> action(Handle action) const;         // none unless its handle lives
   std::map<Handle, std::vector<SceneBlock>> scene_blocks() const;  // of the last save or load
 
   // Hooks for the runner: called with every message box and host call as they happen.
   void on_message(std::function<void(const MessageBox&)> hook);
   void on_call(std::function<void(const HostCall&)> hook);
 
-  struct Impl;
-  Impl& impl();
+  // Every host function answers what a failing host answers (none or 0) rather than let an
+  // exception out into the plug-in: an allocation that fails is a note, anything else a failure
+  // of kind HostError.
 
  private:
-  std::unique_ptr<Impl> impl_;
+  HostModels models() const;
+
+  std::unique_ptr<CallLog> log_;
+  std::unique_ptr<SceneModel> scene_;
+  std::unique_ptr<PanelModel> panel_;
+  std::unique_ptr<PluginLink> link_;
+  std::unique_ptr<DialogModel> dialog_;
+  Host* previous_;  // the current host when this one was made
 };
 
 // The current Host of the process, or null.

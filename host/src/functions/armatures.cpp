@@ -1,0 +1,229 @@
+// Host functions of the armatures group: armatures and their keyed data blocks, the handles on
+// them, and how each handle looks and where it stands. A display update places and colours a
+// million handles: those two have a quick path of their own.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "current_models.h"
+#include "host_function_binding.h"
+#include "plugin_link.h"
+#include "scene_model.h"
+
+namespace tamrel_host {
+
+namespace {
+
+SceneModel& scene() { return *current_models.scene; }
+
+void keep_color(HandleEntry& entry, const float* rgb) {
+  entry.color = {{rgb[0], rgb[1], rgb[2]}};
+  entry.color_set = 1;
+}
+
+void keep_position(HandleEntry& entry, const double* xyz) {
+  entry.position = {{xyz[0], xyz[1], xyz[2]}};
+  entry.position_set = 1;
+}
+
+// fxHandleColorSet and fxHandlePosSet: three values for a live handle, kept by Keep.
+template <class T, void (*Keep)(HandleEntry&, const T*)>
+[[gnu::always_inline]] inline int32_t set_triple(CallRecorder& call, const char* what, H handle, const T* values,
+                                                 int32_t zero) {
+  call.handle_triple(handle, values, zero);
+  HandleEntry* entry = scene().handle(handle, call);
+  if (entry == nullptr) return 0;
+  if (values == nullptr) {
+    call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without " + what);
+    return 0;
+  }
+  if (call.injected()) return 0;
+  Keep(*entry, values);
+  return 1;
+}
+
+// Their quick path: the body's common case, a live handle and three values, with the record
+// handle_triple() writes.
+template <class T, void (*Keep)(HandleEntry&, const T*)>
+std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H handle, const T* values,
+                                        int32_t zero) noexcept {
+  HandleEntry* entry = values != nullptr ? scene().live_handle(handle) : nullptr;
+  if (entry == nullptr) return std::nullopt;
+  CallRecorder::quick_record(log, function)
+      .add_handle_triple(CallRecorder::element_type<T>(), reinterpret_cast<uintptr_t>(handle), values, zero);
+  Keep(*entry, values);
+  return 1;
+}
+
+[[gnu::always_inline]] inline int32_t set_icon(CallRecorder& call, H handle, int32_t zero, const char* icon,
+                                               int32_t zero2, bool active) {
+  call.hi(handle, zero).s(icon).i(zero2);
+  HandleEntry* entry = scene().handle(handle, call);
+  if (entry == nullptr) return 0;
+  if (icon == nullptr) call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without an icon");
+  if (call.injected()) return 0;
+  (active ? entry->active_icon : entry->icon) = scene().intern(icon);
+  return 1;
+}
+
+// The offset of a handle's name in the store; the failure when the store is full.
+uint32_t kept_name(CallRecorder& call, const char* name) {
+  const uint32_t kept = scene().names.keep(name ? name : "");
+  if (kept == NameStore::kFull) {
+    call.fail(FailureKind::StoreFull,
+              std::string(call.function()) + ": the host's 4 GiB of names are taken; the name is not kept");
+  }
+  return kept;
+}
+
+}  // namespace
+
+template <>
+struct QuickPath<names::fxHandleColorSet> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H handle, const float* rgb, int32_t zero) noexcept {
+    return set_triple_quick<float, keep_color>(log, names::fxHandleColorSet, handle, rgb, zero);
+  }
+};
+
+template <>
+struct QuickPath<names::fxHandlePosSet> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H handle, const double* xyz, int32_t zero) noexcept {
+    return set_triple_quick<double, keep_position>(log, names::fxHandlePosSet, handle, xyz, zero);
+  }
+};
+
+TAMREL_HOST_FUNCTION(fxDataCreate)(CallRecorder& call, H owner, const char* key, int32_t zero, int32_t size) {
+  call.h(owner).s(key).i(zero).i(size);
+  ArmatureEntry* entry = scene().armature(owner, call);
+  if (entry == nullptr) return nullptr;
+  if (key == nullptr || size <= 0) {
+    call.fail(FailureKind::MissingArgument, "fxDataCreate without a key or with size " + int_text(size));
+    return nullptr;
+  }
+  if (call.injected()) return nullptr;
+  auto& block = entry->record.data[key];
+  block.assign(static_cast<size_t>(size), 0);
+  return block.data();
+}
+
+TAMREL_HOST_FUNCTION(fxDataGet)(CallRecorder& call, H owner, const char* key, int32_t zero) {
+  call.h(owner).s(key).i(zero);
+  ArmatureEntry* entry = scene().armature(owner, call);
+  if (entry == nullptr || key == nullptr || call.injected()) return nullptr;
+  auto found = entry->record.data.find(key);
+  return found == entry->record.data.end() ? nullptr : found->second.data();
+}
+
+TAMREL_HOST_FUNCTION(fxArmatureCreate)(CallRecorder& call, const char* name, int32_t flags) {
+  call.s(name).i(flags);
+  if (call.injected()) return nullptr;
+  SceneModel& s = scene();
+  ArmatureEntry entry;
+  entry.record.armature = make_handle(Kind::Armature, s.armatures.size());
+  entry.record.name = name ? name : "";
+  entry.record.flags = flags;
+  s.armatures.push_back(std::move(entry));
+  return s.armatures.back().record.armature;
+}
+
+TAMREL_HOST_FUNCTION(fxArmatureDelete)(CallRecorder& call, H armature, int32_t zero) {
+  call.h(armature).i(zero);
+  ArmatureEntry* entry = scene().armature(armature, call);
+  if (entry == nullptr || call.injected()) return 0;
+  scene().delete_armature(*entry);
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H armature, H parent, int32_t zero) {
+  call.s(name).h(armature).h(parent).i(zero);
+  SceneModel& s = scene();
+  ArmatureEntry* entry = s.armature(armature, call);
+  if (entry == nullptr) return nullptr;
+  if (parent != armature) {
+    HandleEntry* parent_entry = s.handle(parent, call);
+    if (parent_entry == nullptr) return nullptr;
+    if (parent_entry->armature != handle_id(armature)) {
+      call.fail(FailureKind::ForeignParent,
+                handle_text(parent) + " belongs to another armature than " + handle_text(armature));
+    }
+  }
+  if (call.injected()) return nullptr;
+  const uint32_t kept = kept_name(call, name);
+  const Handle made = make_handle(Kind::ArmatureHandle, s.handles.size());
+  HandleEntry& handle = s.handles.emplace_back();
+  handle.armature = handle_id(armature);
+  handle.name = kept;
+  handle.alive = 1;
+  entry->add_handle(handle_id(made));
+  return made;
+}
+
+TAMREL_HOST_FUNCTION(fxHandleRename)(CallRecorder& call, H handle, const char* name, int32_t zero) {
+  call.h(handle).s(name).i(zero);
+  HandleEntry* entry = scene().handle(handle, call);
+  if (entry == nullptr || call.injected()) return 0;
+  entry->name = kept_name(call, name);
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxHandleColorSet)(CallRecorder& call, H handle, const float* rgb, int32_t zero) {
+  return set_triple<float, keep_color>(call, "a colour", handle, rgb, zero);
+}
+
+TAMREL_HOST_FUNCTION(fxHandlePosSet)(CallRecorder& call, H handle, const double* xyz, int32_t zero) {
+  return set_triple<double, keep_position>(call, "a position", handle, xyz, zero);
+}
+
+TAMREL_HOST_FUNCTION(fxHandleOptionsSet)(CallRecorder& call, H handle, int32_t options, int32_t zero) {
+  call.hi(handle, options).i(zero);
+  HandleEntry* entry = scene().handle(handle, call);
+  if (entry == nullptr || call.injected()) return 0;
+  entry->options = options;
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxHandlePosTypeSet)(CallRecorder& call, H handle, int32_t type, int32_t zero) {
+  call.h(handle).i(type).i(zero);
+  HandleEntry* entry = scene().handle(handle, call);
+  if (entry == nullptr || call.injected()) return 0;
+  entry->position_type = type;
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxHandleMouseOffset)(CallRecorder& call, H handle, int32_t* x, int32_t* y, int32_t zero) {
+  call.h(handle);
+  HandleEntry* entry = scene().handle(handle, call);
+  if (entry == nullptr || x == nullptr || y == nullptr) {
+    if (entry != nullptr)
+      call.fail(FailureKind::MissingArgument, "fxHandleMouseOffset without a place for the offsets");
+    call.untouched().untouched().i(zero);
+    return 0;
+  }
+  if (call.injected()) return 0;
+  const PluginLink& link = *current_models.link;
+  if (!link.dragging) current_models.log->note("fxHandleMouseOffset outside a drag: (0, 0)");
+  *x = link.dragging ? link.drag_dx : 0;
+  *y = link.dragging ? link.drag_dy : 0;
+  call.i(*x).i(*y).i(zero);
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxHandleIconSet)(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
+  return set_icon(call, handle, zero, icon, zero2, false);
+}
+
+TAMREL_HOST_FUNCTION(fxHandleIconActiveSet)
+(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
+  return set_icon(call, handle, zero, icon, zero2, true);
+}
+
+TAMREL_HOST_FUNCTION(fxHandleArmature)(CallRecorder& call, H handle, int32_t zero) {
+  call.h(handle).i(zero);
+  HandleEntry* entry = scene().handle(handle, call);
+  if (entry == nullptr || call.injected()) return nullptr;
+  return make_handle(Kind::Armature, entry->armature - 1);
+}
+
+}  // namespace tamrel_host

@@ -1,0 +1,52 @@
+// Host functions of the modules group: a module's description and message masks, then its
+// registration, which takes them.
+#include <string>
+#include <utility>
+
+#include "current_models.h"
+#include "host_function_binding.h"
+#include "plugin_link.h"
+
+namespace tamrel_host {
+
+TAMREL_HOST_FUNCTION(fxModuleDescription)(CallRecorder& call, const char* text, int32_t zero) {
+  call.s(text).i(zero);
+  if (call.injected()) return 0;
+  current_models.link->pending_description = text ? text : "";
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxModuleAccess)(CallRecorder& call, int32_t kind, int64_t mask, int32_t zero) {
+  call.i(kind).i(mask).i(zero);
+  if (call.injected()) return 0;
+  current_models.link->pending_masks[kind] = mask;
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxModuleRegister)
+(CallRecorder& call, int32_t type, const char* name, module_callback_fn callback, int32_t options) {
+  call.i(type).s(name);
+  call.callback(reinterpret_cast<const void*>(callback));
+  call.i(options);
+  PluginLink& link = *current_models.link;
+  if (name == nullptr || callback == nullptr) {
+    call.fail(FailureKind::MissingArgument, "fxModuleRegister without a name or a callback");
+  }
+  if (call.injected()) {
+    if (name != nullptr) link.refused_modules.insert(name);
+    return 0;
+  }
+  ModuleRecord module;
+  module.type = type;
+  module.name = name ? name : "";
+  module.description = link.pending_description.value_or("");
+  module.masks = std::move(link.pending_masks);
+  module.callback = callback;
+  module.options = options;
+  link.pending_description.reset();
+  link.pending_masks.clear();
+  link.modules.push_back(std::move(module));
+  return 1;
+}
+
+}  // namespace tamrel_host

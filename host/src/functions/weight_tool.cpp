@@ -1,0 +1,39 @@
+// Host functions of the weight tool: the target of a weight-tool request and the values handed
+// to it.
+#include "current_models.h"
+#include "host_function_binding.h"
+#include "plugin_link.h"
+
+namespace tamrel_host {
+
+TAMREL_HOST_FUNCTION(fxWeightToolData)(CallRecorder& call, H* target, int32_t zero, int32_t zero2) {
+  const PluginLink& link = *current_models.link;
+  if (target == nullptr || link.tool == nullptr) {
+    call.fail(FailureKind::OutsideRequest,
+              "fxWeightToolData outside a weight-tool request or without a place to write");
+    call.untouched().i(zero).i(zero2);
+    return 0;
+  }
+  if (call.injected()) return 0;
+  *target = link.tool_target;
+  call.h(*target).i(zero).i(zero2);
+  return 1;
+}
+
+TAMREL_HOST_FUNCTION(fxWeightToolValueSet)(CallRecorder& call, int32_t index, float weight, int32_t zero) {
+  call.i(index).f(weight).i(zero);
+  const PluginLink& link = *current_models.link;
+  if (link.tool == nullptr) {
+    call.fail(FailureKind::OutsideRequest, "fxWeightToolValueSet outside a weight-tool request");
+    return 0;
+  }
+  if (call.injected()) return 0;
+  link.tool->values.emplace_back(index, weight);
+  if (index < 0 || static_cast<uint32_t>(index) >= link.tool_points) {
+    link.tool->ignored.push_back(index);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace tamrel_host

@@ -1,0 +1,157 @@
+// Calling the plug-in: one call at a time, module messages as the module's masks allow, and the
+// refresh that runs after a call that asked for one.
+#include "plugin_link.h"
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host_functions.h"
+
+namespace tamrel_host {
+
+namespace {
+// Rounds of refresh after one plug-in call before the host gives up on a plug-in that keeps
+// asking for more.
+constexpr int kRefreshRounds = 8;
+}  // namespace
+
+std::optional<int32_t> PluginLink::call_plugin(const char* what, const std::function<int32_t()>& call) {
+  if (in_plugin_) {
+    log_.fail(FailureKind::ReEntered, std::string("re-entrant call of the plug-in (") + what + ") while it is running");
+    return std::nullopt;
+  }
+  in_plugin_ = true;
+  ++plugin_calls_;
+  const int32_t result = call();
+  in_plugin_ = false;
+  return result;
+}
+
+std::optional<int32_t> PluginLink::deliver(const ModuleRecord* module, Handle context, Handle target, int32_t kind,
+                                           int64_t subcode) {
+  if (module == nullptr || module->callback == nullptr) return std::nullopt;
+  auto mask = module->masks.find(kind);
+  if (mask == module->masks.end() || subcode == 0 || (mask->second & subcode) != subcode) return std::nullopt;
+  module_callback_fn callback = module->callback;
+  return call_plugin("module callback", [&] { return callback(context, target, kind, subcode); });
+}
+
+std::optional<int32_t> PluginLink::deliver_effect(Handle context, Handle object, int32_t kind, int64_t subcode) {
+  return deliver(module_of_type(MODULE_TYPE_EFFECT), context, object, kind, subcode);
+}
+
+void PluginLink::refresh() {
+  // Inside a plug-in call the refresh waits for the call to return; the re-entrant delivery
+  // that led here has been reported already.
+  if (in_plugin_) return;
+  int rounds = 0;
+  while (panel_.refresh_pending) {
+    if (rounds++ == kRefreshRounds) {
+      log_.fail(FailureKind::RefreshLoop,
+                "the plug-in keeps asking for refreshes; gave up after " + std::to_string(kRefreshRounds) + " rounds");
+      panel_.refresh_pending = false;
+      return;
+    }
+    panel_.refresh_pending = false;
+    if (panel_.shown_object != nullptr) {
+      const size_t end = panel_.controls.size();
+      for (size_t i = panel_.set_controls_begin; i < end; ++i) {
+        control_callback_fn callback = panel_.controls[i].callback;
+        Handle control_handle = panel_.controls[i].handle;
+        Handle shown = panel_.shown_object;
+        if (callback == nullptr) continue;
+        call_plugin("control refresh", [&] { return callback(control_handle, shown, nullptr, CON_EVENT_REFRESH); });
+      }
+    }
+    for (size_t i = 0; i < scene_.objects.size(); ++i) {
+      if (scene_.objects[i].has_effect)
+        deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_UPDATE, UPDATE_DISPLAY);
+    }
+  }
+}
+
+bool PluginLink::open(const std::string& path, std::string* error) {
+  api_fn_ = nullptr;
+  entry_fn_ = nullptr;
+  exit_fn_ = nullptr;
+  if (!library_.open(path, error)) return false;
+  void* api = library_.symbol("messiahAPI");
+  void* entry = library_.symbol("messiahEntry");
+  void* exit = library_.symbol("messiahExit");
+  if (api == nullptr || entry == nullptr || exit == nullptr) {
+    if (error) {
+      *error = path + " lacks the export";
+      if (!api) *error += " messiahAPI";
+      if (!entry) *error += " messiahEntry";
+      if (!exit) *error += " messiahExit";
+    }
+    library_.close();
+    return false;
+  }
+  api_fn_ = reinterpret_cast<messiah_api_fn>(api);
+  entry_fn_ = reinterpret_cast<messiah_entry_fn>(entry);
+  exit_fn_ = reinterpret_cast<messiah_exit_fn>(exit);
+  return true;
+}
+
+void PluginLink::use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit) {
+  library_.close();
+  api_fn_ = api;
+  entry_fn_ = entry;
+  exit_fn_ = exit;
+}
+
+int32_t PluginLink::call_api() {
+  if (api_fn_ == nullptr) {
+    log_.fail(FailureKind::NoPlugin, "messiahAPI called with no plug-in loaded");
+    return -1;
+  }
+  messiah_api_fn api = api_fn_;
+  return call_plugin("messiahAPI", [&] { return api(); }).value_or(-1);
+}
+
+int32_t PluginLink::call_entry(uint32_t word3, uint32_t word4, char* buffer_given) {
+  if (entry_fn_ == nullptr) {
+    log_.fail(FailureKind::NoPlugin, "messiahEntry called with no plug-in loaded");
+    return -1;
+  }
+  char* buffer = buffer_given;
+  if (buffer == nullptr) {
+    // A pattern that shows which bytes the plug-in wrote; the 257th byte always ends the text.
+    std::memset(name_buffer_.data(), '*', 256);
+    name_buffer_[256] = '\0';
+    buffer = name_buffer_.data();
+  }
+  messiah_entry_fn entry = entry_fn_;
+  return call_plugin("messiahEntry", [&] { return entry(buffer, &tamrel_host_lookup, word3, word4); }).value_or(-1);
+}
+
+void PluginLink::call_exit() {
+  if (exit_fn_ == nullptr) {
+    log_.fail(FailureKind::NoPlugin, "messiahExit called with no plug-in loaded");
+    return;
+  }
+  messiah_exit_fn exit = exit_fn_;
+  call_plugin("messiahExit", [&] {
+    exit();
+    return 0;
+  });
+}
+
+const ModuleRecord* PluginLink::module_of_type(int32_t type) const {
+  for (const ModuleRecord& m : modules) {
+    if (m.type == type) return &m;
+  }
+  return nullptr;
+}
+
+const ModuleRecord* PluginLink::module_named(std::string_view name) const {
+  for (const ModuleRecord& m : modules) {
+    if (m.name == name) return &m;
+  }
+  return nullptr;
+}
+
+}  // namespace tamrel_host

@@ -1,0 +1,91 @@
+// The link to the plug-in: the library and its three exports, the lookup's record and the
+// modules registered through it, and every call into the plug-in, one at a time: module messages
+// as the modules' masks allow, control callbacks, and the refresh that runs after a call that
+// asked for one. It also holds what a call delivers beyond its arguments: the drag's mouse
+// offsets and the weight-tool request.
+#ifndef TAMREL_HOST_PLUGIN_LINK_H
+#define TAMREL_HOST_PLUGIN_LINK_H
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "call_log.h"
+#include "panel_model.h"
+#include "plugin_library.h"
+#include "scene_model.h"
+#include "tamrel_host/host.h"
+
+namespace tamrel_host {
+
+class PluginLink {
+ public:
+  PluginLink(CallLog& log, PanelModel& panel, SceneModel& scene) : log_(log), panel_(panel), scene_(scene) {}
+
+  // ---- the library and its exports (see Host::load and the calls of the exports)
+  bool open(const std::string& path, std::string* error);
+  void use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit);
+  int32_t call_api();
+  int32_t call_entry(uint32_t word3, uint32_t word4, char* buffer_given);  // null: the link's own buffer
+  void call_exit();
+  void close() { library_.close(); }  // the library goes; the exports are not called again
+  // The link's own buffer after call_entry: its 256 bytes are filled with '*' before each call,
+  // so the bytes the plug-in wrote show; a 257th byte always ends the text.
+  const char* name_buffer() const { return name_buffer_.data(); }
+
+  // ---- the lookup and the modules
+  std::unordered_set<std::string> lacking;  // names the lookup answers null
+  std::vector<Lookup> lookups;
+  std::vector<ModuleRecord> modules;
+  std::unordered_set<std::string> refused_modules;  // registrations answered with a failure
+  std::optional<std::string> pending_description;   // for the module registered next
+  std::map<int32_t, int64_t> pending_masks;
+  const ModuleRecord* module_of_type(int32_t type) const;
+  const ModuleRecord* module_named(std::string_view name) const;
+
+  // ---- what is being delivered
+  bool dragging = false;
+  int32_t drag_dx = 0, drag_dy = 0;
+  WeightToolResult* tool = nullptr;  // the weight-tool request, while one runs
+  Handle tool_target = nullptr;
+  uint32_t tool_points = 0;
+
+  // ---- calling the plug-in
+  bool in_plugin() const { return in_plugin_; }
+  // The dialog runs the host's message loop: the user's actions reach the plug-in while its call
+  // is still inside the dialog. Gives whether the plug-in was running.
+  bool let_user_in() { return std::exchange(in_plugin_, false); }
+  void user_done(bool was_in_plugin) { in_plugin_ = was_in_plugin; }
+  uint64_t plugin_calls() const { return plugin_calls_; }  // serial of the current or last call
+  // One call into the plug-in: none (and a failure) when it is already running.
+  std::optional<int32_t> call_plugin(const char* what, const std::function<int32_t()>& call);
+  std::optional<int32_t> deliver(const ModuleRecord* module, Handle context, Handle target, int32_t kind,
+                                 int64_t subcode);
+  std::optional<int32_t> deliver_effect(Handle context, Handle object, int32_t kind, int64_t subcode);
+  // The refresh a plug-in call asked for: the panel's controls, then the display of every object
+  // with the effect, again while the plug-in asks for more. Waits while the plug-in runs.
+  void refresh();
+
+ private:
+  CallLog& log_;
+  PanelModel& panel_;
+  SceneModel& scene_;
+  PluginLibrary library_;
+  messiah_api_fn api_fn_ = nullptr;
+  messiah_entry_fn entry_fn_ = nullptr;
+  messiah_exit_fn exit_fn_ = nullptr;
+  std::array<char, 257> name_buffer_{};
+  bool in_plugin_ = false;
+  uint64_t plugin_calls_ = 0;
+};
+
+}  // namespace tamrel_host
+
+#endif

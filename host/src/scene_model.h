@@ -1,0 +1,188 @@
+// The scene model: the objects and their meshes, the armatures, handles and actions the plug-in
+// makes, the scenes being saved or loaded with their blocks, and the texts kept for them. A
+// handle's id is its index + 1 in the table of its kind (host_text.h). Look-ups come in two
+// sorts: checked ones for the host functions, which record a failure with the call for a handle
+// that is null, of another kind, never given out or dead; and quiet ones for the Host's own
+// accessors.
+#ifndef TAMREL_HOST_SCENE_MODEL_H
+#define TAMREL_HOST_SCENE_MODEL_H
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "call_recorder.h"
+#include "chunked_store.h"
+#include "host_text.h"
+#include "name_store.h"
+#include "scene_block_index.h"
+#include "tamrel_host/host.h"
+
+namespace tamrel_host {
+
+struct ObjectEntry {
+  std::string name;
+  Mesh mesh;
+  void* type_data = nullptr;
+  bool has_effect = false;
+};
+
+// An armature keeps its handles as runs of consecutive ids: the million handles edit mode makes
+// one after another are one run of 8 bytes, with nothing to grow and copy as they come. The
+// record's list of handles is written out from the runs when the host is asked for it.
+struct ArmatureEntry {
+  struct Run {
+    uint32_t first;  // a handle id
+    uint32_t count;
+  };
+  ArmatureRecord record;  // record.handles: see Host::armature()
+  std::vector<Run> runs;
+  size_t handle_count = 0;
+  bool alive = true;
+
+  void add_handle(uint32_t id) {
+    if (runs.empty() || runs.back().first + runs.back().count != id) {
+      runs.push_back(Run{id, 0});
+    }
+    ++runs.back().count;
+    ++handle_count;
+  }
+  template <class F>
+  void for_each_handle(F&& f) const {
+    for (const Run& run : runs) {
+      for (uint32_t k = 0; k < run.count; ++k) f(run.first + k);
+    }
+  }
+};
+
+// A handle as the host keeps it, one per mesh point in edit mode: 64 bytes, one cache line, with
+// what a display update sets (colour, position, the flags) all in it. Its own id is its index + 1;
+// names, icons and its armature are ids or offsets rather than pointers.
+struct alignas(64) HandleEntry {
+  std::array<float, 3> color;
+  uint16_t icon;         // interned id, 0 until set
+  uint16_t active_icon;  // interned id, 0 until set
+  std::array<double, 3> position;
+  int32_t position_type;
+  int32_t options;
+  uint32_t armature;           // the id of its armature
+  uint32_t name;               // the offset of its name in the name store
+  uint32_t first_action;       // the id of the first action made on it, 0 for none
+  uint32_t action_count : 28;  // no more than there are handle ids
+  uint32_t alive : 1;
+  uint32_t color_set : 1;
+  uint32_t position_set : 1;
+};
+static_assert(sizeof(HandleEntry) == 64, "a handle entry is one cache line");
+
+// An action lives as long as its handle.
+struct ActionEntry {
+  uint32_t handle;  // the id of its handle
+  int32_t a, b;
+  uint16_t module;  // interned id
+};
+
+// The format handle an object's STATE_SAVE or STATE_LOAD message carries, with its blocks.
+struct SceneEntry {
+  Handle object = nullptr;
+  std::vector<uint32_t> blocks;  // ids of format blocks
+  bool alive = true;
+};
+
+// The entry a handle names in one of the host's tables, or null, with no failure recorded: a
+// handle of that kind that the host gave out. In line: the host's own look-ups use it, and so
+// does the common case of every check of a handle the plug-in passes.
+template <class Entries>
+auto quiet(Entries& entries, Handle h, Kind kind) -> decltype(&entries[0]) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+  const uintptr_t id = word & kMaxId;
+  if ((word >> kKindShift) != static_cast<uintptr_t>(kind) || id == 0 || id > entries.size()) return nullptr;
+  return &entries[id - 1];
+}
+
+class SceneModel {
+ public:
+  explicit SceneModel(CallLog& log) : log_(log) {}
+
+  std::vector<ObjectEntry> objects;
+  std::vector<ArmatureEntry> armatures;
+  ChunkedStore<HandleEntry> handles;  // a million in edit mode
+  ChunkedStore<ActionEntry> actions;
+  std::vector<SceneEntry> scenes;
+  std::vector<FormatEntry> formats;
+  NameStore names;
+
+  // Checked: the entry, or null after a failure with the call. In line where the calls made
+  // most ask: every mesh call, a million handles in edit mode, a million of them a display.
+  ObjectEntry* object(Handle h, CallRecorder& call) {
+    ObjectEntry* entry = quiet(objects, h, Kind::Object);
+    return entry != nullptr ? entry : checked_object(h, call);
+  }
+  ArmatureEntry* armature(Handle h, CallRecorder& call) {
+    ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+    return entry != nullptr && entry->alive ? entry : checked_armature(h, call);
+  }
+  HandleEntry* handle(Handle h, CallRecorder& call) {
+    HandleEntry* entry = live_handle(h);
+    return entry != nullptr ? entry : checked_handle(h, call);
+  }
+  ActionEntry* action(Handle h, CallRecorder& call);
+  SceneEntry* scene(Handle h, CallRecorder& call);
+  FormatEntry* format(Handle h, CallRecorder& call);
+
+  // Quiet: the entry, or null with nothing recorded.
+  ObjectEntry* find_object(Handle h) { return quiet(objects, h, Kind::Object); }
+  const ObjectEntry* find_object(Handle h) const { return quiet(objects, h, Kind::Object); }
+  ArmatureEntry* find_armature(Handle h) {
+    ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+    return entry && entry->alive ? entry : nullptr;
+  }
+  const ArmatureEntry* find_armature(Handle h) const {
+    const ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+    return entry && entry->alive ? entry : nullptr;
+  }
+  HandleEntry* live_handle(Handle h) {
+    HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
+    return entry != nullptr && entry->alive ? entry : nullptr;
+  }
+  const HandleEntry* live_handle(Handle h) const {
+    const HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
+    return entry != nullptr && entry->alive ? entry : nullptr;
+  }
+  bool action_alive(const ActionEntry& entry) const { return handles[entry.handle - 1].alive != 0; }
+
+  // Kills the armature, its handles and with them their actions, and drops its data blocks.
+  void delete_armature(ArmatureEntry& entry);
+
+  // What the host knows of its entries, written out for its callers (see Host::armature and
+  // the other accessors of the same names).
+  std::vector<Handle> live_armatures() const;
+  const ArmatureRecord* armature_record(Handle armature);  // its list of handles brought up to date
+  std::optional<HandleRecord> handle_record(Handle handle) const;
+  Handle handle_named(Handle armature, const std::string& name) const;
+  Handle edit_armature_of(Handle object) const;
+  std::optional<ActionRecord> action_record(Handle action) const;
+
+  // Icons and module names, each kept once: the id of a text (from 1), or 0 after a failure
+  // when 65535 texts are kept.
+  uint16_t intern(const char* text);
+  const std::string* interned_text(uint16_t id) const { return id == 0 ? nullptr : &interned_[id - 1u]; }
+  std::string_view module_text(uint16_t id) const { return id == 0 ? std::string_view() : interned_[id - 1u]; }
+
+ private:
+  ObjectEntry* checked_object(Handle h, CallRecorder& call);
+  ArmatureEntry* checked_armature(Handle h, CallRecorder& call);
+  HandleEntry* checked_handle(Handle h, CallRecorder& call);
+
+  CallLog& log_;
+  std::deque<std::string> interned_;  // a handful
+  uint16_t last_interned_ = 0;        // the id found last: the same icon is set a million times
+};
+
+}  // namespace tamrel_host
+
+#endif

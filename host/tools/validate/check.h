@@ -1,0 +1,98 @@
+// The validator's checks: one named claim about a plug-in file each, with its cases. A case runs
+// in a child process of its own and ends passed, failed, skipped or crashed.
+#ifndef TAMREL_VALIDATE_CHECK_H
+#define TAMREL_VALIDATE_CHECK_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tamrel_host/host.h"
+
+namespace tamrel_validate {
+
+enum class Outcome { Passed, Failed, Skipped, Crashed };
+const char* outcome_name(Outcome outcome);  // "passed", "failed", "skipped", "crashed"
+
+// What a run was asked for, the same in the validator and in every child it starts.
+struct Settings {
+  std::string plugin;   // the plug-in file under test
+  std::string self;     // this program, for the command lines it prints and starts
+  std::string out_dir;  // where the checks write their tables, scenes and sessions
+  uint64_t seed = 0;
+  uint32_t repeat = 1;  // how deep the seeded and repeated checks go
+  double timeout = 60;  // seconds a case may take
+  bool in_process = false;
+};
+
+// What a check needs of the plug-in file and of this process.
+enum class Need {
+  File,        // only the file's bytes
+  Load,        // the plug-in loaded into this process
+  HostDialog,  // loaded, with the stand-in host's own open-file dialog (not the system's)
+};
+
+class CallRing;
+
+// One case as it runs: its claims, each an expectation that holds or not (all are checked, each
+// failed one kept with its message), or the reason it cannot run here.
+class CaseRun {
+ public:
+  CaseRun(const Settings& settings, size_t index, std::string name, CallRing* ring);
+
+  const Settings& settings;
+  const size_t index;
+  const std::string name;
+
+  bool expect(bool holds, const std::string& message);
+  void skip(const std::string& reason);
+  void note(const std::string& line);  // shown with the result whether it holds or not
+
+  bool failed() const { return !failures_.empty(); }
+  bool skipped() const { return !skip_reason_.empty(); }
+  Outcome outcome() const;
+  std::string details() const;  // the failures (or the skip reason) and the notes, one a line
+
+  // A stand-in host with a fresh copy of the plug-in loaded (not yet initialised), its host calls
+  // kept in the case's ring of last calls; null after a failed expectation when it cannot load.
+  std::unique_ptr<tamrel_host::Host> host();
+  // Every strictness failure the host recorded, as failed expectations.
+  void expect_no_failures(const tamrel_host::Host& host, const std::string& where);
+  // A scratch path of this case under the output folder.
+  std::string scratch(const std::string& file) const;
+
+ private:
+  CallRing* ring_;
+  std::vector<std::string> failures_;
+  std::vector<std::string> notes_;
+  std::string skip_reason_;
+};
+
+struct Check {
+  std::string name;         // kebab-case
+  std::string description;  // one line
+  Need need = Need::File;
+  // The names of its cases (each a word without '/', '*' or '?'); null for one case named "".
+  // Called in a child process when the check needs the plug-in loaded.
+  std::function<std::vector<std::string>(const Settings&)> cases;
+  std::function<void(CaseRun&)> run;
+};
+
+// Every check, in the order they run.
+const std::vector<Check>& checks();
+const Check* find_check(const std::string& name);
+
+// The checks of each group, joined by checks() into the one table.
+void add_file_checks(std::vector<Check>* table);
+void add_frame_checks(std::vector<Check>* table);
+void add_session_checks(std::vector<Check>* table);
+void add_table_checks(std::vector<Check>* table);
+void add_random_session_checks(std::vector<Check>* table);
+
+const char* need_text(Need need);
+
+}  // namespace tamrel_validate
+
+#endif

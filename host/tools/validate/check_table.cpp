@@ -1,0 +1,111 @@
+// The one table of checks, and what every case shares: its expectations and its stand-in host.
+#include <filesystem>
+#include <utility>
+
+#include "call_ring.h"
+#include "check.h"
+
+namespace tamrel_validate {
+
+const char* outcome_name(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Passed:
+      return "passed";
+    case Outcome::Failed:
+      return "failed";
+    case Outcome::Skipped:
+      return "skipped";
+    case Outcome::Crashed:
+      return "crashed";
+  }
+  return "?";
+}
+
+const char* need_text(Need need) {
+  switch (need) {
+    case Need::File:
+      return "the file";
+    case Need::Load:
+      return "the plug-in loaded";
+    case Need::HostDialog:
+      return "the plug-in loaded, the stand-in host's dialog";
+  }
+  return "?";
+}
+
+CaseRun::CaseRun(const Settings& s, size_t i, std::string n, CallRing* ring)
+    : settings(s), index(i), name(std::move(n)), ring_(ring) {}
+
+bool CaseRun::expect(bool holds, const std::string& message) {
+  if (!holds) failures_.push_back(message);
+  return holds;
+}
+
+void CaseRun::skip(const std::string& reason) { skip_reason_ = reason; }
+
+void CaseRun::note(const std::string& line) { notes_.push_back(line); }
+
+Outcome CaseRun::outcome() const {
+  if (failed()) return Outcome::Failed;
+  return skipped() ? Outcome::Skipped : Outcome::Passed;
+}
+
+std::string CaseRun::details() const {
+  std::string text;
+  auto add = [&text](const std::string& line) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  };
+  for (const std::string& f : failures_) add(f);
+  if (failures_.empty() && skipped()) add(skip_reason_);
+  for (const std::string& n : notes_) add(n);
+  return text;
+}
+
+std::unique_ptr<tamrel_host::Host> CaseRun::host() {
+  auto host = std::make_unique<tamrel_host::Host>();
+  std::string error;
+  if (!expect(host->load(settings.plugin, &error), "cannot load " + settings.plugin + ": " + error)) return nullptr;
+  if (ring_ != nullptr) {
+    CallRing* ring = ring_;
+    host->on_call([ring](const tamrel_host::HostCall& call) { ring->record(call.text()); });
+  }
+  return host;
+}
+
+void CaseRun::expect_no_failures(const tamrel_host::Host& host, const std::string& where) {
+  for (const std::string& failure : host.failures()) {
+    std::string message = where;
+    message += ": host strictness failure: ";
+    message += failure;
+    expect(false, message);
+  }
+}
+
+std::string CaseRun::scratch(const std::string& file) const {
+  std::error_code ignored;
+  std::filesystem::create_directories(settings.out_dir, ignored);
+  return (std::filesystem::path(settings.out_dir) / file).string();
+}
+
+const std::vector<Check>& checks() {
+  static const std::vector<Check> table = [] {
+    std::vector<Check> all;
+    add_file_checks(&all);
+    add_frame_checks(&all);
+    add_session_checks(&all);
+    add_table_checks(&all);
+    add_random_session_checks(&all);
+    return all;
+  }();
+  return table;
+}
+
+const Check* find_check(const std::string& name) {
+  for (const Check& check : checks()) {
+    if (check.name == name) return &check;
+  }
+  return nullptr;
+}
+
+}  // namespace tamrel_validate

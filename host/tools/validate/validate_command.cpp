@@ -1,0 +1,489 @@
+#include "validate_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "call_ring.h"
+#include "check.h"
+#include "child_process.h"
+#include "library_file.h"
+#include "report.h"
+
+namespace tamrel_validate {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct Options {
+  Settings settings;
+  bool list = false;
+  std::vector<std::string> only, skip;
+  std::string json;
+  bool seed_given = false;
+  // A child started for part of a check (Windows): its check, its cases, where it reports.
+  std::string child, cases_file, result_file, progress;
+  size_t from = 0;
+};
+
+// '*' any run of characters, '?' any one.
+bool glob(const char* pattern, const char* text) {
+  if (*pattern == '\0') return *text == '\0';
+  if (*pattern == '*') return glob(pattern + 1, text) || (*text != '\0' && glob(pattern, text + 1));
+  return *text != '\0' && (*pattern == '?' || *pattern == *text) && glob(pattern + 1, text + 1);
+}
+
+// Whether a pattern (CHECK or CHECK/CASE) takes the check; and the case, when it names cases.
+bool takes_check(const std::string& pattern, const std::string& check) {
+  return glob(pattern.substr(0, pattern.find('/')).c_str(), check.c_str());
+}
+bool takes_case(const std::string& pattern, const std::string& check, const std::string& name) {
+  const size_t slash = pattern.find('/');
+  return takes_check(pattern, check) && (slash == std::string::npos || glob(pattern.c_str() + slash + 1, name.c_str()));
+}
+
+bool selected_check(const Options& o, const std::string& check) {
+  bool taken = o.only.empty();
+  for (const std::string& p : o.only) taken = taken || takes_check(p, check);
+  for (const std::string& p : o.skip) {
+    if (p.find('/') == std::string::npos && takes_check(p, check)) taken = false;
+  }
+  return taken;
+}
+
+bool selected_case(const Options& o, const std::string& check, const std::string& name) {
+  bool taken = o.only.empty();
+  for (const std::string& p : o.only) taken = taken || takes_case(p, check, name);
+  for (const std::string& p : o.skip) {
+    if (takes_case(p, check, name)) taken = false;
+  }
+  return taken;
+}
+
+std::string escaped_field(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
+  return out;
+}
+std::string unescaped_field(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char c = s[++i];
+    out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+  }
+  return out;
+}
+
+Outcome outcome_of(const std::string& word) {
+  if (word == "failed") return Outcome::Failed;
+  if (word == "skipped") return Outcome::Skipped;
+  if (word == "crashed") return Outcome::Crashed;
+  return Outcome::Passed;
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// ---- in the child ------------------------------------------------------------------------------------
+
+// Runs cases [from, to) of the check, each result written to `result_file` as it ends.
+int run_cases(const Settings& settings, const Check& check, const std::vector<std::string>& names, size_t from,
+              size_t to, const std::string& result_file, Progress* progress) {
+  CallRing ring(progress);
+  std::ofstream out(result_file, std::ios::binary | std::ios::app);
+  for (size_t i = from; i < to; ++i) {
+    ring.case_started();
+    CaseRun run(settings, i, names[i], &ring);
+    const Clock::time_point start = Clock::now();
+    check.run(run);
+    out << i << '\t' << outcome_name(run.outcome()) << '\t' << since(start) << '\t' << escaped_field(run.details())
+        << '\n';
+    out.flush();
+    ring.case_finished();
+  }
+  return 0;
+}
+
+// The names of a check's cases, written to `result_file`.
+int list_cases(const Settings& settings, const Check& check, const std::string& result_file) {
+  std::ofstream out(result_file, std::ios::binary | std::ios::trunc);
+  for (const std::string& name : check.cases(settings)) out << name << '\n';
+  return out ? 0 : 1;
+}
+
+// ---- in the validator ---------------------------------------------------------------------------------
+
+std::string seed_arg(const Settings& s) { return std::to_string(s.seed); }
+
+std::string replay_command(const Settings& s, const Check& check, const std::string& name) {
+  std::string pattern = check.name + (name.empty() ? "" : "/" + name);
+  std::string line = shell_quoted(s.self) + " validate " + shell_quoted(s.plugin) + " --in-process --only " +
+                     shell_quoted(pattern) + " --seed " + seed_arg(s);
+  if (s.repeat != 1) line += " --repeat " + std::to_string(s.repeat);
+  return line;
+}
+
+// This program's own file, wherever it was started from.
+std::string own_program(const Settings& s) {
+#ifdef _WIN32
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length > 0 && length < sizeof path) return std::string(path, length);
+#endif
+  return s.self;
+}
+
+std::vector<std::string> child_argv(const Settings& s, const std::vector<std::string>& extra) {
+  std::vector<std::string> argv = {own_program(s), "validate", s.plugin};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  const std::vector<std::string> common = {
+      "--seed", seed_arg(s), "--repeat", std::to_string(s.repeat), "--timeout", std::to_string(s.timeout),
+      "--out",  s.out_dir};
+  argv.insert(argv.end(), common.begin(), common.end());
+  return argv;
+}
+
+#ifdef _WIN32
+constexpr bool kCasePerProcess = false;  // a process per check: starting one costs much there
+#else
+constexpr bool kCasePerProcess = true;
+#endif
+
+class Validator {
+ public:
+  explicit Validator(const Options& options) : o_(options), s_(options.settings) {}
+
+  // The cases of a check that the patterns take; false with `why` when they cannot be had.
+  bool cases_of(const Check& check, std::vector<std::string>* names, std::string* why) {
+    std::vector<std::string> all = {""};
+    if (check.cases) {
+      if (s_.in_process || check.need == Need::File) {
+        all = check.cases(s_);
+      } else {
+        const std::string file = work_file("cases-" + check.name + ".txt");
+        std::remove(file.c_str());
+        SharedProgress progress;
+        ChildWork work;
+        work.body = [&] { return list_cases(s_, check, file); };
+        work.argv = child_argv(s_, {"--list-cases", check.name, "--result", file, "--progress", progress.name()});
+        work.timeout = s_.timeout;
+        const ChildEnd end = run_child(work, progress);
+        if (!end.exited || end.exit_code != 0) {
+          *why = "listing the cases " + end.how;
+          return false;
+        }
+        all = read_lines(file);
+      }
+    }
+    for (const std::string& name : all) {
+      if (selected_case(o_, check.name, name)) names->push_back(name);
+    }
+    return true;
+  }
+
+  CheckResult run(const Check& check) {
+    CheckResult result;
+    result.check = &check;
+    const Clock::time_point start = Clock::now();
+    std::vector<std::string> names;
+    std::string why;
+    if (check.need != Need::File && !loadable_) {
+      result.outcome = Outcome::Skipped;
+      result.details = "needs the plug-in loaded: " + not_loadable_;
+    } else if (!cases_of(check, &names, &why)) {
+      result.outcome = Outcome::Crashed;
+      result.details = why;
+    } else {
+      result.cases = s_.in_process ? in_process(check, names) : out_of_process(check, names);
+      result.outcome = combined(result.cases);
+    }
+    result.seconds = since(start);
+    return result;
+  }
+
+  void set_loadable(bool loadable, const std::string& why) {
+    loadable_ = loadable;
+    not_loadable_ = why;
+  }
+
+ private:
+  std::string work_file(const std::string& name) const {
+    return (std::filesystem::path(s_.out_dir) / ".work" / name).string();
+  }
+
+  std::vector<CaseResult> in_process(const Check& check, const std::vector<std::string>& names) {
+    std::vector<CaseResult> results;
+    for (size_t i = 0; i < names.size(); ++i) {
+      CaseRun run(s_, i, names[i], nullptr);
+      const Clock::time_point start = Clock::now();
+      check.run(run);
+      results.push_back({names[i], run.outcome(), since(start), run.details(), ""});
+      tick(check, results.size(), names.size());
+    }
+    return results;
+  }
+
+  std::vector<CaseResult> out_of_process(const Check& check, const std::vector<std::string>& names) {
+    std::vector<CaseResult> results;
+    const std::string cases_file = work_file("run-" + check.name + ".txt");
+    if (!kCasePerProcess) {
+      std::ofstream out(cases_file, std::ios::binary | std::ios::trunc);
+      for (const std::string& name : names) out << name << '\n';
+    }
+    while (results.size() < names.size()) {
+      const size_t from = results.size();
+      const size_t to = kCasePerProcess ? from + 1 : names.size();
+      const std::string result_file = work_file("result-" + check.name + ".txt");
+      std::remove(result_file.c_str());
+      SharedProgress progress;
+      ChildWork work;
+      work.body = [&] { return run_cases(s_, check, names, from, to, result_file, progress.get()); };
+      work.argv = child_argv(s_, {"--child", check.name, "--cases", cases_file, "--from", std::to_string(from),
+                                  "--result", result_file, "--progress", progress.name()});
+      work.timeout = s_.timeout;
+      work.on_wait = [&] { tick(check, results.size() + CallRing(progress.get()).finished(), names.size()); };
+      const Clock::time_point start = Clock::now();
+      const ChildEnd end = run_child(work, progress);
+      for (const std::string& line : read_lines(result_file)) {
+        std::istringstream fields(line);
+        std::string index, outcome, seconds, details;
+        std::getline(fields, index, '\t');
+        std::getline(fields, outcome, '\t');
+        std::getline(fields, seconds, '\t');
+        std::getline(fields, details);
+        if (results.size() >= to) break;
+        results.push_back({names[results.size()], outcome_of(outcome), std::strtod(seconds.c_str(), nullptr),
+                           unescaped_field(details), ""});
+      }
+      if (results.size() < to) {
+        // The case that was running when the child ended.
+        CaseResult crashed;
+        crashed.name = names[results.size()];
+        crashed.outcome = Outcome::Crashed;
+        crashed.seconds = since(start);
+        crashed.details = "the case " + (check.name + (crashed.name.empty() ? "" : "/" + crashed.name)) + " " +
+                          end.how + " (seed " + seed_arg(s_) + ")";
+        const std::vector<std::string> calls = CallRing(progress.get()).last_calls();
+        crashed.details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
+        for (const std::string& call : calls) crashed.details += "\n  " + call;
+        results.push_back(crashed);
+      }
+      tick(check, results.size(), names.size());
+    }
+    for (CaseResult& r : results) {
+      if (r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed) r.replay = replay_command(s_, check, r.name);
+    }
+    return results;
+  }
+
+  // A count now and then on a long check, so that a person sees it move.
+  void tick(const Check& check, size_t done, size_t total) {
+    if (total < 2 || since(last_tick_) < 5) return;
+    last_tick_ = Clock::now();
+    std::cout << "  " << check.name << ": " << done << " of " << total << " cases\n";
+    std::cout.flush();
+  }
+
+  const Options& o_;
+  const Settings& s_;
+  bool loadable_ = false;
+  std::string not_loadable_;
+  Clock::time_point last_tick_ = Clock::now();
+};
+
+bool parse_number(const std::string& text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && *value >= 0;
+}
+
+// Reads the words; false after telling what is wrong.
+bool parse(const std::vector<std::string>& words, Options* o) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    auto value = [&](std::string* to) {
+      if (i + 1 >= words.size()) return false;
+      *to = words[++i];
+      return true;
+    };
+    std::string v;
+    double number = 0;
+    if (w == "--list") {
+      o->list = true;
+    } else if (w == "--in-process") {
+      o->settings.in_process = true;
+    } else if (w == "--only" || w == "--skip") {
+      if (!value(&v)) return false;
+      (w == "--only" ? o->only : o->skip).push_back(v);
+    } else if (w == "--seed" || w == "--repeat" || w == "--timeout" || w == "--from") {
+      if (!value(&v) || !parse_number(v, &number)) return false;
+      if (w == "--seed") {
+        o->settings.seed = std::stoull(v);
+        o->seed_given = true;
+      }
+      if (w == "--repeat") {
+        if (number < 1) return false;
+        o->settings.repeat = static_cast<uint32_t>(number);
+      }
+      if (w == "--timeout") o->settings.timeout = number;
+      if (w == "--from") o->from = static_cast<size_t>(number);
+    } else if (w == "--json") {
+      if (!value(&o->json)) return false;
+    } else if (w == "--out") {
+      if (!value(&o->settings.out_dir)) return false;
+    } else if (w == "--child" || w == "--list-cases") {
+      if (!value(&o->child)) return false;
+      if (w == "--list-cases") o->cases_file.clear(), o->list = true;
+    } else if (w == "--cases") {
+      if (!value(&o->cases_file)) return false;
+    } else if (w == "--result") {
+      if (!value(&o->result_file)) return false;
+    } else if (w == "--progress") {
+      if (!value(&o->progress)) return false;
+    } else if (!w.empty() && w[0] != '-' && o->settings.plugin.empty()) {
+      o->settings.plugin = w;
+    } else {
+      return false;
+    }
+  }
+  return o->list || !o->settings.plugin.empty();
+}
+
+uint64_t fresh_seed() {
+  std::random_device device;
+  return (uint64_t{device()} << 20 ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count())) % 1000000000u;
+}
+
+std::string default_out_dir() {
+  std::error_code ignored;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
+#ifdef _WIN32
+  const unsigned long id = GetCurrentProcessId();
+#else
+  const unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+  return (base / ("tamrel-validate-" + std::to_string(id))).string();
+}
+
+// Whether this program can load the file: its own kind of library.
+bool loadable_here(const std::string& plugin, std::string* why) {
+  LibraryFile file;
+  if (!read_library_file(plugin, &file, why)) return false;
+#ifdef _WIN32
+  const LibraryFile::Format own = LibraryFile::Format::Pe;
+  const char* other = "a Windows DLL loads only in tamrel-host.exe (on Windows, or under Wine)";
+  const char* own_text = "this tamrel-host.exe loads only a Windows DLL";
+#else
+  const LibraryFile::Format own = LibraryFile::Format::Elf;
+  const char* other = "a Windows DLL loads only in tamrel-host.exe (on Windows, or under Wine)";
+  const char* own_text = "this tamrel-host loads only the Linux build";
+#endif
+  if (file.format == own && file.library) return true;
+  *why = file.format == LibraryFile::Format::Pe ? other : own_text;
+  return false;
+}
+
+}  // namespace
+
+void print_validate_usage(std::ostream& out) {
+  out << "usage: tamrel-host validate PLUGIN [--list] [--only PATTERN] [--skip PATTERN] [--seed N] [--repeat N]\n"
+         "                              [--timeout S] [--in-process] [--json FILE] [--out DIR]\n";
+}
+
+int validate_command(const std::vector<std::string>& words, const std::string& self) {
+  Options o;
+  o.settings.self = self;
+  if (!parse(words, &o)) {
+    print_validate_usage(std::cerr);
+    return 2;
+  }
+  Settings& s = o.settings;
+  if (!o.child.empty()) {  // a child started for part of a check
+    end_quietly_on_crash();
+    const Check* check = find_check(o.child);
+    if (check == nullptr) return 2;
+    SharedProgress progress(o.progress);
+    if (o.list) return list_cases(s, *check, o.result_file);
+    const std::vector<std::string> names = read_lines(o.cases_file);
+    return run_cases(s, *check, names, o.from, names.size(), o.result_file, progress.get());
+  }
+  if (o.list) {
+    for (const Check& check : checks()) {
+      std::cout << std::left << std::setw(20) << check.name << ' ' << check.description << '\n'
+                << std::string(23, ' ') << "needs " << need_text(check.need) << '\n';
+    }
+    return 0;
+  }
+  for (const std::string& pattern : o.only) {
+    bool any = false;
+    for (const Check& check : checks()) any = any || takes_check(pattern, check.name);
+    if (!any) {
+      std::cerr << "tamrel-host validate: no check matches " << pattern << " (--list names them)\n";
+      return 2;
+    }
+  }
+  if (!o.seed_given) s.seed = fresh_seed();
+  const bool own_out_dir = s.out_dir.empty();
+  if (own_out_dir) s.out_dir = default_out_dir();
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(s.out_dir) / ".work", ignored);
+
+  LibraryFile file;
+  std::string error;
+  const bool readable = read_library_file(s.plugin, &file, &error);
+  std::cout << "validate: " << s.plugin << ": " << (readable ? file.description : error) << "\n"
+            << "validate: seed " << s.seed << ", repeat " << s.repeat << ", timeout " << s.timeout << " s, files in "
+            << s.out_dir << "\n";
+  std::cout.flush();
+  Validator validator(o);
+  std::string why;
+  const bool loadable = loadable_here(s.plugin, &why);
+  validator.set_loadable(loadable, why);
+
+  std::vector<CheckResult> results;
+  const Clock::time_point start = Clock::now();
+  for (const Check& check : checks()) {
+    if (!selected_check(o, check.name)) continue;
+    results.push_back(validator.run(check));
+    print_check(std::cout, results.back());
+  }
+  char took[64];
+  std::snprintf(took, sizeof took, "validate: %.1f s, seed %llu\n", since(start),
+                static_cast<unsigned long long>(s.seed));
+  std::cout << took << summary_line(results) << "\n";
+  std::cout.flush();
+  if (!o.json.empty() && !write_json(o.json, s, results)) {
+    std::cerr << "tamrel-host validate: cannot write " << o.json << "\n";
+    return 1;
+  }
+  bool failed = false;
+  for (const CheckResult& r : results) failed = failed || r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed;
+  // The files of a run that found nothing are of no use; those of a failed one are kept.
+  if (own_out_dir && !failed) std::filesystem::remove_all(s.out_dir, ignored);
+  return failed ? 1 : 0;
+}
+
+}  // namespace tamrel_validate

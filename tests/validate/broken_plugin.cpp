@@ -1,0 +1,75 @@
+// A plug-in with one deliberate fault, made from the interface headers alone, for the
+// validator's tests: each must fail the check that names its fault. BROKEN_FAULT selects it:
+//   1 an extra export          2 code run at load
+//   3 a crash in a callback    4 a hang in a callback
+//   5 a handle the host never made, handed to it
+//   6 a none handle handed back where the host expects an object
+// Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
+// effect "Tamrel" and the action "tamreldrag".
+#include <cstdint>
+#include <cstring>
+
+#include "tamrel/host_api.h"
+
+#if defined(_WIN32)
+#define BROKEN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define BROKEN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+fxModuleDescription_fn module_description = nullptr;
+fxModuleAccess_fn module_access = nullptr;
+fxModuleRegister_fn module_register = nullptr;
+fxObjectGetTypeData_fn object_get_type_data = nullptr;
+
+int32_t TAMREL_CDECL effect_callback(H /*context*/, H object, int32_t kind, int64_t subcode) {
+  if (kind != MSG_STATE || subcode != STATE_CREATE) return 0;
+#if BROKEN_FAULT == 3
+  volatile int32_t* nowhere = nullptr;
+  *nowhere = 1;
+#elif BROKEN_FAULT == 4
+  for (volatile bool forever = true; forever;) {
+  }
+#elif BROKEN_FAULT == 5
+  object_get_type_data(reinterpret_cast<H>(static_cast<uintptr_t>(0x00BAD123u)), 0);
+#elif BROKEN_FAULT == 6
+  object_get_type_data(nullptr, 0);
+#endif
+  object_get_type_data(object, 0);
+  return 0;
+}
+
+int32_t TAMREL_CDECL drag_callback(H /*context*/, H /*action*/, int32_t /*kind*/, int64_t /*subcode*/) { return 0; }
+
+#if BROKEN_FAULT == 2
+// Runs when the library is loaded, before the host has called anything.
+volatile int loaded_at_start = 0;
+__attribute__((constructor)) void at_load() { loaded_at_start = 1; }
+#endif
+
+}  // namespace
+
+BROKEN_EXPORT int32_t TAMREL_CDECL messiahAPI(void) { return HOST_API_VERSION; }
+
+BROKEN_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t /*word3*/,
+                                                uint32_t /*word4*/) {
+  std::strcpy(name_buffer, "Tamrel");
+  module_description = reinterpret_cast<fxModuleDescription_fn>(lookup("fxModuleDescription", GROUP_MODULES));
+  module_access = reinterpret_cast<fxModuleAccess_fn>(lookup("fxModuleAccess", GROUP_MODULES));
+  module_register = reinterpret_cast<fxModuleRegister_fn>(lookup("fxModuleRegister", GROUP_MODULES));
+  object_get_type_data = reinterpret_cast<fxObjectGetTypeData_fn>(lookup("fxObjectGetTypeData", GROUP_OBJECTS));
+  if (!module_description || !module_access || !module_register || !object_get_type_data) return 4;
+  module_description("A deliberately broken plug-in", 0);
+  module_access(MSG_STATE, STATE_SUBCODES, 0);
+  module_register(MODULE_TYPE_EFFECT, "Tamrel", effect_callback, EFFECT_MODULE_OPTIONS);
+  module_register(MODULE_TYPE_ACTION, "tamreldrag", drag_callback, ACTION_MODULE_OPTIONS);
+  return 0;
+}
+
+BROKEN_EXPORT void TAMREL_CDECL messiahExit(void) {}
+
+#if BROKEN_FAULT == 1
+BROKEN_EXPORT int32_t TAMREL_CDECL messiahDebug(void) { return 1; }
+#endif
