@@ -62,7 +62,7 @@ BROKEN_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_f
   object_get_type_data = reinterpret_cast<fxObjectGetTypeData_fn>(lookup("fxObjectGetTypeData", GROUP_OBJECTS));
   if (!module_description || !module_access || !module_register || !object_get_type_data) return 4;
   module_description("A deliberately broken plug-in", 0);
-  module_access(MSG_STATE, STATE_SUBCODES, 0);
+  module_access(MSG_STATE, STATE_CREATE | STATE_DESTROY | STATE_LOAD | STATE_SAVE, 0);
   module_register(MODULE_TYPE_EFFECT, "Tamrel", effect_callback, EFFECT_MODULE_OPTIONS);
   module_register(MODULE_TYPE_ACTION, "tamreldrag", drag_callback, ACTION_MODULE_OPTIONS);
   return 0;

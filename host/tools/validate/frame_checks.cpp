@@ -10,6 +10,8 @@ namespace tamrel_validate {
 
 namespace {
 
+using tamrel_host::Failure;
+using tamrel_host::FailureKind;
 using tamrel_host::Handle;
 using tamrel_host::Host;
 
@@ -163,19 +165,19 @@ remove-effect Grid
 remove-effect Target
 )";
 
-// Runs the tour and expects no strictness failure whose text holds one of `kinds`.
-void tour_without(CaseRun& run, const std::vector<std::string>& kinds, const std::string& what) {
+// Runs the tour and expects no strictness failure of one of `kinds`.
+void tour_without(CaseRun& run, const std::vector<FailureKind>& kinds, const std::string& what) {
   std::unique_ptr<Host> host = run.host();
   if (!host) return;
   std::string output;
   const std::string dir = examples_dir(run);
   run_script(*host, kTour, dir, &output);
   size_t others = 0;
-  for (const std::string& failure : host->failures()) {
+  for (const Failure& failure : host->failure_records()) {
     bool named = false;
-    for (const std::string& kind : kinds) named = named || failure.find(kind) != std::string::npos;
+    for (const FailureKind kind : kinds) named = named || failure.kind == kind;
     if (named) {
-      run.expect(false, what + ": " += failure);
+      run.expect(false, what + ": " += failure.text);
     } else {
       ++others;
     }
@@ -197,10 +199,11 @@ void add_frame_checks(std::vector<Check>* table) {
                     Need::Load, nullptr, lifecycle});
   table->push_back({"known-handles", "every handle handed to the host is one it made, alive and of the right kind",
                     Need::Load, nullptr, [](CaseRun& run) {
-                      tour_without(run, {"never given out", "is dead", "wrong kind"}, "a handle the host never made");
+                      tour_without(run, {FailureKind::UnknownHandle, FailureKind::DeadHandle, FailureKind::WrongKind},
+                                   "a handle the host never made");
                     }});
   table->push_back({"no-none-handles", "no none handle handed to the host where it expects one", Need::Load, nullptr,
-                    [](CaseRun& run) { tour_without(run, {"null handle"}, "a none handle handed back"); }});
+                    [](CaseRun& run) { tour_without(run, {FailureKind::NullHandle}, "a none handle handed back"); }});
 }
 
 }  // namespace tamrel_validate

@@ -171,10 +171,12 @@ void host_call_fails(CaseRun& run) {
   run_with_failure(run, session, function, occurrence, &host);
   if (!host) return;
   run.expect(!host->failed_calls().empty(), "the call to fail was never made");
-  for (const std::string& failure : host->failures()) {
+  for (const tamrel_host::Failure& record : host->failure_records()) {
     // The session picks and drags a handle whose action the failed call left out: the user can
     // do no such thing, and the host refuses it.
-    const bool user_action = (failure.rfind("pick: ", 0) == 0 || failure.rfind("drag: ", 0) == 0) &&
+    const std::string& failure = record.text;
+    const bool user_action = record.kind == tamrel_host::FailureKind::BadRequest &&
+                             (failure.rfind("pick: ", 0) == 0 || failure.rfind("drag: ", 0) == 0) &&
                              failure.find(" has no action") != std::string::npos;
     if (!user_action) {
       std::string what = session;
