@@ -94,6 +94,7 @@ if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
 fi
 for ((r = 0; r < runs; r++)); do
   for points in 100000 1000000; do measure "actions.$points" "$bin/tamrel_action_bench" "$out/Tamrel.mp" "$points" "$out/scratch"; done
+  measure "floor.1000000" "$bin/tamrel_action_bench" floor 1000000
   if [ "$use_wine" = 1 ]; then
     measure "wine.$wine_points" "$root/cmake/wine-run.sh" --prefix "$root/build/win32/wine" "$root/$wine_bench" \
       "Z:$root/build/win32/Tamrel.mp" "$wine_points" "Z:$root/$out/scratch"
@@ -113,6 +114,13 @@ for pair in "edit_on 3.0" "scene_save 2.5" "scene_load 2.5"; do
   set -- $pair
   check "$1 / display update, null host (cold)" 1000000 "$(ns_per_point "${best[actions.1000000.$1]}" 1000000)" \
     "$(ratio "${best[actions.1000000.$1]}" "$display")" "$2"
+  if [ "$1" = edit_on ]; then
+    # What edit mode on cannot go below: its host calls and its two arrays alone, and the
+    # display update after them.
+    floor=${best[floor.1000000.edit_on_floor]}
+    row "edit_on floor / display update, null host (cold)" 1000000 "$(ns_per_point "$floor" 1000000)" \
+      "$(ratio "$floor" "$display")" - reported
+  fi
 done
 # The product DLL under Wine against the Linux build.
 for action in $actions; do

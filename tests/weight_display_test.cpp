@@ -24,6 +24,12 @@ class DisplayTest : public EditModeTest {
     enter_edit_mode("shown", std::move(mesh));
   }
 
+  // An influence as a brush leaves it.
+  void set_influence(uint32_t i, double influence) {
+    state->vrtx_value[i] = influence;
+    state->brushed = 1;
+  }
+
   std::optional<int32_t> update(int64_t subcode = 0x200000) {
     return host.send_effect(nullptr, object, MSG_UPDATE, subcode);
   }
@@ -54,7 +60,7 @@ class ColourTest : public DisplayTest, public ::testing::WithParamInterface<Colo
 TEST_P(ColourTest, ColourFollowsInfluenceElseWeight) {
   start_editing(3);
   state->w_table[1] = GetParam().weight;
-  state->vrtx_value[1] = GetParam().influence;
+  set_influence(1, GetParam().influence);
   EXPECT_EQ(update(), std::optional<int32_t>(0));
   ASSERT_TRUE(record(1).color_set);
   for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(record(1).color[c], GetParam().colour[c]) << "channel " << c;
@@ -75,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, ColourTest,
 TEST_F(DisplayTest, ColoursThenPlacesEachHandleInOrder) {
   start_editing(3);
   state->w_table[1] = 0.5f;
-  state->vrtx_value[2] = 0.5;
+  set_influence(2, 0.5);
   update();
   const std::string shown = handle_text(object);
   const std::string h0 = handle_text(state->e_handle[0]);
@@ -101,6 +107,22 @@ TEST_F(DisplayTest, ColoursThenPlacesEachHandleInOrder) {
     EXPECT_EQ(record(i).position.y, at.y);
     EXPECT_EQ(record(i).position.z, at.z);
   }
+}
+
+// The first update of edit mode shows the weights; once a point is picked its brush shows, and
+// when edit mode starts again the weights show once more.
+TEST_F(DisplayTest, APickedBrushShowsUntilEditModeStartsAgain) {
+  start_editing(3);
+  state->w_table[0] = 0.25f;
+  update();
+  EXPECT_EQ(record(0).color, (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
+  ASSERT_EQ(host.pick(state->e_handle[0]), 0);
+  update();
+  EXPECT_EQ(record(0).color, (std::array<float, 3>{2.0f, 0.0f, 0.0f}));
+  host.set_toggle("Edit weightmap", false);
+  host.set_toggle("Edit weightmap", true);
+  update();
+  EXPECT_EQ(record(0).color, (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
 }
 
 TEST_F(DisplayTest, MovedPointTakesItsHandleAlong) {

@@ -64,6 +64,7 @@ void loop_walk(WeightState* state, uint32_t picked, uint32_t count, uint32_t mes
 int compute_brush(WeightState* state, H handle) {
   const uint32_t count = edit_point_count(state);
   uint32_t picked = 0;
+  state->brushed = 1;
   for (uint32_t i = 0; i < count; ++i) {
     state->vrtx_value[i] = 0.0;
     if (state->e_handle[i] == handle) picked = i;

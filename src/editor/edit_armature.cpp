@@ -69,6 +69,7 @@ int edit_begin(H object, WeightState* state) {
     return fail(state, MSGBOX_0x500, "Tamrel.mp couldn't allocate state->e_handle");
   }
   state->e_count = points;
+  state->brushed = 0;
 
   // In locals: as far as the compiler knows, every host call could change the record, and each
   // field would be read again after it.

@@ -11,6 +11,7 @@ int edit_end(H /*object*/, WeightState* state) {
   state->editing = 0;
   zero_free(state->vrtx_value);
   state->vrtx_value = nullptr;
+  state->brushed = 0;
   state->e_count = 0;
   fxInterfaceUpdate(REFRESH_INTERFACE, 0);
   return 1;

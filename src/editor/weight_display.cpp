@@ -31,10 +31,13 @@ int32_t update_display(H /*context*/, H object, int64_t subcode) {
   uint32_t points = 0;
   fxMeshNumPoints(state->mesh_object, &points, 0);
   const uint32_t count = edit_point_count(state);
+  // Until the first brush every influence is 0 and every point shows its weight: the first
+  // update after edit mode began reads no influence, so it touches none of their fresh pages.
+  const double* const influence = state->brushed != 0 ? state->vrtx_value : nullptr;
   for (uint32_t i = 0; i < points && i < count; ++i) {
     float col[3];
-    if (state->vrtx_value[i] != 0.0) {
-      const float v = static_cast<float>(state->vrtx_value[i]);
+    if (influence != nullptr && influence[i] != 0.0) {
+      const float v = static_cast<float>(influence[i]);
       col[0] = weight_color(v, 0);
       col[1] = weight_color(v, 1);
       col[2] = weight_color(v, 2);

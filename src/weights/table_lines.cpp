@@ -13,6 +13,7 @@
 #endif
 
 #include "weights/decimal_text.h"
+#include "weights/find_byte.h"
 
 namespace {
 
@@ -44,6 +45,41 @@ FILE* open_regular_file(const char* path) {
 #endif
 }
 
+// A plain value line of at most nine digits, as most are: the digits summed in 32 bits, one at
+// a time, and converted exactly, as plain_value_line has them, and divided once by an exact
+// power of ten, which gives the same value. A shorter loop than that of plain_value_line, which
+// pays on both builds and most on a 32-bit one, where a 64-bit sum takes a pair of registers.
+// False for any other line.
+inline bool short_value_line(const char* p, double* value, const char** next) {
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  uint32_t digits = 0;
+  unsigned d = 0;
+  const char* const digits_begin = p;
+  for (; (d = static_cast<unsigned>(*p - '0')) <= 9; ++p) digits = digits * 10 + d;
+  int count = static_cast<int>(p - digits_begin);
+  int frac = 0;
+  if (*p == '.') {
+    const char* const frac_begin = ++p;
+    for (; (d = static_cast<unsigned>(*p - '0')) <= 9; ++p) digits = digits * 10 + d;
+    frac = static_cast<int>(p - frac_begin);
+    count += frac;
+  }
+  // Below 10^9 the sum has not wrapped; with a sign and a point such a line is well within 20
+  // characters.
+  if (count == 0 || count > 9) return false;
+  if (*p == '\n') {
+    *next = p + 1;
+  } else if (*p == '\r' && p[1] == '\n') {
+    *next = p + 2;
+  } else {
+    return false;
+  }
+  const double m = static_cast<double>(static_cast<int32_t>(digits)) / kExactPowersOfTen[frac];
+  *value = negative ? -m : m;
+  return true;
+}
+
 // A plain value line at `p` in the buffer: [sign] digits [. digits] right before its line end, at
 // most 20 characters. With at most 15 significant digits its value is exact, one division of two
 // exactly representable doubles; with more, from_chars converts the digits where they lie (such a
@@ -51,6 +87,7 @@ FILE* open_regular_file(const char* path) {
 // line. The NUL behind the bytes read ends every scan. Any other line gives false and is read
 // the long way.
 inline bool plain_value_line(const char* p, double* value, const char** next) {
+  if (short_value_line(p, value, next)) return true;
   const char* const begin = p;
   bool negative = false;
   if (*p == '-' || *p == '+') negative = *p++ == '-';
@@ -93,7 +130,7 @@ void fill(TableLineReader* reader) {
       reader->at_end = 1;
       break;
     }
-    const char* eot = static_cast<const char*>(memchr(to, TABLE_END_OF_TEXT, got));
+    const char* eot = find_byte(to, TABLE_END_OF_TEXT, got);
     if (eot != nullptr) {
       reader->len += static_cast<int>(eot - to);
       reader->at_end = 1;

@@ -28,6 +28,7 @@ struct WeightState {
   H e_armature;                        // the edit armature
   H* e_handle;                         // one edit handle per point
   double* vrtx_value;                  // brush influence per point
+  int32_t brushed;                     // 0 while every influence is the 0 that edit mode began with
   uint32_t e_count;                    // entries of e_handle and vrtx_value
   double radius;
   double falloff;      // between 0 and 1
