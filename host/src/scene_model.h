@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -45,12 +46,12 @@ struct ArmatureEntry {
   bool alive = true;
 
   void add_handle(uint32_t id) {
-    if (runs.empty() || runs.back().first + runs.back().count != id) {
-      runs.push_back(Run{id, 0});
-    }
+    if (!extends_run(id)) runs.push_back(Run{id, 0});
     ++runs.back().count;
     ++handle_count;
   }
+  // Whether the handle `id` goes on the last run: adding it allocates nothing.
+  bool extends_run(uint32_t id) const { return !runs.empty() && runs.back().first + runs.back().count == id; }
   template <class F>
   void for_each_handle(F&& f) const {
     for (const Run& run : runs) {
@@ -176,6 +177,11 @@ class SceneModel {
   // Icons and module names, each kept once: the id of a text (from 1), or 0 after a failure
   // when 65535 texts are kept.
   uint16_t intern(const char* text);
+  // The id of a text kept before, or 0 when it is not kept: nothing is kept or recorded.
+  uint16_t interned_id(const char* text) {
+    if (last_interned_ != 0 && std::strcmp(interned_[last_interned_ - 1u].c_str(), text) == 0) return last_interned_;
+    return find_interned(text);
+  }
   const std::string* interned_text(uint16_t id) const { return id == 0 ? nullptr : &interned_[id - 1u]; }
   std::string_view module_text(uint16_t id) const { return id == 0 ? std::string_view() : interned_[id - 1u]; }
 
@@ -183,6 +189,7 @@ class SceneModel {
   ObjectEntry* checked_object(Handle h, CallRecorder& call);
   ArmatureEntry* checked_armature(Handle h, CallRecorder& call);
   HandleEntry* checked_handle(Handle h, CallRecorder& call);
+  uint16_t find_interned(const char* text);  // past the one found last
 
   CallLog& log_;
   std::deque<std::string> interned_;  // a handful
