@@ -111,10 +111,9 @@ std::optional<ActionRecord> SceneModel::action_record(Handle action) const {
   return record;
 }
 
-uint16_t SceneModel::find_interned(const char* text) {
-  const std::string_view key = text;
+uint16_t SceneModel::find_interned(std::string_view text) {
   for (size_t i = 0; i < interned_.size(); ++i) {
-    if (interned_[i] == key) return last_interned_ = static_cast<uint16_t>(i + 1);
+    if (interned_[i] == text) return found(static_cast<uint16_t>(i + 1));
   }
   return 0;
 }
@@ -130,7 +129,7 @@ uint16_t SceneModel::intern(const char* text) {
     return 0;
   }
   interned_.emplace_back(text);
-  return last_interned_ = static_cast<uint16_t>(interned_.size());
+  return found(static_cast<uint16_t>(interned_.size()));
 }
 
 }  // namespace tamrel_host

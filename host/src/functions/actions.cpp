@@ -2,7 +2,6 @@
 // handle an action is on. Edit mode on makes an action for each of a million handles: that call
 // has a quick path of its own.
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,15 +42,14 @@ struct QuickPath<names::fxActionCreate> {
     SceneModel& scene = *current_models.scene;
     HandleEntry* entry = module != nullptr ? scene.live_handle(handle) : nullptr;
     if (entry == nullptr || !scene.actions.has_room()) return std::nullopt;
-    const uint16_t kept = scene.interned_id(module);
-    const size_t length = std::strlen(module);
-    if (kept == 0 || current_models.link->module_named(std::string_view(module, length)) == nullptr)
-      return std::nullopt;
+    const std::string_view name(module);
+    const uint16_t kept = scene.interned_id(name);
+    if (kept == 0 || current_models.link->module_named(name) == nullptr) return std::nullopt;
     CallRecord& record = CallRecorder::quick_record(log, names::fxActionCreate);
     record.add_number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle));
     record.add_two(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(a)), CallArg::Type::Int,
                    static_cast<uint64_t>(static_cast<int64_t>(b)));
-    record.add_text(CallArg::Type::Quoted, module, length);
+    record.add_text(CallArg::Type::Quoted, name.data(), name.size());
     record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
     return add_action(scene, *entry, handle, a, b, kept);
   }

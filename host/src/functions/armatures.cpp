@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "current_models.h"
 #include "host_function_binding.h"
@@ -73,12 +74,14 @@ std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H ha
                                                                     int32_t zero, const char* icon, int32_t zero2,
                                                                     bool active) noexcept {
   HandleEntry* entry = icon != nullptr ? scene().live_handle(handle) : nullptr;
-  const uint16_t id = entry != nullptr ? scene().interned_id(icon) : 0;
+  if (entry == nullptr) return std::nullopt;
+  const size_t length = std::strlen(icon);
+  const uint16_t id = scene().interned_id(std::string_view(icon, length));
   if (id == 0) return std::nullopt;
   CallRecord& record = CallRecorder::quick_record(log, function);
   record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
                  static_cast<uint64_t>(static_cast<int64_t>(zero)));
-  record.add_text(CallArg::Type::Quoted, icon, std::strlen(icon));
+  record.add_text(CallArg::Type::Quoted, icon, length);
   record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero2)));
   (active ? entry->active_icon : entry->icon) = id;
   return 1;
