@@ -3,6 +3,8 @@
 // checks one promise of the host without depending on what Tamrel.mp does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -305,45 +307,122 @@ TEST_F(HostModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
   EXPECT_FALSE(host.handle(handle));
 }
 
-TEST_F(HostModelTest, DisplayCallsAreCheckedAlikeWhetherWatchedOrNot) {
-  // The calls of a display update take a quicker way when nothing watches them; what is out of
-  // the common case still meets every check, and answers as it does with the call log on.
+TEST_F(HostModelTest, QuickCallsAreCheckedAlikeWhetherWatchedOrNot) {
+  // The calls of edit mode on and of a display update take a quicker way when nothing watches
+  // them; what is out of the common case still meets every check, and answers as it does with
+  // the call log on. Each case that makes something makes its own armature first, so that the
+  // quick way would have room to answer it.
+  fn<fxModuleRegister_fn>("fxModuleRegister")(MODULE_TYPE_ACTION, "drag", fake_effect, 0);
   const Handle object = host.add_grid_object("o", 2, 2, 1.0);
   const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
   const H live = fn<fxHandleCreate_fn>("fxHandleCreate")("live", armature, armature, 0);
+  fn<fxHandleIconSet_fn>("fxHandleIconSet")(live, 0, "dot", 0);  // an icon and a module the host keeps
+  fn<fxActionCreate_fn>("fxActionCreate")(live, 2, 1, "drag", 0);
   const H doomed_armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("doomed", 0);
   const H dead = fn<fxHandleCreate_fn>("fxHandleCreate")("dead", doomed_armature, doomed_armature, 0);
   fn<fxArmatureDelete_fn>("fxArmatureDelete")(doomed_armature, 0);
+  const H never = reinterpret_cast<H>(uintptr_t{0x3000FFFF});  // a handle id never given out
   const double xyz[3] = {1, 2, 3};
   const float rgb[3] = {0.5f, 0.25f, 1};
+  // A fresh armature with one handle, the last one made: the next handle would join its run.
+  const auto fresh = [](HostModelTest& t, H* handle) {
+    const H made = t.fn<fxArmatureCreate_fn>("fxArmatureCreate")("fresh", 0);
+    *handle = t.fn<fxHandleCreate_fn>("fxHandleCreate")("first", made, made, 0);
+    return made;
+  };
+  const auto create = [](HostModelTest& t, const char* name, H on, H parent) {
+    return t.fn<fxHandleCreate_fn>("fxHandleCreate")(name, on, parent, 0) != nullptr ? 1 : 0;
+  };
+  const auto act = [](HostModelTest& t, H handle, const char* module) {
+    return t.fn<fxActionCreate_fn>("fxActionCreate")(handle, 2, 1, module, 0) != nullptr ? 1 : 0;
+  };
   struct Case {
     const char* name;
     std::function<int32_t(HostModelTest&)> call;
-    std::optional<FailureKind> failure;  // none: the call only answers 0
+    std::optional<FailureKind> failure;  // none: the call only answers
+    int32_t answer;                      // 1 for a handle made
   };
   const Case cases[] = {
       {"position of a dead handle",
        [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(dead, xyz, 0); },
-       FailureKind::DeadHandle},
+       FailureKind::DeadHandle, 0},
       {"colour of a dead handle",
        [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(dead, rgb, 0); },
-       FailureKind::DeadHandle},
+       FailureKind::DeadHandle, 0},
       {"position of an object",
        [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(object, xyz, 0); },
-       FailureKind::WrongKind},
+       FailureKind::WrongKind, 0},
       {"no position", [&](HostModelTest& t) { return t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(live, nullptr, 0); },
-       FailureKind::MissingArgument},
+       FailureKind::MissingArgument, 0},
       {"no colour", [&](HostModelTest& t) { return t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(live, nullptr, 0); },
-       FailureKind::MissingArgument},
-      {"point of a handle", [&](HostModelTest& t) { return t.read_point(live, 0); }, FailureKind::WrongKind},
-      {"point beyond the mesh", [&](HostModelTest& t) { return t.read_point(object, 4); }, std::nullopt},
-      {"negative point", [&](HostModelTest& t) { return t.read_point(object, -1); }, std::nullopt},
+       FailureKind::MissingArgument, 0},
+      {"point of a handle", [&](HostModelTest& t) { return t.read_point(live, 0); }, FailureKind::WrongKind, 0},
+      {"point beyond the mesh", [&](HostModelTest& t) { return t.read_point(object, 4); }, std::nullopt, 0},
+      {"negative point", [&](HostModelTest& t) { return t.read_point(object, -1); }, std::nullopt, 0},
+      {"handle on a deleted armature",
+       [&](HostModelTest& t) {
+         H first = nullptr;
+         const H made = fresh(t, &first);
+         t.fn<fxArmatureDelete_fn>("fxArmatureDelete")(made, 0);
+         return create(t, "h", made, made);
+       },
+       FailureKind::DeadHandle, 0},
+      {"handle on an object", [&](HostModelTest& t) { return create(t, "h", object, object); }, FailureKind::WrongKind,
+       0},
+      {"handle on no armature", [&](HostModelTest& t) { return create(t, "h", nullptr, nullptr); },
+       FailureKind::NullHandle, 0},
+      {"handle under a dead parent",
+       [&](HostModelTest& t) {
+         H first = nullptr;
+         return create(t, "h", fresh(t, &first), dead);
+       },
+       FailureKind::DeadHandle, 0},
+      {"handle under another armature's handle",
+       [&](HostModelTest& t) {
+         H first = nullptr;
+         return create(t, "h", fresh(t, &first), live);
+       },
+       FailureKind::ForeignParent, 1},
+      {"handle without a name",
+       [&](HostModelTest& t) {
+         H first = nullptr;
+         const H made = fresh(t, &first);
+         return create(t, nullptr, made, made);
+       },
+       std::nullopt, 1},
+      {"icon of a dead handle",
+       [&](HostModelTest& t) { return t.fn<fxHandleIconSet_fn>("fxHandleIconSet")(dead, 0, "dot", 0); },
+       FailureKind::DeadHandle, 0},
+      {"active icon of a dead handle",
+       [&](HostModelTest& t) { return t.fn<fxHandleIconActiveSet_fn>("fxHandleIconActiveSet")(dead, 0, "dot", 0); },
+       FailureKind::DeadHandle, 0},
+      {"icon of an object",
+       [&](HostModelTest& t) { return t.fn<fxHandleIconSet_fn>("fxHandleIconSet")(object, 0, "dot", 0); },
+       FailureKind::WrongKind, 0},
+      {"no icon", [&](HostModelTest& t) { return t.fn<fxHandleIconSet_fn>("fxHandleIconSet")(live, 0, nullptr, 0); },
+       FailureKind::MissingArgument, 1},
+      {"no active icon",
+       [&](HostModelTest& t) { return t.fn<fxHandleIconActiveSet_fn>("fxHandleIconActiveSet")(live, 0, nullptr, 0); },
+       FailureKind::MissingArgument, 1},
+      {"options of a dead handle",
+       [&](HostModelTest& t) { return t.fn<fxHandleOptionsSet_fn>("fxHandleOptionsSet")(dead, 1, 0); },
+       FailureKind::DeadHandle, 0},
+      {"options of an id never given out",
+       [&](HostModelTest& t) { return t.fn<fxHandleOptionsSet_fn>("fxHandleOptionsSet")(never, 1, 0); },
+       FailureKind::UnknownHandle, 0},
+      {"action on a dead handle", [&](HostModelTest& t) { return act(t, dead, "drag"); }, FailureKind::DeadHandle, 0},
+      {"action on an armature", [&](HostModelTest& t) { return act(t, armature, "drag"); }, FailureKind::WrongKind, 0},
+      // Made, as a host makes actions of any name; the name is kept after the first round.
+      {"action of a module nobody registered", [&](HostModelTest& t) { return act(t, live, "nobody"); },
+       FailureKind::UnregisteredModule, 1},
+      {"action of no module", [&](HostModelTest& t) { return act(t, live, nullptr); }, FailureKind::UnregisteredModule,
+       1},
   };
   for (const bool watched : {true, false}) {
     host.record_calls(watched);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (watched ? ", call log on" : ", call log off"));
-      EXPECT_EQ(c.call(*this), 0);
+      EXPECT_EQ(c.call(*this), c.answer);
       const std::vector<FailureKind> expected =
           c.failure ? std::vector<FailureKind>{*c.failure} : std::vector<FailureKind>{};
       EXPECT_EQ(host.failure_kinds(), expected);
@@ -352,6 +431,7 @@ TEST_F(HostModelTest, DisplayCallsAreCheckedAlikeWhetherWatchedOrNot) {
   }
   EXPECT_FALSE(host.handle(live)->position_set);
   EXPECT_FALSE(host.handle(live)->color_set);
+  EXPECT_EQ(host.handle(live)->options, 0);
 }
 
 // ---- the call log ------------------------------------------------------------------------------
@@ -415,6 +495,83 @@ TEST_F(HostModelTest, FailureContextShowsTheCallsAsTheFullLogWritesThemWhetherKe
   }
   EXPECT_EQ(last, kept);
   host.clear_failures();
+}
+
+// The lines with each handle's "kind#N" numbered by first appearance, so that two rounds of
+// the same calls, which get new handles, read alike.
+std::vector<std::string> numbered_by_appearance(const std::vector<std::string>& lines) {
+  std::vector<std::string> seen;
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::string renamed;
+    size_t from = 0;
+    for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1)) {
+      size_t begin = hash;
+      while (begin > from && std::isalpha(static_cast<unsigned char>(line[begin - 1]))) --begin;
+      size_t end = hash + 1;
+      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      const std::string token = line.substr(begin, end - begin);
+      size_t index = std::find(seen.begin(), seen.end(), token) - seen.begin();
+      if (index == seen.size()) seen.push_back(token);
+      renamed += line.substr(from, begin - from) + "h" + std::to_string(index);
+      from = end;
+      hash = end - 1;
+    }
+    out.push_back(renamed + line.substr(from));
+  }
+  return out;
+}
+
+TEST_F(HostModelTest, QuickCallsLeaveTheRecordsAndAnswersOfTheFullPath) {
+  // The calls edit mode on and a display update make a million times, as the ring shows them
+  // with a failure: with the call log on, each takes the full path; with it off, the second
+  // round takes the quick ones (the icons and the module are kept by then).
+  fn<fxModuleRegister_fn>("fxModuleRegister")(MODULE_TYPE_ACTION, "drag", fake_effect, 0);
+  const Handle object = host.add_grid_object("o", 3, 3, 1.0);
+  const std::string long_name(300, 'n');  // cut in the record
+  const auto round = [&] {
+    std::vector<int64_t> answers;
+    const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
+    const H first = fn<fxHandleCreate_fn>("fxHandleCreate")("MT_edit_handle_0", armature, armature, 0);
+    const H second = fn<fxHandleCreate_fn>("fxHandleCreate")("MT_edit_handle_1", armature, armature, 0);
+    const H third = fn<fxHandleCreate_fn>("fxHandleCreate")(long_name.c_str(), armature, armature, 0);
+    answers.push_back(first != nullptr && second != nullptr && third != nullptr);
+    answers.push_back(fn<fxHandleIconSet_fn>("fxHandleIconSet")(second, 0, "", 0));
+    answers.push_back(fn<fxHandleIconActiveSet_fn>("fxHandleIconActiveSet")(second, 0, "ring", 7));
+    answers.push_back(fn<fxHandleOptionsSet_fn>("fxHandleOptionsSet")(second, -3, 0));
+    answers.push_back(fn<fxActionCreate_fn>("fxActionCreate")(first, 2, 1, "drag", 0) != nullptr);
+    answers.push_back(fn<fxActionCreate_fn>("fxActionCreate")(second, -2, 9, "drag", 4) != nullptr);
+    double xyz[3];
+    answers.push_back(fn<fxMeshPoint_fn>("fxMeshPoint")(object, 4, xyz, 1));
+    answers.push_back(fn<fxHandlePosSet_fn>("fxHandlePosSet")(second, xyz, 0));
+    const float rgb[3] = {0.1f, 1e-05f, 1};
+    answers.push_back(fn<fxHandleColorSet_fn>("fxHandleColorSet")(second, rgb, 0));
+    fn<fxHandleRename_fn>("fxHandleRename")(nullptr, "x", 0);  // fails: the ring is shown
+    const std::optional<tamrel_host::HandleRecord> kept = host.handle(second);
+    EXPECT_TRUE(kept);
+    if (kept) {
+      answers.push_back(kept->options);
+      answers.push_back(kept->action_count);
+      EXPECT_EQ(kept->name, "MT_edit_handle_1");
+      EXPECT_EQ(*kept->icon, "");
+      EXPECT_EQ(*kept->active_icon, "ring");
+      EXPECT_EQ(host.action(kept->first_action)->module, "drag");
+    }
+    EXPECT_EQ(host.handle(third)->name, long_name);
+    EXPECT_EQ(host.failures().size(), 1u);
+    std::vector<std::string> shown =
+        host.failures().empty() ? std::vector<std::string>{} : context_lines(host.failures()[0]);
+    host.clear_failures();
+    const size_t calls = 13;  // the round's own, the last shown
+    EXPECT_GE(shown.size(), calls);
+    if (shown.size() > calls) shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(calls));
+    return std::make_pair(answers, numbered_by_appearance(shown));
+  };
+  const auto full = round();
+  host.record_calls(false);
+  const auto quick = round();
+  EXPECT_EQ(quick.first, full.first);
+  EXPECT_EQ(quick.second, full.second);
 }
 
 TEST_F(HostModelTest, LongArgumentsAreCutInTheFailureContextButKeptWholeInTheFullLog) {

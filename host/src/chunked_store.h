@@ -21,6 +21,8 @@ class ChunkedStore {
   const T& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
   void push_back(T value) { grown() = std::move(value); }
   T& emplace_back() { return grown() = T{}; }  // a value-initialised entry at the end
+  // Whether the next entry goes into a block already made: adding it allocates nothing.
+  bool has_room() const { return (size_ >> kShift) < chunks_.size(); }
 
  private:
   // The next entry, in a new block when the last is full. A block is not cleared when made: each

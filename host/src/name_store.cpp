@@ -9,8 +9,8 @@
 
 namespace tamrel_host {
 
-uint32_t NameStore::keep(const char* text) {
-  const size_t size = std::strlen(text) + 1;
+uint32_t NameStore::keep(const char* text, size_t length) {
+  const size_t size = length + 1;
   if (blocks_.empty() || size > capacity_ - used_) {
     // A text longer than a block gets a block of its own size.
     const size_t capacity = size > kBlock ? size : kBlock;

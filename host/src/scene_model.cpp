@@ -111,22 +111,25 @@ std::optional<ActionRecord> SceneModel::action_record(Handle action) const {
   return record;
 }
 
+uint16_t SceneModel::find_interned(std::string_view text) {
+  for (size_t i = 0; i < interned_.size(); ++i) {
+    if (interned_[i] == text) return found(static_cast<uint16_t>(i + 1));
+  }
+  return 0;
+}
+
 uint16_t SceneModel::intern(const char* text) {
   // Looked up before it is kept, so that a text seen before costs no allocation; the one found
   // last is tried first.
   if (text == nullptr) text = "";
-  if (last_interned_ != 0 && std::strcmp(interned_[last_interned_ - 1u].c_str(), text) == 0) return last_interned_;
-  const std::string_view key = text;
-  for (size_t i = 0; i < interned_.size(); ++i) {
-    if (interned_[i] == key) return last_interned_ = static_cast<uint16_t>(i + 1);
-  }
+  if (const uint16_t kept = interned_id(text)) return kept;
   if (interned_.size() == UINT16_MAX) {
     log_.fail(FailureKind::StoreFull, "more than " + std::to_string(UINT16_MAX) + " different icon and module names; " +
                                           quoted(text) + " is not kept");
     return 0;
   }
-  interned_.emplace_back(key);
-  return last_interned_ = static_cast<uint16_t>(interned_.size());
+  interned_.emplace_back(text);
+  return found(static_cast<uint16_t>(interned_.size()));
 }
 
 }  // namespace tamrel_host

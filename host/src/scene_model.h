@@ -45,12 +45,12 @@ struct ArmatureEntry {
   bool alive = true;
 
   void add_handle(uint32_t id) {
-    if (runs.empty() || runs.back().first + runs.back().count != id) {
-      runs.push_back(Run{id, 0});
-    }
+    if (!extends_run(id)) runs.push_back(Run{id, 0});
     ++runs.back().count;
     ++handle_count;
   }
+  // Whether the handle `id` goes on the last run: adding it allocates nothing.
+  bool extends_run(uint32_t id) const { return !runs.empty() && runs.back().first + runs.back().count == id; }
   template <class F>
   void for_each_handle(F&& f) const {
     for (const Run& run : runs) {
@@ -113,6 +113,8 @@ auto quiet(Entries& entries, Handle h, Kind kind) -> decltype(&entries[0]) {
 class SceneModel {
  public:
   explicit SceneModel(CallLog& log) : log_(log) {}
+  SceneModel(const SceneModel&) = delete;  // last_text_ points into its own texts
+  SceneModel& operator=(const SceneModel&) = delete;
 
   std::vector<ObjectEntry> objects;
   std::vector<ArmatureEntry> armatures;
@@ -176,6 +178,11 @@ class SceneModel {
   // Icons and module names, each kept once: the id of a text (from 1), or 0 after a failure
   // when 65535 texts are kept.
   uint16_t intern(const char* text);
+  // The id of a text kept before, or 0 when it is not kept: nothing is kept or recorded.
+  uint16_t interned_id(std::string_view text) {
+    if (last_interned_ != 0 && *last_text_ == text) return last_interned_;
+    return find_interned(text);
+  }
   const std::string* interned_text(uint16_t id) const { return id == 0 ? nullptr : &interned_[id - 1u]; }
   std::string_view module_text(uint16_t id) const { return id == 0 ? std::string_view() : interned_[id - 1u]; }
 
@@ -183,10 +190,16 @@ class SceneModel {
   ObjectEntry* checked_object(Handle h, CallRecorder& call);
   ArmatureEntry* checked_armature(Handle h, CallRecorder& call);
   HandleEntry* checked_handle(Handle h, CallRecorder& call);
+  uint16_t find_interned(std::string_view text);  // past the one found last
+  uint16_t found(uint16_t id) {                   // the one found last, tried first next time
+    last_text_ = &interned_[id - 1u];
+    return last_interned_ = id;
+  }
 
   CallLog& log_;
-  std::deque<std::string> interned_;  // a handful
-  uint16_t last_interned_ = 0;        // the id found last: the same icon is set a million times
+  std::deque<std::string> interned_;        // a handful
+  uint16_t last_interned_ = 0;              // the id found last: the same icon is set a million times
+  const std::string* last_text_ = nullptr;  // its text
 };
 
 }  // namespace tamrel_host

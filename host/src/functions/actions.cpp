@@ -1,6 +1,10 @@
 // Host functions of the actions group: an action of a registered module on a handle, and the
-// handle an action is on.
+// handle an action is on. Edit mode on makes an action for each of a million handles: that call
+// has a quick path of its own.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "current_models.h"
 #include "host_function_binding.h"
@@ -14,6 +18,42 @@ TAMREL_HOST_FUNCTION(fxInitAction)(CallRecorder& call, int32_t value) {
   if (call.injected()) return 0;
   return 1;
 }
+
+namespace {
+
+// A new action of the module kept as `module` on the live handle `entry`.
+Handle add_action(SceneModel& scene, HandleEntry& entry, H handle, int32_t a, int32_t b, uint16_t module) {
+  const Handle made = make_handle(Kind::Action, scene.actions.size());
+  scene.actions.push_back(ActionEntry{handle_id(handle), a, b, module});
+  if (entry.action_count++ == 0) entry.first_action = handle_id(made);
+  return made;
+}
+
+}  // namespace
+
+// The body's common case, a live handle and a module that registered and is kept, when the
+// action fits where there is room already (so that nothing is allocated), with the record h(),
+// i(), i(), s() and i() write.
+template <>
+struct QuickPath<names::fxActionCreate> {
+  static constexpr bool defined = true;
+  static std::optional<H> answer(CallLog& log, H handle, int32_t a, int32_t b, const char* module,
+                                 int32_t zero) noexcept {
+    SceneModel& scene = *current_models.scene;
+    HandleEntry* entry = module != nullptr ? scene.live_handle(handle) : nullptr;
+    if (entry == nullptr || !scene.actions.has_room()) return std::nullopt;
+    const std::string_view name(module);
+    const uint16_t kept = scene.interned_id(name);
+    if (kept == 0 || current_models.link->module_named(name) == nullptr) return std::nullopt;
+    CallRecord& record = CallRecorder::quick_record(log, names::fxActionCreate);
+    record.add_number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle));
+    record.add_two(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(a)), CallArg::Type::Int,
+                   static_cast<uint64_t>(static_cast<int64_t>(b)));
+    record.add_text(CallArg::Type::Quoted, name.data(), name.size());
+    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
+    return add_action(scene, *entry, handle, a, b, kept);
+  }
+};
 
 TAMREL_HOST_FUNCTION(fxActionCreate)
 (CallRecorder& call, H handle, int32_t a, int32_t b, const char* module, int32_t zero) {
@@ -33,10 +73,7 @@ TAMREL_HOST_FUNCTION(fxActionCreate)
     call.fail(FailureKind::UnregisteredModule, "fxActionCreate for " + quoted(module) + ", which no module registered");
   }
   if (call.injected()) return nullptr;
-  const Handle made = make_handle(Kind::Action, scene.actions.size());
-  scene.actions.push_back(ActionEntry{handle_id(handle), a, b, scene.intern(module)});
-  if (entry->action_count++ == 0) entry->first_action = handle_id(made);
-  return made;
+  return add_action(scene, *entry, handle, a, b, scene.intern(module));
 }
 
 TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t zero) {

@@ -1,9 +1,12 @@
 // Host functions of the armatures group: armatures and their keyed data blocks, the handles on
-// them, and how each handle looks and where it stands. A display update places and colours a
-// million handles: those two have a quick path of their own.
+// them, and how each handle looks and where it stands. Edit mode on makes a million handles and
+// sets their icons and options, a display update places and colours them: those calls have a
+// quick path of their own.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "current_models.h"
 #include "host_function_binding.h"
@@ -66,6 +69,35 @@ std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H ha
   return 1;
 }
 
+// Its quick path: a live handle and an icon kept before, with the record hi(), s() and i() write.
+[[gnu::always_inline]] inline std::optional<int32_t> set_icon_quick(CallLog& log, const char* function, H handle,
+                                                                    int32_t zero, const char* icon, int32_t zero2,
+                                                                    bool active) noexcept {
+  HandleEntry* entry = icon != nullptr ? scene().live_handle(handle) : nullptr;
+  if (entry == nullptr) return std::nullopt;
+  const size_t length = std::strlen(icon);
+  const uint16_t id = scene().interned_id(std::string_view(icon, length));
+  if (id == 0) return std::nullopt;
+  CallRecord& record = CallRecorder::quick_record(log, function);
+  record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
+                 static_cast<uint64_t>(static_cast<int64_t>(zero)));
+  record.add_text(CallArg::Type::Quoted, icon, length);
+  record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero2)));
+  (active ? entry->active_icon : entry->icon) = id;
+  return 1;
+}
+
+// A new live handle on the armature `entry`, named by the name kept at `name`.
+Handle add_handle(SceneModel& s, ArmatureEntry& entry, H armature, uint32_t name) {
+  const Handle made = make_handle(Kind::ArmatureHandle, s.handles.size());
+  HandleEntry& handle = s.handles.emplace_back();
+  handle.armature = handle_id(armature);
+  handle.name = name;
+  handle.alive = 1;
+  entry.add_handle(handle_id(made));
+  return made;
+}
+
 // The offset of a handle's name in the store; the failure when the store is full.
 uint32_t kept_name(CallRecorder& call, const char* name) {
   const uint32_t kept = scene().names.keep(name ? name : "");
@@ -91,6 +123,61 @@ struct QuickPath<names::fxHandlePosSet> {
   static constexpr bool defined = true;
   static std::optional<int32_t> answer(CallLog& log, H handle, const double* xyz, int32_t zero) noexcept {
     return set_triple_quick<double, keep_position>(log, names::fxHandlePosSet, handle, xyz, zero);
+  }
+};
+
+template <>
+struct QuickPath<names::fxHandleIconSet> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H handle, int32_t zero, const char* icon, int32_t zero2) noexcept {
+    return set_icon_quick(log, names::fxHandleIconSet, handle, zero, icon, zero2, false);
+  }
+};
+
+template <>
+struct QuickPath<names::fxHandleIconActiveSet> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H handle, int32_t zero, const char* icon, int32_t zero2) noexcept {
+    return set_icon_quick(log, names::fxHandleIconActiveSet, handle, zero, icon, zero2, true);
+  }
+};
+
+// The body's common case: a live handle, with the record hi() and i() write.
+template <>
+struct QuickPath<names::fxHandleOptionsSet> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H handle, int32_t options, int32_t zero) noexcept {
+    HandleEntry* entry = scene().live_handle(handle);
+    if (entry == nullptr) return std::nullopt;
+    CallRecord& record = CallRecorder::quick_record(log, names::fxHandleOptionsSet);
+    record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
+                   static_cast<uint64_t>(static_cast<int64_t>(options)));
+    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
+    entry->options = options;
+    return 1;
+  }
+};
+
+// The body's common case, a name and a live armature that is its own parent, when the handle,
+// its name and its armature's run of handles fit where there is room already (so that nothing
+// is allocated), with the record s(), h(), h() and i() write.
+template <>
+struct QuickPath<names::fxHandleCreate> {
+  static constexpr bool defined = true;
+  static std::optional<H> answer(CallLog& log, const char* name, H armature, H parent, int32_t zero) noexcept {
+    if (name == nullptr || parent != armature) return std::nullopt;
+    SceneModel& s = scene();
+    ArmatureEntry* entry = s.find_armature(armature);
+    if (entry == nullptr || !s.handles.has_room() || !entry->extends_run(static_cast<uint32_t>(s.handles.size() + 1)))
+      return std::nullopt;
+    const size_t length = std::strlen(name);
+    if (!s.names.has_room(length)) return std::nullopt;
+    CallRecord& record = CallRecorder::quick_record(log, names::fxHandleCreate);
+    record.add_text(CallArg::Type::Quoted, name, length);
+    record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(armature), CallArg::Type::HandleWord,
+                   reinterpret_cast<uintptr_t>(parent));
+    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
+    return add_handle(s, *entry, armature, s.names.keep(name, length));
   }
 };
 
@@ -150,14 +237,7 @@ TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H arm
     }
   }
   if (call.injected()) return nullptr;
-  const uint32_t kept = kept_name(call, name);
-  const Handle made = make_handle(Kind::ArmatureHandle, s.handles.size());
-  HandleEntry& handle = s.handles.emplace_back();
-  handle.armature = handle_id(armature);
-  handle.name = kept;
-  handle.alive = 1;
-  entry->add_handle(handle_id(made));
-  return made;
+  return add_handle(s, *entry, armature, kept_name(call, name));
 }
 
 TAMREL_HOST_FUNCTION(fxHandleRename)(CallRecorder& call, H handle, const char* name, int32_t zero) {
