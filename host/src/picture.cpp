@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -174,11 +175,13 @@ struct Stamp {
   Rgb colour{0, 0, 0};
 };
 
-// Draws the edges, then the stamps, in the rows [top, bottom).
-void draw_band(uint8_t* pixels, int top, int bottom, const Mesh& mesh, const View& view,
+// Draws the edges (unless the pixels hold them already), then the stamps, in the rows
+// [top, bottom).
+void draw_band(uint8_t* pixels, int top, int bottom, const Mesh& mesh, const View& view, bool edges,
                const std::vector<Stamp>& stamps, double outer, double inner) {
   Canvas canvas(pixels, top, bottom);
   for (const std::vector<int32_t>& polygon : mesh.polygons) {
+    if (!edges) break;
     for (size_t i = 0; i < polygon.size(); ++i) {
       const int32_t a = polygon[i], b = polygon[(i + 1) % polygon.size()];
       if (a < 0 || b < 0 || static_cast<size_t>(a) >= mesh.points.size() ||
@@ -230,24 +233,70 @@ Stamp stamp_of(const Host& host, Handle h, const View& view) {
   return stamp;
 }
 
+bool is_object(const Host& host, Handle object) {
+  const std::vector<Handle> objects = host.objects();
+  return object != nullptr && std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+// Large meshes are drawn in parts side by side: the handles looked up in slices, the pixels in
+// bands of rows that each see every edge and stamp in order, so that the picture is the same as
+// drawn in one go.
+int parts_for(const Mesh& mesh) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t work = mesh.polygons.size() + mesh.points.size();
+  return work < 20000 ? 1 : static_cast<int>(std::min(4u, cores));
+}
+
+// The bands share out the rows the mesh covers; the first and the last reach the edges.
+void draw_bands(uint8_t* pixels, int parts, const Mesh& mesh, const View& view, bool edges,
+                const std::vector<Stamp>& stamps, double outer, double inner) {
+  double top = kHeight, bottom = 0;
+  for (const Point& p : mesh.points) {
+    top = std::min(top, view.y(p));
+    bottom = std::max(bottom, view.y(p));
+  }
+  const double low = std::clamp(top - 16, 0.0, static_cast<double>(kHeight));
+  const double high = std::clamp(bottom + 16, low, static_cast<double>(kHeight));
+  const auto edge = [&](int k) {
+    if (k == 0) return 0;
+    if (k == parts) return kHeight;
+    return static_cast<int>(low + (high - low) * k / parts);
+  };
+  side_by_side(parts, [&](int k) { draw_band(pixels, edge(k), edge(k + 1), mesh, view, edges, stamps, outer, inner); });
+}
+
 }  // namespace
 
-Picture draw_picture(const Host& host, Handle object) {
+bool MeshLayer::fits(const Host& host, Handle shown) const {
+  if (shown != object || rgb.empty() || !is_object(host, shown)) return false;
+  const Mesh& mesh = host.mesh(shown);
+  return mesh.points.size() == points.size() &&
+         (points.empty() || std::memcmp(mesh.points.data(), points.data(), points.size() * sizeof(Point)) == 0) &&
+         mesh.polygons == polygons;
+}
+
+MeshLayer draw_mesh_layer(const Host& host, Handle object) {
+  MeshLayer layer;
+  layer.object = object;
+  layer.rgb = Canvas::background();
+  if (!is_object(host, object)) return layer;
+  const Mesh& mesh = host.mesh(object);
+  layer.points = mesh.points;
+  layer.polygons = mesh.polygons;
+  draw_bands(layer.rgb.data(), parts_for(mesh), mesh, View(mesh.points), true, {}, 0, 0);
+  return layer;
+}
+
+Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer) {
   Picture picture;
   picture.width = kWidth;
   picture.height = kHeight;
-  picture.rgb = Canvas::background();
-  const std::vector<Handle> objects = host.objects();
-  if (object == nullptr || std::find(objects.begin(), objects.end(), object) == objects.end()) return picture;
+  const bool edges_drawn = layer != nullptr && layer->fits(host, object);
+  picture.rgb = edges_drawn ? layer->rgb : Canvas::background();
+  if (!is_object(host, object)) return picture;
   const Mesh& mesh = host.mesh(object);
   const View view(mesh.points);
-
-  // Large meshes are drawn in parts side by side: the handles looked up in slices, the pixels
-  // in bands of rows that each see every edge and stamp in order, so that the picture is the
-  // same as drawn in one go.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t work = mesh.polygons.size() + mesh.points.size();
-  const int parts = work < 20000 ? 1 : static_cast<int>(std::min(4u, cores));
+  const int parts = parts_for(mesh);
 
   const double radius = dot_radius(mesh.points);
   double outer = radius + 1, inner = radius;
@@ -279,21 +328,7 @@ Picture draw_picture(const Host& host, Handle object) {
     }
   }
 
-  // The bands share out the rows the mesh covers; the first and the last reach the edges.
-  double top = kHeight, bottom = 0;
-  for (const Point& p : mesh.points) {
-    top = std::min(top, view.y(p));
-    bottom = std::max(bottom, view.y(p));
-  }
-  const double low = std::clamp(top - 16, 0.0, static_cast<double>(kHeight));
-  const double high = std::clamp(bottom + 16, low, static_cast<double>(kHeight));
-  const auto edge = [&](int k) {
-    if (k == 0) return 0;
-    if (k == parts) return kHeight;
-    return static_cast<int>(low + (high - low) * k / parts);
-  };
-  uint8_t* pixels = picture.rgb.data();
-  side_by_side(parts, [&](int k) { draw_band(pixels, edge(k), edge(k + 1), mesh, view, stamps, outer, inner); });
+  draw_bands(picture.rgb.data(), parts, mesh, view, !edges_drawn, stamps, outer, inner);
   return picture;
 }
 

@@ -40,6 +40,7 @@ class EditView {
   tamrel_host::Host& host_;
   UserActions& actions_;
   tamrel_host::Picture picture_;
+  tamrel_host::MeshLayer mesh_layer_;  // the shown mesh's edges, kept while it stays as it is
   SDL_Texture* texture_ = nullptr;
   tamrel_host::Handle shown_object_ = nullptr;
   uint64_t shown_generation_ = ~uint64_t{0};

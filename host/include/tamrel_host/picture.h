@@ -25,8 +25,22 @@ struct Picture {
   std::vector<PictureMark> marks;
 };
 
+// The background with the mesh's edges drawn on it: where every picture of the object starts
+// while its mesh stays as it was. A program that draws the same mesh again and again (each frame
+// of a drag) keeps one and hands it to draw_picture.
+struct MeshLayer {
+  Handle object = nullptr;
+  std::vector<Point> points;  // the mesh it was drawn from
+  std::vector<std::vector<int32_t>> polygons;
+  std::vector<uint8_t> rgb;
+  // Whether it was drawn from `object`'s mesh as the host has it now.
+  bool fits(const Host& host, Handle object) const;
+};
+MeshLayer draw_mesh_layer(const Host& host, Handle object);
+
 // Draws what write_picture writes. An object that is not there gives the background alone.
-Picture draw_picture(const Host& host, Handle object);
+// `layer`, when it fits the object's mesh, saves drawing the edges again: the picture is the same.
+Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer = nullptr);
 
 // Writes a PNG of `object`'s mesh (x to the right, y up) with the handles of its edit armature
 // drawn in their colours (components above 1 shown as full), and the radius and falloff handles
