@@ -33,8 +33,8 @@ struct MeshLayer {
   std::vector<Point> points;  // the mesh it was drawn from
   std::vector<std::vector<int32_t>> polygons;
   std::vector<uint8_t> rgb;
-  // Whether it was drawn from `object`'s mesh as the host has it now.
-  bool fits(const Host& host, Handle object) const;
+  // Whether it was drawn from the mesh of `shown` as the host has it now.
+  bool fits(const Host& host, Handle shown) const;
 };
 MeshLayer draw_mesh_layer(const Host& host, Handle object);
 
