@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -268,11 +267,7 @@ void draw_bands(uint8_t* pixels, int parts, const Mesh& mesh, const View& view, 
 }  // namespace
 
 bool MeshLayer::fits(const Host& host, Handle shown) const {
-  if (shown != object || rgb.empty() || !is_object(host, shown)) return false;
-  const Mesh& mesh = host.mesh(shown);
-  return mesh.points.size() == points.size() &&
-         (points.empty() || std::memcmp(mesh.points.data(), points.data(), points.size() * sizeof(Point)) == 0) &&
-         mesh.polygons == polygons;
+  return shown == object && !rgb.empty() && is_object(host, shown) && host.mesh_revision(shown) == mesh_revision;
 }
 
 MeshLayer draw_mesh_layer(const Host& host, Handle object) {
@@ -281,8 +276,7 @@ MeshLayer draw_mesh_layer(const Host& host, Handle object) {
   layer.rgb = Canvas::background();
   if (!is_object(host, object)) return layer;
   const Mesh& mesh = host.mesh(object);
-  layer.points = mesh.points;
-  layer.polygons = mesh.polygons;
+  layer.mesh_revision = host.mesh_revision(object);
   draw_bands(layer.rgb.data(), parts_for(mesh), mesh, View(mesh.points), true, {}, 0, 0);
   return layer;
 }

@@ -235,6 +235,9 @@ class Host {
   std::vector<Handle> objects() const;
   const std::string& object_name(Handle object) const;
   const Mesh& mesh(Handle object) const;
+  // A number that changes with every change of the object's mesh and that no other mesh of this
+  // host ever has: what a drawing kept of a mesh is checked against. 0 for no object.
+  uint64_t mesh_revision(Handle object) const;
   void move_point(Handle object, int32_t index, Point to);
   void resize_mesh(Handle object, size_t point_count);  // drops the polygons that use lost points
   void set_mesh(Handle object, Mesh mesh);              // points and polygons anew, as a modeller may

@@ -30,8 +30,7 @@ struct Picture {
 // of a drag) keeps one and hands it to draw_picture.
 struct MeshLayer {
   Handle object = nullptr;
-  std::vector<Point> points;  // the mesh it was drawn from
-  std::vector<std::vector<int32_t>> polygons;
+  uint64_t mesh_revision = 0;  // of the mesh it was drawn from (Host::mesh_revision)
   std::vector<uint8_t> rgb;
   // Whether it was drawn from the mesh of `shown` as the host has it now.
   bool fits(const Host& host, Handle shown) const;
