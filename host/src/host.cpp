@@ -498,6 +498,7 @@ std::string Host::summary_line() const { return panel_->summary_line(); }
 std::vector<Handle> Host::armatures() const { return scene_->live_armatures(); }
 const ArmatureRecord* Host::armature(Handle armature) const { return scene_->armature_record(armature); }
 std::optional<HandleRecord> Host::handle(Handle handle) const { return scene_->handle_record(handle); }
+std::optional<HandleLook> Host::handle_look(Handle handle) const { return scene_->handle_look(handle); }
 Handle Host::handle_named(Handle armature, const std::string& name) const {
   return scene_->handle_named(armature, name);
 }

@@ -213,7 +213,7 @@ void side_by_side(int parts, const Work& work) {
 // The stamp of an edit handle, from what the host knows of it.
 Stamp stamp_of(const Host& host, Handle h, const View& view) {
   Stamp stamp;
-  const std::optional<HandleRecord> handle = host.handle(h);
+  const std::optional<HandleLook> handle = host.handle_look(h);
   if (!handle || !handle->position_set) return stamp;
   if (handle->position_type == CONTROL_HANDLE_POS_TYPE) {
     // Placed in the interface, in pixels from the top left; its colour comes from its place

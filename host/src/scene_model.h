@@ -175,6 +175,7 @@ class SceneModel {
   std::vector<Handle> live_armatures() const;
   const ArmatureRecord* armature_record(Handle armature);  // its list of handles brought up to date
   std::optional<HandleRecord> handle_record(Handle handle) const;
+  std::optional<HandleLook> handle_look(Handle handle) const;
   Handle handle_named(Handle armature, const std::string& name) const;
   Handle edit_armature_of(Handle object) const;
   std::optional<ActionRecord> action_record(Handle action) const;

@@ -129,6 +129,15 @@ struct HandleRecord {
   uint32_t action_count = 0;
 };
 
+// What a picture shows of a handle: where and in what colour the plug-in set it, nothing else.
+struct HandleLook {
+  std::array<float, 3> color{{0, 0, 0}};
+  bool color_set = false;
+  bool position_set = false;
+  int32_t position_type = 0;
+  Point position;
+};
+
 struct ActionRecord {
   Handle action = nullptr;
   Handle handle = nullptr;
@@ -320,7 +329,8 @@ class Host {
 
   std::vector<Handle> armatures() const;  // live ones, in creation order
   const ArmatureRecord* armature(Handle armature) const;
-  std::optional<HandleRecord> handle(Handle handle) const;  // none unless a live handle
+  std::optional<HandleRecord> handle(Handle handle) const;     // none unless a live handle
+  std::optional<HandleLook> handle_look(Handle handle) const;  // the same, its look alone
   Handle handle_named(Handle armature, const std::string& name) const;
   // The first live armature with a data block that holds `object`'s handle: the one the plug-in
   // made to edit it. Null when there is none.
