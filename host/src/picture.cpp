@@ -46,13 +46,18 @@ class Canvas {
   Canvas(uint8_t* pixels, int top, int bottom) : pixels_(pixels), top_(top), bottom_(bottom) {}
 
   static std::vector<uint8_t> background() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+    std::vector<uint8_t> pixels;
+    fill_background(pixels);
+    return pixels;
+  }
+  // The background in `pixels`, in the memory they hold when it is enough.
+  static void fill_background(std::vector<uint8_t>& pixels) {
+    pixels.resize(static_cast<size_t>(kWidth) * kHeight * 3);
     for (size_t i = 0; i < pixels.size(); i += 3) {
       pixels[i] = kBackground.r;
       pixels[i + 1] = kBackground.g;
       pixels[i + 2] = kBackground.b;
     }
-    return pixels;
   }
 
   void set(int x, int y, Rgb c) {
@@ -283,11 +288,21 @@ MeshLayer draw_mesh_layer(const Host& host, Handle object) {
 
 Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer) {
   Picture picture;
+  redraw_picture(host, object, layer, picture);
+  return picture;
+}
+
+void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Picture& picture) {
   picture.width = kWidth;
   picture.height = kHeight;
+  picture.marks.clear();
   const bool edges_drawn = layer != nullptr && layer->fits(host, object);
-  picture.rgb = edges_drawn ? layer->rgb : Canvas::background();
-  if (!is_object(host, object)) return picture;
+  if (edges_drawn) {
+    picture.rgb.assign(layer->rgb.begin(), layer->rgb.end());
+  } else {
+    Canvas::fill_background(picture.rgb);
+  }
+  if (!is_object(host, object)) return;
   const Mesh& mesh = host.mesh(object);
   const View view(mesh.points);
   const int parts = parts_for(mesh);
@@ -323,7 +338,6 @@ Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer) {
   }
 
   draw_bands(picture.rgb.data(), parts, mesh, view, !edges_drawn, stamps, outer, inner);
-  return picture;
 }
 
 bool write_picture(const Host& host, Handle object, const std::string& png_path, std::string* error) {
