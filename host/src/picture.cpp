@@ -81,6 +81,9 @@ class Canvas {
   // `outer` in `ring` and then the disc of radius `inner` in `fill` (not more than `outer`) over it
   // gives.
   void ring_disc(double cx, double cy, double outer, Rgb ring, double inner, Rgb fill) {
+    // Most discs are in the rows of other bands: passed over before their box is worked out
+    // (what the box's test below would find).
+    if (cy + outer < top_ - 1 || cy - outer >= bottom_) return;
     // The pixels of the bounding box inside the picture; the others would not be drawn.
     const double x_low = std::floor(cx - outer), x_high = std::ceil(cx + outer);
     const double y_low = std::floor(cy - outer), y_high = std::ceil(cy + outer);
