@@ -10,6 +10,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "side_by_side.h"
+
 namespace tamrel_host {
 
 namespace {
@@ -209,15 +211,6 @@ void draw_band(uint8_t* pixels, int top, int bottom, const Mesh& mesh, const Vie
   }
 }
 
-// Runs work(0) .. work(parts - 1), side by side.
-template <typename Work>
-void side_by_side(int parts, const Work& work) {
-  std::vector<std::thread> helpers;
-  for (int k = 1; k < parts; ++k) helpers.emplace_back([&work, k] { work(k); });
-  work(0);
-  for (std::thread& helper : helpers) helper.join();
-}
-
 // The stamp of an edit handle, from what the host knows of it.
 Stamp stamp_of(const Host& host, Handle h, const View& view) {
   Stamp stamp;
@@ -247,15 +240,21 @@ bool is_object(const Host& host, Handle object) {
 
 // Large meshes are drawn in parts side by side: the handles looked up in slices, the pixels in
 // bands of rows that each see every edge and stamp in order, so that the picture is the same as
-// drawn in one go.
-int parts_for(const Mesh& mesh) {
+// drawn in one go. There are more parts than threads, so that the threads that run share out
+// the parts of one that the machine runs late.
+struct Parts {
+  int parts = 1, threads = 1;
+};
+
+Parts parts_for(const Mesh& mesh) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t work = mesh.polygons.size() + mesh.points.size();
-  return work < 20000 ? 1 : static_cast<int>(std::min(4u, cores));
+  if (work < 20000) return Parts{};
+  return Parts{16, static_cast<int>(std::min(8u, cores))};
 }
 
 // The bands share out the rows the mesh covers; the first and the last reach the edges.
-void draw_bands(uint8_t* pixels, int parts, const Mesh& mesh, const View& view, bool edges,
+void draw_bands(uint8_t* pixels, Parts parts, const Mesh& mesh, const View& view, bool edges,
                 const std::vector<Stamp>& stamps, double outer, double inner) {
   double top = kHeight, bottom = 0;
   for (const Point& p : mesh.points) {
@@ -266,10 +265,11 @@ void draw_bands(uint8_t* pixels, int parts, const Mesh& mesh, const View& view, 
   const double high = std::clamp(bottom + 16, low, static_cast<double>(kHeight));
   const auto edge = [&](int k) {
     if (k == 0) return 0;
-    if (k == parts) return kHeight;
-    return static_cast<int>(low + (high - low) * k / parts);
+    if (k == parts.parts) return kHeight;
+    return static_cast<int>(low + (high - low) * k / parts.parts);
   };
-  side_by_side(parts, [&](int k) { draw_band(pixels, edge(k), edge(k + 1), mesh, view, edges, stamps, outer, inner); });
+  side_by_side(parts.parts, parts.threads,
+               [&](int k) { draw_band(pixels, edge(k), edge(k + 1), mesh, view, edges, stamps, outer, inner); });
 }
 
 }  // namespace
@@ -308,7 +308,7 @@ void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Pic
   if (!is_object(host, object)) return;
   const Mesh& mesh = host.mesh(object);
   const View view(mesh.points);
-  const int parts = parts_for(mesh);
+  const Parts parts = parts_for(mesh);
 
   const double radius = dot_radius(mesh.points);
   double outer = radius + 1, inner = radius;
@@ -323,9 +323,9 @@ void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Pic
   } else {
     const std::vector<Handle>& handles = record->handles;
     stamps.resize(handles.size());
-    side_by_side(parts, [&](int k) {
-      const size_t begin = handles.size() * static_cast<size_t>(k) / static_cast<size_t>(parts);
-      const size_t end = handles.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(parts);
+    side_by_side(parts.parts, parts.threads, [&](int k) {
+      const size_t begin = handles.size() * static_cast<size_t>(k) / static_cast<size_t>(parts.parts);
+      const size_t end = handles.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(parts.parts);
       for (size_t i = begin; i < end; ++i) stamps[i] = stamp_of(host, handles[i], view);
     });
     picture.marks.reserve(handles.size());
