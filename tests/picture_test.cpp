@@ -4,6 +4,7 @@
 #include "tamrel_host/picture.h"
 
 #include <string>
+#include <vector>
 
 #include "support/plugin_fixture.h"
 
@@ -70,6 +71,24 @@ TEST_F(PictureTest, ALayerOfAnotherMeshIsNotUsed) {
     EXPECT_FALSE(layer.fits(host, nullptr));
     host.set_toggle("Edit weightmap", false);
   }
+}
+
+// A handle the host was given no place for is not drawn and has no mark; the others keep their
+// order.
+TEST_F(PictureTest, AHandleWithoutAPlaceHasNoMark) {
+  const Handle grid = add_grid_with_created_map("Grid", 151, 100);
+  host.fail_call("fxHandlePosSet", 5000);
+  host.set_toggle("Edit weightmap", true);
+  const tamrel_host::ArmatureRecord* armature = host.armature(host.edit_armature_of(grid));
+  ASSERT_NE(armature, nullptr);
+  std::vector<Handle> placed;
+  for (Handle h : armature->handles) {
+    if (host.handle_look(h)->position_set) placed.push_back(h);
+  }
+  ASSERT_EQ(placed.size() + 1, armature->handles.size());
+  std::vector<Handle> marked;
+  for (const tamrel_host::PictureMark& mark : draw_picture(host, grid).marks) marked.push_back(mark.handle);
+  EXPECT_EQ(marked, placed);
 }
 
 }  // namespace

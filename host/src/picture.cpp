@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -298,14 +299,16 @@ Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer) {
 void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Picture& picture) {
   picture.width = kWidth;
   picture.height = kHeight;
-  picture.marks.clear();
   const bool edges_drawn = layer != nullptr && layer->fits(host, object);
   if (edges_drawn) {
     picture.rgb.assign(layer->rgb.begin(), layer->rgb.end());
   } else {
     Canvas::fill_background(picture.rgb);
   }
-  if (!is_object(host, object)) return;
+  if (!is_object(host, object)) {
+    picture.marks.clear();
+    return;
+  }
   const Mesh& mesh = host.mesh(object);
   const View view(mesh.points);
   const Parts parts = parts_for(mesh);
@@ -318,25 +321,52 @@ void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Pic
   if (record == nullptr) {
     // Not in edit mode: the points only, small and grey.
     outer = inner = std::max(1.5, radius / 2);
+    picture.marks.clear();
     stamps.reserve(mesh.points.size());
     for (const Point& p : mesh.points) stamps.push_back(Stamp{Stamp::Kind::Dot, view.x(p), view.y(p), kOutline});
   } else {
     const std::vector<Handle>& handles = record->handles;
     stamps.resize(handles.size());
-    side_by_side(parts.parts, parts.threads, [&](int k) {
-      const size_t begin = handles.size() * static_cast<size_t>(k) / static_cast<size_t>(parts.parts);
-      const size_t end = handles.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(parts.parts);
-      for (size_t i = begin; i < end; ++i) stamps[i] = stamp_of(host, handles[i], view);
+    // Each slice looks its handles up and writes their marks in place, counting the handles not
+    // drawn (no place set) and the control handles for the steps after.
+    picture.marks.resize(handles.size());
+    std::vector<size_t> undrawn(static_cast<size_t>(parts.parts)), controls(static_cast<size_t>(parts.parts));
+    const auto slice = [&](size_t k) {
+      return std::pair<size_t, size_t>{handles.size() * k / static_cast<size_t>(parts.parts),
+                                       handles.size() * (k + 1) / static_cast<size_t>(parts.parts)};
+    };
+    side_by_side(parts.parts, parts.threads, [&](int part) {
+      const size_t k = static_cast<size_t>(part);
+      size_t missing = 0, control_handles = 0;
+      for (size_t i = slice(k).first; i < slice(k).second; ++i) {
+        const Stamp stamp = stamp_of(host, handles[i], view);
+        stamps[i] = stamp;
+        if (stamp.kind == Stamp::Kind::None) {
+          ++missing;
+          continue;
+        }
+        const bool control = stamp.kind == Stamp::Kind::Control;
+        control_handles += control ? 1 : 0;
+        picture.marks[i] = PictureMark{handles[i], stamp.x, stamp.y, control};
+      }
+      undrawn[k] = missing;
+      controls[k] = control_handles;
     });
-    picture.marks.reserve(handles.size());
+    // The radius handle comes first.
     int control_handles = 0;
-    for (size_t i = 0; i < handles.size(); ++i) {
-      Stamp& stamp = stamps[i];
-      if (stamp.kind == Stamp::Kind::None) continue;
-      const bool control = stamp.kind == Stamp::Kind::Control;
-      // The radius handle comes first.
-      if (control) stamp.colour = control_handles++ == 0 ? kRadiusMark : kFalloffMark;
-      picture.marks.push_back(PictureMark{handles[i], stamp.x, stamp.y, control});
+    for (size_t k = 0; k < controls.size(); ++k) {
+      for (size_t i = slice(k).first; controls[k] != 0 && i < slice(k).second; ++i) {
+        if (stamps[i].kind != Stamp::Kind::Control) continue;
+        stamps[i].colour = control_handles++ == 0 ? kRadiusMark : kFalloffMark;
+        --controls[k];
+      }
+    }
+    if (std::find_if(undrawn.begin(), undrawn.end(), [](size_t n) { return n != 0; }) != undrawn.end()) {
+      size_t kept = 0;
+      for (size_t i = 0; i < handles.size(); ++i) {
+        if (stamps[i].kind != Stamp::Kind::None) picture.marks[kept++] = picture.marks[i];
+      }
+      picture.marks.resize(kept);
     }
   }
 
