@@ -4,6 +4,7 @@
 #include "tamrel_host/picture.h"
 
 #include <string>
+#include <vector>
 
 #include "support/plugin_fixture.h"
 
@@ -41,14 +42,53 @@ TEST_F(PictureTest, AKeptLayerOfTheEdgesGivesThePictureDrawnAnew) {
   EXPECT_EQ(draw_picture(host, grid, &layer).rgb, draw_picture(host, grid).rgb);
 }
 
+// Each way the host's mesh changes leaves the layer drawn before it unused.
 TEST_F(PictureTest, ALayerOfAnotherMeshIsNotUsed) {
-  const Handle grid = painted_grid(host, add_grid_with_created_map("Grid", 151, 100));
-  const MeshLayer layer = draw_mesh_layer(host, grid);
-  host.move_point(grid, 0, Point{-3.0, 2.0, 0.0});
-  EXPECT_FALSE(layer.fits(host, grid));
-  EXPECT_EQ(draw_picture(host, grid, &layer).rgb, draw_picture(host, grid).rgb);
-  EXPECT_NE(draw_picture(host, grid, &layer).rgb, layer.rgb);
-  EXPECT_FALSE(layer.fits(host, nullptr));
+  struct Change {
+    const char* what;
+    void (*apply)(tamrel_host::Host& h, Handle grid);
+  };
+  const Change changes[] = {
+      {"a point moved",
+       [](tamrel_host::Host& h, Handle grid) {
+         h.move_point(grid, 0, Point{-3.0, 2.0, 0.0});
+       }},
+      {"the mesh set anew",
+       [](tamrel_host::Host& h, Handle grid) {
+         tamrel_host::Mesh mesh = h.mesh(grid);
+         mesh.points.back().x += 0.5;
+         h.set_mesh(grid, mesh);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const Handle grid = painted_grid(host, add_grid_with_created_map(change.what, 151, 100));
+    const MeshLayer layer = draw_mesh_layer(host, grid);
+    change.apply(host, grid);
+    EXPECT_FALSE(layer.fits(host, grid));
+    EXPECT_EQ(draw_picture(host, grid, &layer).rgb, draw_picture(host, grid).rgb);
+    EXPECT_NE(draw_picture(host, grid, &layer).rgb, layer.rgb);
+    EXPECT_FALSE(layer.fits(host, nullptr));
+    host.set_toggle("Edit weightmap", false);
+  }
+}
+
+// A handle the host was given no place for is not drawn and has no mark; the others keep their
+// order.
+TEST_F(PictureTest, AHandleWithoutAPlaceHasNoMark) {
+  const Handle grid = add_grid_with_created_map("Grid", 151, 100);
+  host.fail_call("fxHandlePosSet", 5000);
+  host.set_toggle("Edit weightmap", true);
+  const tamrel_host::ArmatureRecord* armature = host.armature(host.edit_armature_of(grid));
+  ASSERT_NE(armature, nullptr);
+  std::vector<Handle> placed;
+  for (Handle h : armature->handles) {
+    if (host.handle_look(h)->position_set) placed.push_back(h);
+  }
+  ASSERT_EQ(placed.size() + 1, armature->handles.size());
+  std::vector<Handle> marked;
+  for (const tamrel_host::PictureMark& mark : draw_picture(host, grid).marks) marked.push_back(mark.handle);
+  EXPECT_EQ(marked, placed);
 }
 
 }  // namespace

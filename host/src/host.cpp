@@ -126,6 +126,7 @@ Handle Host::add_object(const std::string& name, Mesh mesh) {
   ObjectEntry entry;
   entry.name = name;
   entry.mesh = std::move(mesh);
+  scene_->mesh_changed(entry);
   scene_->objects.push_back(std::move(entry));
   return make_handle(Kind::Object, scene_->objects.size() - 1);
 }
@@ -163,6 +164,11 @@ const Mesh& Host::mesh(Handle object) const {
   return entry ? entry->mesh : kNoMesh;
 }
 
+uint64_t Host::mesh_revision(Handle object) const {
+  const ObjectEntry* entry = scene_->find_object(object);
+  return entry ? entry->mesh_revision : 0;
+}
+
 void Host::move_point(Handle object, int32_t index, Point to) {
   ObjectEntry* entry = scene_->find_object(object);
   if (entry == nullptr || index < 0 || static_cast<size_t>(index) >= entry->mesh.points.size()) {
@@ -170,6 +176,7 @@ void Host::move_point(Handle object, int32_t index, Point to) {
     return;
   }
   entry->mesh.points[static_cast<size_t>(index)] = to;
+  scene_->mesh_changed(*entry);
 }
 
 void Host::set_mesh(Handle object, Mesh mesh) {
@@ -180,6 +187,7 @@ void Host::set_mesh(Handle object, Mesh mesh) {
   }
   mesh.rebuild_point_polys();
   entry->mesh = std::move(mesh);
+  scene_->mesh_changed(*entry);
 }
 
 void Host::resize_mesh(Handle object, size_t point_count) {
@@ -196,6 +204,7 @@ void Host::resize_mesh(Handle object, size_t point_count) {
   };
   mesh.polygons.erase(std::remove_if(mesh.polygons.begin(), mesh.polygons.end(), lost), mesh.polygons.end());
   mesh.rebuild_point_polys();
+  scene_->mesh_changed(*entry);
 }
 
 void* Host::type_data(Handle object) const {
@@ -489,6 +498,7 @@ std::string Host::summary_line() const { return panel_->summary_line(); }
 std::vector<Handle> Host::armatures() const { return scene_->live_armatures(); }
 const ArmatureRecord* Host::armature(Handle armature) const { return scene_->armature_record(armature); }
 std::optional<HandleRecord> Host::handle(Handle handle) const { return scene_->handle_record(handle); }
+std::optional<HandleLook> Host::handle_look(Handle handle) const { return scene_->handle_look(handle); }
 Handle Host::handle_named(Handle armature, const std::string& name) const {
   return scene_->handle_named(armature, name);
 }

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+
+#include "side_by_side.h"
 
 namespace tamrel_host {
 
@@ -47,13 +49,18 @@ class Canvas {
   Canvas(uint8_t* pixels, int top, int bottom) : pixels_(pixels), top_(top), bottom_(bottom) {}
 
   static std::vector<uint8_t> background() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+    std::vector<uint8_t> pixels;
+    fill_background(pixels);
+    return pixels;
+  }
+  // The background in `pixels`, in the memory they hold when it is enough.
+  static void fill_background(std::vector<uint8_t>& pixels) {
+    pixels.resize(static_cast<size_t>(kWidth) * kHeight * 3);
     for (size_t i = 0; i < pixels.size(); i += 3) {
       pixels[i] = kBackground.r;
       pixels[i + 1] = kBackground.g;
       pixels[i + 2] = kBackground.b;
     }
-    return pixels;
   }
 
   void set(int x, int y, Rgb c) {
@@ -77,6 +84,9 @@ class Canvas {
   // `outer` in `ring` and then the disc of radius `inner` in `fill` (not more than `outer`) over it
   // gives.
   void ring_disc(double cx, double cy, double outer, Rgb ring, double inner, Rgb fill) {
+    // Most discs are in the rows of other bands: passed over before their box is worked out
+    // (what the box's test below would find).
+    if (cy + outer < top_ - 1 || cy - outer >= bottom_) return;
     // The pixels of the bounding box inside the picture; the others would not be drawn.
     const double x_low = std::floor(cx - outer), x_high = std::ceil(cx + outer);
     const double y_low = std::floor(cy - outer), y_high = std::ceil(cy + outer);
@@ -202,19 +212,10 @@ void draw_band(uint8_t* pixels, int top, int bottom, const Mesh& mesh, const Vie
   }
 }
 
-// Runs work(0) .. work(parts - 1), side by side.
-template <typename Work>
-void side_by_side(int parts, const Work& work) {
-  std::vector<std::thread> helpers;
-  for (int k = 1; k < parts; ++k) helpers.emplace_back([&work, k] { work(k); });
-  work(0);
-  for (std::thread& helper : helpers) helper.join();
-}
-
 // The stamp of an edit handle, from what the host knows of it.
 Stamp stamp_of(const Host& host, Handle h, const View& view) {
   Stamp stamp;
-  const std::optional<HandleRecord> handle = host.handle(h);
+  const std::optional<HandleLook> handle = host.handle_look(h);
   if (!handle || !handle->position_set) return stamp;
   if (handle->position_type == CONTROL_HANDLE_POS_TYPE) {
     // Placed in the interface, in pixels from the top left; its colour comes from its place
@@ -240,15 +241,21 @@ bool is_object(const Host& host, Handle object) {
 
 // Large meshes are drawn in parts side by side: the handles looked up in slices, the pixels in
 // bands of rows that each see every edge and stamp in order, so that the picture is the same as
-// drawn in one go.
-int parts_for(const Mesh& mesh) {
+// drawn in one go. There are more parts than threads, so that the threads that run share out
+// the parts of one that the machine runs late.
+struct Parts {
+  int parts = 1, threads = 1;
+};
+
+Parts parts_for(const Mesh& mesh) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t work = mesh.polygons.size() + mesh.points.size();
-  return work < 20000 ? 1 : static_cast<int>(std::min(4u, cores));
+  if (work < 20000) return Parts{};
+  return Parts{16, static_cast<int>(std::min(8u, cores))};
 }
 
 // The bands share out the rows the mesh covers; the first and the last reach the edges.
-void draw_bands(uint8_t* pixels, int parts, const Mesh& mesh, const View& view, bool edges,
+void draw_bands(uint8_t* pixels, Parts parts, const Mesh& mesh, const View& view, bool edges,
                 const std::vector<Stamp>& stamps, double outer, double inner) {
   double top = kHeight, bottom = 0;
   for (const Point& p : mesh.points) {
@@ -259,20 +266,17 @@ void draw_bands(uint8_t* pixels, int parts, const Mesh& mesh, const View& view, 
   const double high = std::clamp(bottom + 16, low, static_cast<double>(kHeight));
   const auto edge = [&](int k) {
     if (k == 0) return 0;
-    if (k == parts) return kHeight;
-    return static_cast<int>(low + (high - low) * k / parts);
+    if (k == parts.parts) return kHeight;
+    return static_cast<int>(low + (high - low) * k / parts.parts);
   };
-  side_by_side(parts, [&](int k) { draw_band(pixels, edge(k), edge(k + 1), mesh, view, edges, stamps, outer, inner); });
+  side_by_side(parts.parts, parts.threads,
+               [&](int k) { draw_band(pixels, edge(k), edge(k + 1), mesh, view, edges, stamps, outer, inner); });
 }
 
 }  // namespace
 
 bool MeshLayer::fits(const Host& host, Handle shown) const {
-  if (shown != object || rgb.empty() || !is_object(host, shown)) return false;
-  const Mesh& mesh = host.mesh(shown);
-  return mesh.points.size() == points.size() &&
-         (points.empty() || std::memcmp(mesh.points.data(), points.data(), points.size() * sizeof(Point)) == 0) &&
-         mesh.polygons == polygons;
+  return shown == object && !rgb.empty() && is_object(host, shown) && host.mesh_revision(shown) == mesh_revision;
 }
 
 MeshLayer draw_mesh_layer(const Host& host, Handle object) {
@@ -281,22 +285,33 @@ MeshLayer draw_mesh_layer(const Host& host, Handle object) {
   layer.rgb = Canvas::background();
   if (!is_object(host, object)) return layer;
   const Mesh& mesh = host.mesh(object);
-  layer.points = mesh.points;
-  layer.polygons = mesh.polygons;
+  layer.mesh_revision = host.mesh_revision(object);
   draw_bands(layer.rgb.data(), parts_for(mesh), mesh, View(mesh.points), true, {}, 0, 0);
   return layer;
 }
 
 Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer) {
   Picture picture;
+  redraw_picture(host, object, layer, picture);
+  return picture;
+}
+
+void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Picture& picture) {
   picture.width = kWidth;
   picture.height = kHeight;
   const bool edges_drawn = layer != nullptr && layer->fits(host, object);
-  picture.rgb = edges_drawn ? layer->rgb : Canvas::background();
-  if (!is_object(host, object)) return picture;
+  if (edges_drawn) {
+    picture.rgb.assign(layer->rgb.begin(), layer->rgb.end());
+  } else {
+    Canvas::fill_background(picture.rgb);
+  }
+  if (!is_object(host, object)) {
+    picture.marks.clear();
+    return;
+  }
   const Mesh& mesh = host.mesh(object);
   const View view(mesh.points);
-  const int parts = parts_for(mesh);
+  const Parts parts = parts_for(mesh);
 
   const double radius = dot_radius(mesh.points);
   double outer = radius + 1, inner = radius;
@@ -306,30 +321,56 @@ Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer) {
   if (record == nullptr) {
     // Not in edit mode: the points only, small and grey.
     outer = inner = std::max(1.5, radius / 2);
+    picture.marks.clear();
     stamps.reserve(mesh.points.size());
     for (const Point& p : mesh.points) stamps.push_back(Stamp{Stamp::Kind::Dot, view.x(p), view.y(p), kOutline});
   } else {
     const std::vector<Handle>& handles = record->handles;
     stamps.resize(handles.size());
-    side_by_side(parts, [&](int k) {
-      const size_t begin = handles.size() * static_cast<size_t>(k) / static_cast<size_t>(parts);
-      const size_t end = handles.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(parts);
-      for (size_t i = begin; i < end; ++i) stamps[i] = stamp_of(host, handles[i], view);
+    // Each slice looks its handles up and writes their marks in place, counting the handles not
+    // drawn (no place set) and the control handles for the steps after.
+    picture.marks.resize(handles.size());
+    std::vector<size_t> undrawn(static_cast<size_t>(parts.parts)), controls(static_cast<size_t>(parts.parts));
+    const auto slice = [&](size_t k) {
+      return std::pair<size_t, size_t>{handles.size() * k / static_cast<size_t>(parts.parts),
+                                       handles.size() * (k + 1) / static_cast<size_t>(parts.parts)};
+    };
+    side_by_side(parts.parts, parts.threads, [&](int part) {
+      const size_t k = static_cast<size_t>(part);
+      size_t missing = 0, control_handles = 0;
+      for (size_t i = slice(k).first; i < slice(k).second; ++i) {
+        const Stamp stamp = stamp_of(host, handles[i], view);
+        stamps[i] = stamp;
+        if (stamp.kind == Stamp::Kind::None) {
+          ++missing;
+          continue;
+        }
+        const bool control = stamp.kind == Stamp::Kind::Control;
+        control_handles += control ? 1 : 0;
+        picture.marks[i] = PictureMark{handles[i], stamp.x, stamp.y, control};
+      }
+      undrawn[k] = missing;
+      controls[k] = control_handles;
     });
-    picture.marks.reserve(handles.size());
+    // The radius handle comes first.
     int control_handles = 0;
-    for (size_t i = 0; i < handles.size(); ++i) {
-      Stamp& stamp = stamps[i];
-      if (stamp.kind == Stamp::Kind::None) continue;
-      const bool control = stamp.kind == Stamp::Kind::Control;
-      // The radius handle comes first.
-      if (control) stamp.colour = control_handles++ == 0 ? kRadiusMark : kFalloffMark;
-      picture.marks.push_back(PictureMark{handles[i], stamp.x, stamp.y, control});
+    for (size_t k = 0; k < controls.size(); ++k) {
+      for (size_t i = slice(k).first; controls[k] != 0 && i < slice(k).second; ++i) {
+        if (stamps[i].kind != Stamp::Kind::Control) continue;
+        stamps[i].colour = control_handles++ == 0 ? kRadiusMark : kFalloffMark;
+        --controls[k];
+      }
+    }
+    if (std::find_if(undrawn.begin(), undrawn.end(), [](size_t n) { return n != 0; }) != undrawn.end()) {
+      size_t kept = 0;
+      for (size_t i = 0; i < handles.size(); ++i) {
+        if (stamps[i].kind != Stamp::Kind::None) picture.marks[kept++] = picture.marks[i];
+      }
+      picture.marks.resize(kept);
     }
   }
 
   draw_bands(picture.rgb.data(), parts, mesh, view, !edges_drawn, stamps, outer, inner);
-  return picture;
 }
 
 bool write_picture(const Host& host, Handle object, const std::string& png_path, std::string* error) {

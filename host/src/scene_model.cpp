@@ -74,6 +74,18 @@ std::optional<HandleRecord> SceneModel::handle_record(Handle handle) const {
   return record;
 }
 
+std::optional<HandleLook> SceneModel::handle_look(Handle handle) const {
+  const HandleEntry* entry = live_handle(handle);
+  if (entry == nullptr) return std::nullopt;
+  HandleLook look;
+  look.color = entry->color;
+  look.color_set = entry->color_set != 0;
+  look.position_set = entry->position_set != 0;
+  look.position_type = entry->position_type;
+  look.position = Point{entry->position[0], entry->position[1], entry->position[2]};
+  return look;
+}
+
 Handle SceneModel::handle_named(Handle armature, const std::string& name) const {
   const ArmatureEntry* entry = find_armature(armature);
   if (entry == nullptr) return nullptr;

@@ -27,6 +27,7 @@ namespace tamrel_host {
 struct ObjectEntry {
   std::string name;
   Mesh mesh;
+  uint64_t mesh_revision = 0;  // see Host::mesh_revision
   void* type_data = nullptr;
   bool has_effect = false;
 };
@@ -163,6 +164,9 @@ class SceneModel {
   }
   bool action_alive(const ActionEntry& entry) const { return handles[entry.handle - 1].alive != 0; }
 
+  // Gives the object's mesh a revision no mesh of this model had before: after every change.
+  void mesh_changed(ObjectEntry& entry) { entry.mesh_revision = ++mesh_revisions_; }
+
   // Kills the armature, its handles and with them their actions, and drops its data blocks.
   void delete_armature(ArmatureEntry& entry);
 
@@ -171,6 +175,7 @@ class SceneModel {
   std::vector<Handle> live_armatures() const;
   const ArmatureRecord* armature_record(Handle armature);  // its list of handles brought up to date
   std::optional<HandleRecord> handle_record(Handle handle) const;
+  std::optional<HandleLook> handle_look(Handle handle) const;
   Handle handle_named(Handle armature, const std::string& name) const;
   Handle edit_armature_of(Handle object) const;
   std::optional<ActionRecord> action_record(Handle action) const;
@@ -197,6 +202,7 @@ class SceneModel {
   }
 
   CallLog& log_;
+  uint64_t mesh_revisions_ = 0;             // the last revision given to a mesh
   std::deque<std::string> interned_;        // a handful
   uint16_t last_interned_ = 0;              // the id found last: the same icon is set a million times
   const std::string* last_text_ = nullptr;  // its text

@@ -96,7 +96,7 @@ void EditView::draw(SDL_Renderer* renderer) {
   if (shown != shown_object_ || actions_.generation() != shown_generation_ || texture_ == nullptr) {
     // A drag changes colours, not the mesh: its edges are drawn once.
     if (!mesh_layer_.fits(host_, shown)) mesh_layer_ = tamrel_host::draw_mesh_layer(host_, shown);
-    picture_ = tamrel_host::draw_picture(host_, shown, &mesh_layer_);
+    tamrel_host::redraw_picture(host_, shown, &mesh_layer_, picture_);
     shown_object_ = shown;
     shown_generation_ = actions_.generation();
     if (texture_ == nullptr) {

@@ -129,6 +129,15 @@ struct HandleRecord {
   uint32_t action_count = 0;
 };
 
+// What a picture shows of a handle: where and in what colour the plug-in set it, nothing else.
+struct HandleLook {
+  std::array<float, 3> color{{0, 0, 0}};
+  bool color_set = false;
+  bool position_set = false;
+  int32_t position_type = 0;
+  Point position;
+};
+
 struct ActionRecord {
   Handle action = nullptr;
   Handle handle = nullptr;
@@ -235,6 +244,9 @@ class Host {
   std::vector<Handle> objects() const;
   const std::string& object_name(Handle object) const;
   const Mesh& mesh(Handle object) const;
+  // A number that changes with every change of the object's mesh and that no other mesh of this
+  // host ever has: what a drawing kept of a mesh is checked against. 0 for no object.
+  uint64_t mesh_revision(Handle object) const;
   void move_point(Handle object, int32_t index, Point to);
   void resize_mesh(Handle object, size_t point_count);  // drops the polygons that use lost points
   void set_mesh(Handle object, Mesh mesh);              // points and polygons anew, as a modeller may
@@ -317,7 +329,8 @@ class Host {
 
   std::vector<Handle> armatures() const;  // live ones, in creation order
   const ArmatureRecord* armature(Handle armature) const;
-  std::optional<HandleRecord> handle(Handle handle) const;  // none unless a live handle
+  std::optional<HandleRecord> handle(Handle handle) const;     // none unless a live handle
+  std::optional<HandleLook> handle_look(Handle handle) const;  // the same, its look alone
   Handle handle_named(Handle armature, const std::string& name) const;
   // The first live armature with a data block that holds `object`'s handle: the one the plug-in
   // made to edit it. Null when there is none.

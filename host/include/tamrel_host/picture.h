@@ -30,8 +30,7 @@ struct Picture {
 // of a drag) keeps one and hands it to draw_picture.
 struct MeshLayer {
   Handle object = nullptr;
-  std::vector<Point> points;  // the mesh it was drawn from
-  std::vector<std::vector<int32_t>> polygons;
+  uint64_t mesh_revision = 0;  // of the mesh it was drawn from (Host::mesh_revision)
   std::vector<uint8_t> rgb;
   // Whether it was drawn from the mesh of `shown` as the host has it now.
   bool fits(const Host& host, Handle shown) const;
@@ -41,6 +40,8 @@ MeshLayer draw_mesh_layer(const Host& host, Handle object);
 // Draws what write_picture writes. An object that is not there gives the background alone.
 // `layer`, when it fits the object's mesh, saves drawing the edges again: the picture is the same.
 Picture draw_picture(const Host& host, Handle object, const MeshLayer* layer = nullptr);
+// The same drawn into `picture`, in the memory it holds: for a program that draws again and again.
+void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Picture& picture);
 
 // Writes a PNG of `object`'s mesh (x to the right, y up) with the handles of its edit armature
 // drawn in their colours (components above 1 shown as full), and the radius and falloff handles
