@@ -45,12 +45,15 @@ struct QuickPath<names::fxActionCreate> {
     const std::string_view name(module);
     const uint16_t kept = scene.interned_id(name);
     if (kept == 0 || current_models.link->module_named(name) == nullptr) return std::nullopt;
-    CallRecord& record = CallRecorder::quick_record(log, names::fxActionCreate);
-    record.add_number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle));
-    record.add_two(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(a)), CallArg::Type::Int,
-                   static_cast<uint64_t>(static_cast<int64_t>(b)));
-    record.add_text(CallArg::Type::Quoted, name.data(), name.size());
-    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
+    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Int,
+                                               CallArg::Type::Quoted, CallArg::Type::Int};
+    CallRecord& record = CallRecorder::quick_record(log);
+    uint64_t* word = record.shaped(names::fxActionCreate, kShape, 5);
+    word[0] = reinterpret_cast<uintptr_t>(handle);
+    word[1] = static_cast<uint64_t>(static_cast<int64_t>(a));
+    word[2] = static_cast<uint64_t>(static_cast<int64_t>(b));
+    word[3] = record.text_word(name.data(), name.size());
+    word[4] = static_cast<uint64_t>(static_cast<int64_t>(zero));
     return add_action(scene, *entry, handle, a, b, kept);
   }
 };
