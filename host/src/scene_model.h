@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "action_store.h"
 #include "call_recorder.h"
 #include "chunked_store.h"
 #include "host_text.h"
@@ -79,13 +80,6 @@ struct alignas(64) HandleEntry {
 };
 static_assert(sizeof(HandleEntry) == 64, "a handle entry is one cache line");
 
-// An action lives as long as its handle.
-struct ActionEntry {
-  uint32_t handle;  // the id of its handle
-  int32_t a, b;
-  uint16_t module;  // interned id
-};
-
 // One block of a scene (fxFormatNew).
 struct FormatEntry {
   StoredBlock block;
@@ -119,7 +113,7 @@ class SceneModel {
   std::vector<ObjectEntry> objects;
   std::vector<ArmatureEntry> armatures;
   ChunkedStore<HandleEntry> handles;  // a million in edit mode
-  ChunkedStore<ActionEntry> actions;
+  ActionStore actions;
   std::vector<SceneEntry> scenes;
   std::vector<FormatEntry> formats;
   NameStore names;
@@ -138,7 +132,7 @@ class SceneModel {
     HandleEntry* entry = live_handle(h);
     return entry != nullptr ? entry : checked_handle(h, call);
   }
-  ActionEntry* action(Handle h, CallRecorder& call);
+  std::optional<ActionEntry> action(Handle h, CallRecorder& call);
   SceneEntry* scene(Handle h, CallRecorder& call);
   FormatEntry* format(Handle h, CallRecorder& call);
 
@@ -160,6 +154,14 @@ class SceneModel {
   const HandleEntry* live_handle(Handle h) const {
     const HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
     return entry != nullptr && entry->alive ? entry : nullptr;
+  }
+  std::optional<ActionEntry> find_action(Handle h) const {
+    const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+    const uintptr_t id = word & kMaxId;
+    if ((word >> kKindShift) != static_cast<uintptr_t>(Kind::Action) || id == 0 || id > actions.size()) {
+      return std::nullopt;
+    }
+    return actions[id - 1];
   }
   bool action_alive(const ActionEntry& entry) const { return handles[entry.handle - 1].alive != 0; }
 

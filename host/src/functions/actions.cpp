@@ -41,10 +41,12 @@ struct QuickPath<names::fxActionCreate> {
                                  int32_t zero) noexcept {
     SceneModel& scene = *current_models.scene;
     HandleEntry* entry = module != nullptr ? scene.live_handle(handle) : nullptr;
-    if (entry == nullptr || !scene.actions.has_room()) return std::nullopt;
+    if (entry == nullptr) return std::nullopt;
     const std::string_view name(module);
     const uint16_t kept = scene.interned_id(name);
-    if (kept == 0 || current_models.link->module_named(name) == nullptr) return std::nullopt;
+    if (kept == 0 || !scene.actions.has_room(ActionEntry{handle_id(handle), a, b, kept}) ||
+        current_models.link->module_named(name) == nullptr)
+      return std::nullopt;
     static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Int,
                                                CallArg::Type::Quoted, CallArg::Type::Int};
     CallRecord& record = CallRecorder::quick_record(log);
@@ -81,8 +83,8 @@ TAMREL_HOST_FUNCTION(fxActionCreate)
 
 TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t zero) {
   call.h(action).i(zero);
-  ActionEntry* entry = current_models.scene->action(action, call);
-  if (entry == nullptr || call.injected()) return nullptr;
+  const std::optional<ActionEntry> entry = current_models.scene->action(action, call);
+  if (!entry || call.injected()) return nullptr;
   return make_handle(Kind::ArmatureHandle, entry->handle - 1);
 }
 
