@@ -45,7 +45,7 @@ struct QuickPath<names::fxActionCreate> {
     const std::string_view name(module);
     const uint16_t kept = scene.interned_id(name);
     if (kept == 0 || !scene.actions.has_room(ActionEntry{handle_id(handle), a, b, kept}) ||
-        current_models.link->module_named(name) == nullptr)
+        !current_models.link->registered(name, kept))
       return std::nullopt;
     static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Int,
                                                CallArg::Type::Quoted, CallArg::Type::Int};
