@@ -8,7 +8,7 @@ namespace tamrel_host {
 
 void CallRecord::add_text(CallArg::Type type, const char* value, size_t size) {
   if (count == kArgs) {
-    cut = true;
+    cut = 1;
     return;
   }
   add_number(type, text_word(value, size));

@@ -72,8 +72,8 @@ struct CallRecord {
   const char* function;        // a name with static storage
   const CallArg::Type* types;  // own_types, or the shape of a whole call (static storage)
   uint32_t count;              // not a character type: stores of arguments cannot change it
-  bool cut;                    // arguments were left out for want of slots
   uint16_t text_used;
+  uint16_t cut;  // arguments were left out for want of slots (0 or 1)
   uint64_t words[kArgs];
   CallArg::Type own_types[kArgs];
   char text[kTextBytes];
@@ -82,8 +82,8 @@ struct CallRecord {
     function = name ? name : "";
     types = own_types;
     count = 0;
-    cut = false;
     text_used = 0;
+    cut = 0;
   }
   // A call's arguments written in one go, as the quick paths write them: the `n` types of
   // `shape` (static storage), whose words the caller writes into the words it is given.
@@ -91,13 +91,13 @@ struct CallRecord {
     function = name;
     types = shape;
     count = n;
-    cut = false;
     text_used = 0;
+    cut = 0;
     return words;
   }
   void add_number(CallArg::Type type, uint64_t word) {
     if (count == kArgs) {
-      cut = true;
+      cut = 1;
       return;
     }
     own()[count] = type;
@@ -211,7 +211,7 @@ void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
     return;
   }
   if (count == kArgs) {
-    cut = true;
+    cut = 1;
     return;
   }
   const size_t room = kArgs - count - 1;
