@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -184,6 +185,22 @@ class SceneModel {
   uint16_t interned_id(std::string_view text) {
     if (last_interned_ != 0 && *last_text_ == text) return last_interned_;
     return find_interned(text);
+  }
+  // The same for a C string, whose length it gives in `length`: the text found last is compared
+  // byte by byte first, reading no further than its end or the string's, so that the string's
+  // length comes with the comparison.
+  uint16_t interned_id(const char* text, size_t* length) {
+    if (last_interned_ != 0) {
+      const std::string& last = *last_text_;
+      size_t k = 0;
+      while (k < last.size() && text[k] == last[k]) ++k;
+      if (k == last.size() && text[k] == '\0') {
+        *length = k;
+        return last_interned_;
+      }
+    }
+    *length = std::strlen(text);
+    return find_interned(std::string_view(text, *length));
   }
   const std::string* interned_text(uint16_t id) const { return id == 0 ? nullptr : &interned_[id - 1u]; }
   std::string_view module_text(uint16_t id) const { return id == 0 ? std::string_view() : interned_[id - 1u]; }

@@ -42,8 +42,9 @@ struct QuickPath<names::fxActionCreate> {
     SceneModel& scene = *current_models.scene;
     HandleEntry* entry = module != nullptr ? scene.live_handle(handle) : nullptr;
     if (entry == nullptr) return std::nullopt;
-    const std::string_view name(module);
-    const uint16_t kept = scene.interned_id(name);
+    size_t length = 0;
+    const uint16_t kept = scene.interned_id(module, &length);
+    const std::string_view name(module, length);
     if (kept == 0 || !scene.actions.has_room(ActionEntry{handle_id(handle), a, b, kept}) ||
         !current_models.link->registered(name, kept))
       return std::nullopt;

@@ -75,8 +75,8 @@ std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H ha
                                                                     bool active) noexcept {
   HandleEntry* entry = icon != nullptr ? scene().live_handle(handle) : nullptr;
   if (entry == nullptr) return std::nullopt;
-  const size_t length = std::strlen(icon);
-  const uint16_t id = scene().interned_id(std::string_view(icon, length));
+  size_t length = 0;
+  const uint16_t id = scene().interned_id(icon, &length);
   if (id == 0) return std::nullopt;
   static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Quoted,
                                              CallArg::Type::Int};
