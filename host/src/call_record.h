@@ -68,6 +68,10 @@ inline uint64_t element_word(CallArg::Type element, T value) {
 struct CallRecord {
   static constexpr size_t kArgs = 20;        // argument slots, list elements included
   static constexpr size_t kTextBytes = 160;  // string arguments, cut when they do not fit
+  CallRecord() = default;
+  // Not copied as a whole: `types` may point into the record itself (copy_from() copies one).
+  CallRecord(const CallRecord&) = delete;
+  CallRecord& operator=(const CallRecord&) = delete;
   // Left unset until reset() or shaped(): making a record costs nothing.
   const char* function;        // a name with static storage
   const CallArg::Type* types;  // own_types, or the shape of a whole call (static storage)
