@@ -8,17 +8,10 @@ namespace tamrel_host {
 
 void CallRecord::add_text(CallArg::Type type, const char* value, size_t size) {
   if (count == kArgs) {
-    cut = true;
+    cut = 1;
     return;
   }
-  const size_t room = kTextBytes - text_used;
-  const size_t kept = size < room ? size : room;
-  CallArg& arg = args[count++];
-  arg.type = type;
-  arg.at = text_used;
-  arg.size = static_cast<uint16_t>(kept | (kept < size ? CallArg::kCut : 0));
-  if (kept != 0) std::memcpy(text + text_used, value, kept);
-  text_used = static_cast<uint16_t>(text_used + kept);
+  add_number(type, text_word(value, size));
 }
 
 void CallRecord::copy_from(const CallRecord& other) {
@@ -26,7 +19,13 @@ void CallRecord::copy_from(const CallRecord& other) {
   count = other.count;
   cut = other.cut;
   text_used = other.text_used;
-  std::memcpy(args, other.args, sizeof(CallArg) * other.count);
+  if (other.types == other.own_types) {
+    std::memcpy(own_types, other.own_types, sizeof(CallArg::Type) * other.count);
+    types = own_types;
+  } else {
+    types = other.types;
+  }
+  std::memcpy(words, other.words, sizeof(uint64_t) * other.count);
   std::memcpy(text, other.text, other.text_used);
 }
 
@@ -55,14 +54,14 @@ std::string number_text(CallArg::Type type, uint64_t bits) {
 
 namespace {
 
-std::string value_text(const CallArg& arg) {
-  switch (arg.type) {
+std::string value_text(CallArg::Type type, uint64_t word) {
+  switch (type) {
     case CallArg::Type::Float:
-      return float_text(arg.f);
+      return float_text(word_float(word));
     case CallArg::Type::Double:
-      return double_text(arg.d);
+      return double_text(word_double(word));
     default:
-      return number_text(arg.type, arg.u);
+      return number_text(type, word);
   }
 }
 
@@ -74,32 +73,33 @@ std::string CallRecord::line() const {
   for (size_t k = 0; k < count; ++k) {
     if (!first) out += ", ";
     first = false;
-    const CallArg& arg = args[k];
-    const auto was_cut = [](uint16_t size) { return (size & CallArg::kCut) != 0; };
-    const auto bytes = [&] { return std::string(text + arg.at, arg.size & ~CallArg::kCut); };
-    switch (arg.type) {
+    const uint64_t word = words[k];
+    const auto size = static_cast<uint16_t>(word >> 16);  // of a text
+    const auto was_cut = [](uint64_t bits) { return (bits & CallArg::kCut) != 0; };
+    const auto bytes = [&] { return std::string(text + (word & 0xFFFF), size & ~CallArg::kCut); };
+    switch (types[k]) {
       case CallArg::Type::Text:
         out += bytes();
-        if (was_cut(arg.size)) out += "...";
+        if (was_cut(size)) out += "...";
         break;
       case CallArg::Type::Quoted:
         out += "\"" + escaped(bytes()) + "\"";
-        if (was_cut(arg.size)) out += "...";
+        if (was_cut(size)) out += "...";
         break;
       case CallArg::Type::List: {
-        const size_t items = arg.count & ~CallArg::kCut;
+        const auto items = static_cast<size_t>(word & ~uint64_t{CallArg::kCut});
         out += "(";
         for (size_t e = 0; e < items; ++e) {
           if (e != 0) out += ", ";
-          out += value_text(args[k + 1 + e]);
+          out += value_text(types[k + 1 + e], words[k + 1 + e]);
         }
-        if (was_cut(arg.count)) out += items != 0 ? ", ..." : "...";
+        if (was_cut(word)) out += items != 0 ? ", ..." : "...";
         out += ")";
         k += items;
         break;
       }
       default:
-        out += value_text(arg);
+        out += value_text(types[k], word);
     }
   }
   if (cut) out += first ? "..." : ", ...";

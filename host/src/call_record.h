@@ -7,13 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "tamrel_host/host.h"
 
 namespace tamrel_host {
 
-// One argument. A plain record, left unset until used, so that a call record costs nothing to make.
+// The type of one argument; its value is a word of the record (CallRecord::words).
 struct CallArg {
   enum class Type : uint16_t {
     Int,
@@ -29,48 +30,93 @@ struct CallArg {
     Callback,
     List
   };
-  // Sizes with kCut set did not fit: shown with "...". No field is a character type, which the
-  // compiler would have to assume every other store may change.
+  // Sizes with kCut set did not fit: shown with "...".
   static constexpr uint16_t kCut = 0x8000;
-  Type type;
-  uint16_t count;     // of a list: the elements kept after it
-  uint16_t at, size;  // of a text: its bytes in the record's buffer
-  union {
-    int64_t i;
-    uint64_t u;
-    double d;
-    float f;
-    uintptr_t p;  // a handle's word; the interned id of a pointer or callback
-  };
 };
+
+// The words of the values: a double's bits, a float's in the low half, an integer's as int64,
+// a handle's word, the interned id of a pointer or callback; a text's place in the record's
+// buffer (its first byte, and its size above it); a list's number of elements kept after it.
+inline uint64_t double_word(double value) {
+  uint64_t word = 0;
+  std::memcpy(&word, &value, sizeof value);
+  return word;
+}
+inline uint64_t float_word(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof value);
+  return bits;
+}
+inline double word_double(uint64_t word) {
+  double value = 0;
+  std::memcpy(&value, &word, sizeof value);
+  return value;
+}
+inline float word_float(uint64_t word) {
+  const auto bits = static_cast<uint32_t>(word);
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+template <class T>
+inline uint64_t element_word(CallArg::Type element, T value) {
+  if (element == CallArg::Type::Double) return double_word(static_cast<double>(value));
+  if (element == CallArg::Type::Float) return float_word(static_cast<float>(value));
+  return static_cast<uint64_t>(static_cast<int64_t>(value));
+}
 
 struct CallRecord {
   static constexpr size_t kArgs = 20;        // argument slots, list elements included
   static constexpr size_t kTextBytes = 160;  // string arguments, cut when they do not fit
-  // Left unset until reset(): making a record costs nothing.
-  const char* function;  // a name with static storage
-  uint32_t count;        // not a character type: stores of arguments cannot change it
-  bool cut;              // arguments were left out for want of slots
+  CallRecord() = default;
+  // Not copied as a whole: `types` may point into the record itself (copy_from() copies one).
+  CallRecord(const CallRecord&) = delete;
+  CallRecord& operator=(const CallRecord&) = delete;
+  // Left unset until reset() or shaped(): making a record costs nothing.
+  const char* function;        // a name with static storage
+  const CallArg::Type* types;  // own_types, or the shape of a whole call (static storage)
+  uint32_t count;              // not a character type: stores of arguments cannot change it
   uint16_t text_used;
-  CallArg args[kArgs];
+  uint16_t cut;  // arguments were left out for want of slots (0 or 1)
+  uint64_t words[kArgs];
+  CallArg::Type own_types[kArgs];
   char text[kTextBytes];
 
   void reset(const char* name) {
     function = name ? name : "";
+    types = own_types;
     count = 0;
-    cut = false;
     text_used = 0;
+    cut = 0;
   }
-  void add_number(CallArg::Type type, uint64_t bits) {
+  // A call's arguments written in one go, as the quick paths write them: the `n` types of
+  // `shape` (static storage), whose words the caller writes into the words it is given.
+  uint64_t* shaped(const char* name, const CallArg::Type* shape, uint32_t n) {
+    function = name;
+    types = shape;
+    count = n;
+    text_used = 0;
+    cut = 0;
+    return words;
+  }
+  void add_number(CallArg::Type type, uint64_t word) {
     if (count == kArgs) {
-      cut = true;
+      cut = 1;
       return;
     }
-    CallArg& arg = args[count++];
-    arg.type = type;
-    arg.u = bits;
+    own()[count] = type;
+    words[count++] = word;
   }
   void add_text(CallArg::Type type, const char* value, size_t size);
+  // The word of a text kept in the buffer: as much of it as fits.
+  uint64_t text_word(const char* value, size_t size) {
+    const size_t room = kTextBytes - text_used;
+    const size_t kept = size < room ? size : room;
+    const uint64_t word = text_used | uint64_t{static_cast<uint16_t>(kept | (kept < size ? CallArg::kCut : 0))} << 16;
+    if (kept != 0) std::memcpy(text + text_used, value, kept);
+    text_used = static_cast<uint16_t>(text_used + kept);
+    return word;
+  }
   // Two numbers, as two add_number() would add them, with one look at the room left.
   void add_two(CallArg::Type first, uint64_t a, CallArg::Type second, uint64_t b) {
     if (count + 2 > kArgs) {
@@ -78,11 +124,11 @@ struct CallRecord {
       add_number(second, b);
       return;
     }
-    CallArg* at = args + count;
-    at[0].type = first;
-    at[0].u = a;
-    at[1].type = second;
-    at[1].u = b;
+    CallArg::Type* type = own() + count;
+    type[0] = first;
+    type[1] = second;
+    words[count] = a;
+    words[count + 1] = b;
     count += 2;
   }
   // A handle, a list of three values and a number, as h(), a list and a number would add them,
@@ -95,21 +141,21 @@ struct CallRecord {
       add_number(CallArg::Type::Int, static_cast<uint64_t>(last));
       return;
     }
-    args[0].type = CallArg::Type::HandleWord;
-    args[0].p = handle;
-    args[1].type = CallArg::Type::List;
-    args[1].count = 3;
-    for (size_t k = 0; k < 3; ++k) {
-      args[2 + k].type = element;
-      if (element == CallArg::Type::Double) {
-        args[2 + k].d = static_cast<double>(values[k]);
-      } else {
-        args[2 + k].f = static_cast<float>(values[k]);
-      }
-    }
-    args[5].type = CallArg::Type::Int;
-    args[5].i = last;
-    count = 6;
+    set_handle_triple(function, element, handle, values, last);
+  }
+  // The whole record of such a call, the three values there.
+  template <class T>
+  void set_handle_triple(const char* name, CallArg::Type element, uintptr_t handle, const T* values, int64_t last) {
+    static constexpr CallArg::Type kDoubles[] = {CallArg::Type::HandleWord, CallArg::Type::List,
+                                                 CallArg::Type::Double,     CallArg::Type::Double,
+                                                 CallArg::Type::Double,     CallArg::Type::Int};
+    static constexpr CallArg::Type kFloats[] = {CallArg::Type::HandleWord, CallArg::Type::List,  CallArg::Type::Float,
+                                                CallArg::Type::Float,      CallArg::Type::Float, CallArg::Type::Int};
+    uint64_t* word = shaped(name, element == CallArg::Type::Double ? kDoubles : kFloats, 6);
+    word[0] = handle;
+    word[1] = 3;
+    for (size_t k = 0; k < 3; ++k) word[2 + k] = element_word(element, values[k]);
+    word[5] = static_cast<uint64_t>(last);
   }
   // A list of three values and a number after the arguments so far, as add_list() and
   // add_number() would add them: the shape of the results of the calls that read a point.
@@ -120,12 +166,16 @@ struct CallRecord {
       add_number(CallArg::Type::Int, static_cast<uint64_t>(last));
       return;
     }
-    CallArg* at = args + count;
-    at[0].type = CallArg::Type::List;
-    at[0].count = 3;
-    for (size_t k = 0; k < 3; ++k) store_element(at[1 + k], element, values[k]);
-    at[4].type = CallArg::Type::Int;
-    at[4].i = last;
+    CallArg::Type* type = own() + count;
+    uint64_t* word = words + count;
+    type[0] = CallArg::Type::List;
+    word[0] = 3;
+    for (size_t k = 0; k < 3; ++k) {
+      type[1 + k] = element;
+      word[1 + k] = element_word(element, values[k]);
+    }
+    type[4] = CallArg::Type::Int;
+    word[4] = static_cast<uint64_t>(last);
     count += 5;
   }
   // A list of `n` values, as many as fit; null for a null list.
@@ -133,29 +183,30 @@ struct CallRecord {
   void add_list(CallArg::Type element, const T* values, size_t n);
   void copy_from(const CallRecord& other);  // the used part only
   std::string line() const;                 // "fxName(arg, arg, ...)"
-};
 
-// One element of a list argument, kept as the list's element type.
-template <class T>
-inline void store_element(CallArg& arg, CallArg::Type element, T value) {
-  arg.type = element;
-  if (element == CallArg::Type::Double) {
-    arg.d = static_cast<double>(value);
-  } else if (element == CallArg::Type::Float) {
-    arg.f = static_cast<float>(value);
-  } else {
-    arg.i = static_cast<int64_t>(value);
+ private:
+  // The record's own types, with those of its shape copied in first: for arguments added to it.
+  CallArg::Type* own() {
+    if (types != own_types) {
+      std::memcpy(own_types, types, sizeof(CallArg::Type) * count);
+      types = own_types;
+    }
+    return own_types;
   }
-}
+};
 
 template <class T>
 void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
   if (values != nullptr && n < kArgs - count) {
     // The common case: the whole list fits, with no cut to work out.
-    CallArg* at = args + count;
-    at->type = CallArg::Type::List;
-    at->count = static_cast<uint16_t>(n);
-    for (size_t k = 0; k < n; ++k) store_element(at[1 + k], element, values[k]);
+    CallArg::Type* type = own() + count;
+    uint64_t* word = words + count;
+    type[0] = CallArg::Type::List;
+    word[0] = n;
+    for (size_t k = 0; k < n; ++k) {
+      type[1 + k] = element;
+      word[1 + k] = element_word(element, values[k]);
+    }
     count += static_cast<uint32_t>(n + 1);
     return;
   }
@@ -164,15 +215,13 @@ void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
     return;
   }
   if (count == kArgs) {
-    cut = true;
+    cut = 1;
     return;
   }
-  CallArg& head = args[count++];
-  head.type = CallArg::Type::List;
-  const size_t room = kArgs - count;
+  const size_t room = kArgs - count - 1;
   const size_t kept = n < room ? n : room;
-  head.count = static_cast<uint16_t>(kept | (kept < n ? CallArg::kCut : 0));
-  for (size_t k = 0; k < kept; ++k) store_element(args[count++], element, values[k]);
+  add_number(CallArg::Type::List, kept | (kept < n ? CallArg::kCut : 0));
+  for (size_t k = 0; k < kept; ++k) add_number(element, element_word(element, values[k]));
 }
 
 // The text of a number, handle or marker argument: 12, object#3, untouched, ptr#2.
@@ -186,10 +235,12 @@ class CallRing {
   void push(const CallRecord& record);
   // The next record, made empty for a call that fills it in place.
   CallRecord& claim(const char* function) {
-    CallRecord& record = records_[count_++ % kSlots];
+    CallRecord& record = next();
     record.reset(function);
     return record;
   }
+  // The next record, left for the call to fill in with reset() or shaped().
+  CallRecord& next() { return records_[count_++ % kSlots]; }
   size_t size() const { return count_ < kSize ? count_ : kSize; }
   const CallRecord& at(size_t i) const;  // 0 is the oldest kept
 

@@ -27,8 +27,9 @@ class CallRecorder {
   // recorded.
   static bool quick_path_open(const CallLog& log) { return !log.watched_ && log.recorders_ == 0; }
   // The ring's record of a call that takes a function's own quick path (QuickPath in
-  // host_function_binding.h) while quick_path_open(): the call is over when it is written.
-  static CallRecord& quick_record(CallLog& log, const char* function) { return log.recent_.claim(function); }
+  // host_function_binding.h) while quick_path_open(), left for it to write with
+  // CallRecord::shaped(): the call is over when it is written.
+  static CallRecord& quick_record(CallLog& log) { return log.recent_.next(); }
 
   // The common path of every other call, kept in line: when the quick path is open, the call's
   // arguments go straight into the ring, and ending it is one store; any other case (a trace,

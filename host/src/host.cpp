@@ -98,7 +98,7 @@ std::optional<int32_t> Host::send_effect(Handle context, Handle object, int32_t 
 
 std::optional<int32_t> Host::send_action(Handle context, Handle action, int32_t kind, int64_t subcode) {
   const ModuleRecord* module = nullptr;
-  if (ActionEntry* entry = quiet(scene_->actions, action, Kind::Action))
+  if (const std::optional<ActionEntry> entry = scene_->find_action(action))
     module = link_->module_named(scene_->module_text(entry->module));
   if (module == nullptr) module = link_->module_of_type(MODULE_TYPE_ACTION);
   std::optional<int32_t> result = link_->deliver(module, context, action, kind, subcode);

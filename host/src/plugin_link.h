@@ -49,6 +49,15 @@ class PluginLink {
   std::map<int32_t, int64_t> pending_masks;
   const ModuleRecord* module_of_type(int32_t type) const;
   const ModuleRecord* module_named(std::string_view name) const;
+  // Whether a module of this name registered, for a name the scene keeps as `kept` (its interned
+  // id, never 0): modules are only ever added, so the name found last is remembered by its id and
+  // needs no look-up the next time (edit mode makes a million actions of one module).
+  bool registered(std::string_view name, uint16_t kept) {
+    if (kept == registered_kept_) return true;
+    if (module_named(name) == nullptr) return false;
+    registered_kept_ = kept;
+    return true;
+  }
 
   // ---- what is being delivered
   bool dragging = false;
@@ -84,6 +93,7 @@ class PluginLink {
   std::array<char, 257> name_buffer_{};
   bool in_plugin_ = false;
   uint64_t plugin_calls_ = 0;
+  uint16_t registered_kept_ = 0;  // the id of the module name registered() found last
 };
 
 }  // namespace tamrel_host

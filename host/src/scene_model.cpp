@@ -18,8 +18,15 @@ ArmatureEntry* SceneModel::checked_armature(Handle h, CallRecorder& call) {
 HandleEntry* SceneModel::checked_handle(Handle h, CallRecorder& call) {
   return checked(handles, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
 }
-ActionEntry* SceneModel::action(Handle h, CallRecorder& call) {
-  return checked(actions, h, Kind::Action, call, [this](const ActionEntry& entry) { return action_alive(entry); });
+std::optional<ActionEntry> SceneModel::action(Handle h, CallRecorder& call) {
+  const uint32_t id = checked_id(actions.size(), h, Kind::Action, call);
+  if (id == 0) return std::nullopt;
+  const ActionEntry entry = actions[id - 1];
+  if (!action_alive(entry)) {
+    dead(h, call);
+    return std::nullopt;
+  }
+  return entry;
 }
 SceneEntry* SceneModel::scene(Handle h, CallRecorder& call) {
   return checked(scenes, h, Kind::Scene, call, is_alive<SceneEntry>);
@@ -112,8 +119,8 @@ Handle SceneModel::edit_armature_of(Handle object) const {
 }
 
 std::optional<ActionRecord> SceneModel::action_record(Handle action) const {
-  const ActionEntry* entry = quiet(actions, action, Kind::Action);
-  if (entry == nullptr || !action_alive(*entry)) return std::nullopt;
+  const std::optional<ActionEntry> entry = find_action(action);
+  if (!entry || !action_alive(*entry)) return std::nullopt;
   ActionRecord record;
   record.action = action;
   record.handle = make_handle(Kind::ArmatureHandle, entry->handle - 1);

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "action_store.h"
 #include "call_recorder.h"
 #include "chunked_store.h"
 #include "host_text.h"
@@ -80,13 +82,6 @@ struct alignas(64) HandleEntry {
 };
 static_assert(sizeof(HandleEntry) == 64, "a handle entry is one cache line");
 
-// An action lives as long as its handle.
-struct ActionEntry {
-  uint32_t handle;  // the id of its handle
-  int32_t a, b;
-  uint16_t module;  // interned id
-};
-
 // One block of a scene (fxFormatNew).
 struct FormatEntry {
   StoredBlock block;
@@ -120,7 +115,7 @@ class SceneModel {
   std::vector<ObjectEntry> objects;
   std::vector<ArmatureEntry> armatures;
   ChunkedStore<HandleEntry> handles;  // a million in edit mode
-  ChunkedStore<ActionEntry> actions;
+  ActionStore actions;
   std::vector<SceneEntry> scenes;
   std::vector<FormatEntry> formats;
   NameStore names;
@@ -139,7 +134,7 @@ class SceneModel {
     HandleEntry* entry = live_handle(h);
     return entry != nullptr ? entry : checked_handle(h, call);
   }
-  ActionEntry* action(Handle h, CallRecorder& call);
+  std::optional<ActionEntry> action(Handle h, CallRecorder& call);
   SceneEntry* scene(Handle h, CallRecorder& call);
   FormatEntry* format(Handle h, CallRecorder& call);
 
@@ -161,6 +156,14 @@ class SceneModel {
   const HandleEntry* live_handle(Handle h) const {
     const HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
     return entry != nullptr && entry->alive ? entry : nullptr;
+  }
+  std::optional<ActionEntry> find_action(Handle h) const {
+    const uintptr_t word = reinterpret_cast<uintptr_t>(h);
+    const uintptr_t id = word & kMaxId;
+    if ((word >> kKindShift) != static_cast<uintptr_t>(Kind::Action) || id == 0 || id > actions.size()) {
+      return std::nullopt;
+    }
+    return actions[id - 1];
   }
   bool action_alive(const ActionEntry& entry) const { return handles[entry.handle - 1].alive != 0; }
 
@@ -187,6 +190,22 @@ class SceneModel {
   uint16_t interned_id(std::string_view text) {
     if (last_interned_ != 0 && *last_text_ == text) return last_interned_;
     return find_interned(text);
+  }
+  // The same for a C string, whose length it gives in `length`: the text found last is compared
+  // byte by byte first, reading no further than its end or the string's, so that the string's
+  // length comes with the comparison.
+  uint16_t interned_id(const char* text, size_t* length) {
+    if (last_interned_ != 0) {
+      const std::string& last = *last_text_;
+      size_t k = 0;
+      while (k < last.size() && text[k] == last[k]) ++k;
+      if (k == last.size() && text[k] == '\0') {
+        *length = k;
+        return last_interned_;
+      }
+    }
+    *length = std::strlen(text);
+    return find_interned(std::string_view(text, *length));
   }
   const std::string* interned_text(uint16_t id) const { return id == 0 ? nullptr : &interned_[id - 1u]; }
   std::string_view module_text(uint16_t id) const { return id == 0 ? std::string_view() : interned_[id - 1u]; }

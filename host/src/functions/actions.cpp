@@ -41,16 +41,22 @@ struct QuickPath<names::fxActionCreate> {
                                  int32_t zero) noexcept {
     SceneModel& scene = *current_models.scene;
     HandleEntry* entry = module != nullptr ? scene.live_handle(handle) : nullptr;
-    if (entry == nullptr || !scene.actions.has_room()) return std::nullopt;
-    const std::string_view name(module);
-    const uint16_t kept = scene.interned_id(name);
-    if (kept == 0 || current_models.link->module_named(name) == nullptr) return std::nullopt;
-    CallRecord& record = CallRecorder::quick_record(log, names::fxActionCreate);
-    record.add_number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle));
-    record.add_two(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(a)), CallArg::Type::Int,
-                   static_cast<uint64_t>(static_cast<int64_t>(b)));
-    record.add_text(CallArg::Type::Quoted, name.data(), name.size());
-    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
+    if (entry == nullptr) return std::nullopt;
+    size_t length = 0;
+    const uint16_t kept = scene.interned_id(module, &length);
+    const std::string_view name(module, length);
+    if (kept == 0 || !scene.actions.has_room(ActionEntry{handle_id(handle), a, b, kept}) ||
+        !current_models.link->registered(name, kept))
+      return std::nullopt;
+    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Int,
+                                               CallArg::Type::Quoted, CallArg::Type::Int};
+    CallRecord& record = CallRecorder::quick_record(log);
+    uint64_t* word = record.shaped(names::fxActionCreate, kShape, 5);
+    word[0] = reinterpret_cast<uintptr_t>(handle);
+    word[1] = static_cast<uint64_t>(static_cast<int64_t>(a));
+    word[2] = static_cast<uint64_t>(static_cast<int64_t>(b));
+    word[3] = record.text_word(name.data(), name.size());
+    word[4] = static_cast<uint64_t>(static_cast<int64_t>(zero));
     return add_action(scene, *entry, handle, a, b, kept);
   }
 };
@@ -78,8 +84,8 @@ TAMREL_HOST_FUNCTION(fxActionCreate)
 
 TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t zero) {
   call.h(action).i(zero);
-  ActionEntry* entry = current_models.scene->action(action, call);
-  if (entry == nullptr || call.injected()) return nullptr;
+  const std::optional<ActionEntry> entry = current_models.scene->action(action, call);
+  if (!entry || call.injected()) return nullptr;
   return make_handle(Kind::ArmatureHandle, entry->handle - 1);
 }
 

@@ -52,8 +52,8 @@ std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H ha
                                         int32_t zero) noexcept {
   HandleEntry* entry = values != nullptr ? scene().live_handle(handle) : nullptr;
   if (entry == nullptr) return std::nullopt;
-  CallRecorder::quick_record(log, function)
-      .add_handle_triple(CallRecorder::element_type<T>(), reinterpret_cast<uintptr_t>(handle), values, zero);
+  CallRecorder::quick_record(log).set_handle_triple(function, CallRecorder::element_type<T>(),
+                                                    reinterpret_cast<uintptr_t>(handle), values, zero);
   Keep(*entry, values);
   return 1;
 }
@@ -75,14 +75,17 @@ std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H ha
                                                                     bool active) noexcept {
   HandleEntry* entry = icon != nullptr ? scene().live_handle(handle) : nullptr;
   if (entry == nullptr) return std::nullopt;
-  const size_t length = std::strlen(icon);
-  const uint16_t id = scene().interned_id(std::string_view(icon, length));
+  size_t length = 0;
+  const uint16_t id = scene().interned_id(icon, &length);
   if (id == 0) return std::nullopt;
-  CallRecord& record = CallRecorder::quick_record(log, function);
-  record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
-                 static_cast<uint64_t>(static_cast<int64_t>(zero)));
-  record.add_text(CallArg::Type::Quoted, icon, length);
-  record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero2)));
+  static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Quoted,
+                                             CallArg::Type::Int};
+  CallRecord& record = CallRecorder::quick_record(log);
+  uint64_t* word = record.shaped(function, kShape, 4);
+  word[0] = reinterpret_cast<uintptr_t>(handle);
+  word[1] = static_cast<uint64_t>(static_cast<int64_t>(zero));
+  word[2] = record.text_word(icon, length);
+  word[3] = static_cast<uint64_t>(static_cast<int64_t>(zero2));
   (active ? entry->active_icon : entry->icon) = id;
   return 1;
 }
@@ -149,10 +152,11 @@ struct QuickPath<names::fxHandleOptionsSet> {
   static std::optional<int32_t> answer(CallLog& log, H handle, int32_t options, int32_t zero) noexcept {
     HandleEntry* entry = scene().live_handle(handle);
     if (entry == nullptr) return std::nullopt;
-    CallRecord& record = CallRecorder::quick_record(log, names::fxHandleOptionsSet);
-    record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
-                   static_cast<uint64_t>(static_cast<int64_t>(options)));
-    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
+    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Int};
+    uint64_t* word = CallRecorder::quick_record(log).shaped(names::fxHandleOptionsSet, kShape, 3);
+    word[0] = reinterpret_cast<uintptr_t>(handle);
+    word[1] = static_cast<uint64_t>(static_cast<int64_t>(options));
+    word[2] = static_cast<uint64_t>(static_cast<int64_t>(zero));
     entry->options = options;
     return 1;
   }
@@ -172,11 +176,14 @@ struct QuickPath<names::fxHandleCreate> {
       return std::nullopt;
     const size_t length = std::strlen(name);
     if (!s.names.has_room(length)) return std::nullopt;
-    CallRecord& record = CallRecorder::quick_record(log, names::fxHandleCreate);
-    record.add_text(CallArg::Type::Quoted, name, length);
-    record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(armature), CallArg::Type::HandleWord,
-                   reinterpret_cast<uintptr_t>(parent));
-    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(zero)));
+    static constexpr CallArg::Type kShape[] = {CallArg::Type::Quoted, CallArg::Type::HandleWord,
+                                               CallArg::Type::HandleWord, CallArg::Type::Int};
+    CallRecord& record = CallRecorder::quick_record(log);
+    uint64_t* word = record.shaped(names::fxHandleCreate, kShape, 4);
+    word[0] = record.text_word(name, length);
+    word[1] = reinterpret_cast<uintptr_t>(armature);
+    word[2] = reinterpret_cast<uintptr_t>(parent);
+    word[3] = static_cast<uint64_t>(static_cast<int64_t>(zero));
     return add_handle(s, *entry, armature, s.names.keep(name, length));
   }
 };

@@ -44,7 +44,7 @@ void write_point(const ObjectEntry& entry, int32_t index, double* xyz) {
 }  // namespace
 
 // The quick path of a point that is there, as a display update reads a million: the body's
-// common case, with the record hi() and doubles_then() write.
+// common case, with the record hi() and doubles_then() write, in one go.
 template <>
 struct QuickPath<names::fxMeshPoint> {
   static constexpr bool defined = true;
@@ -52,10 +52,15 @@ struct QuickPath<names::fxMeshPoint> {
     const ObjectEntry* entry = xyz != nullptr ? current_models.scene->find_object(object) : nullptr;
     if (entry == nullptr || !has_point(*entry, index)) return std::nullopt;
     write_point(*entry, index, xyz);
-    CallRecord& record = CallRecorder::quick_record(log, names::fxMeshPoint);
-    record.add_two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(object), CallArg::Type::Int,
-                   static_cast<uint64_t>(static_cast<int64_t>(index)));
-    record.add_triple_number(CallArg::Type::Double, xyz, one);
+    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int,    CallArg::Type::List,
+                                               CallArg::Type::Double,     CallArg::Type::Double, CallArg::Type::Double,
+                                               CallArg::Type::Int};
+    uint64_t* word = CallRecorder::quick_record(log).shaped(names::fxMeshPoint, kShape, 7);
+    word[0] = reinterpret_cast<uintptr_t>(object);
+    word[1] = static_cast<uint64_t>(static_cast<int64_t>(index));
+    word[2] = 3;
+    for (size_t k = 0; k < 3; ++k) word[3 + k] = double_word(xyz[k]);
+    word[6] = static_cast<uint64_t>(static_cast<int64_t>(one));
     return 1;
   }
 };
