@@ -70,6 +70,15 @@ struct CallRecord {
     arg.type = type;
     arg.u = bits;
   }
+  void add_float(float value) {
+    if (count == kArgs) {
+      cut = true;
+      return;
+    }
+    CallArg& arg = args[count++];
+    arg.type = CallArg::Type::Float;
+    arg.f = value;
+  }
   void add_text(CallArg::Type type, const char* value, size_t size);
   // Two numbers, as two add_number() would add them, with one look at the room left.
   void add_two(CallArg::Type first, uint64_t a, CallArg::Type second, uint64_t b) {

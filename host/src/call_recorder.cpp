@@ -19,13 +19,7 @@ CallRecorder& CallRecorder::text(std::string arg) {
 }
 
 CallRecorder& CallRecorder::f(float value) {
-  if (record_->count == CallRecord::kArgs) {
-    record_->cut = true;
-  } else {
-    CallArg& arg = record_->args[record_->count++];
-    arg.type = CallArg::Type::Float;
-    arg.f = value;
-  }
+  record_->add_float(value);
   if (on_) extras_->call.args.push_back(float_text(value));
   return *this;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "current_models.h"
@@ -45,7 +46,50 @@ std::optional<std::pair<StoredBlock*, size_t>> load_source(CallRecorder& call, H
   return std::make_pair(&entry->block, value);
 }
 
+FormatEntry* live_format(H block) {
+  FormatEntry* entry = quiet(scene().formats, block, Kind::Format);
+  return entry != nullptr && entry->alive ? entry : nullptr;
+}
+
 }  // namespace
+
+// The quick paths of the weights, a float a point: saved onto the block's last run while it has
+// room, loaded in the order saved. The bodies' common case, with the records h(), s() and f()
+// write (and i() for the flags of a save); anything else takes the body.
+template <>
+struct QuickPath<names::fxArgSaveFloat> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H block, const char* key, float number, int32_t flags) noexcept {
+    FormatEntry* entry = key != nullptr ? live_format(block) : nullptr;
+    const size_t size = key != nullptr ? std::strlen(key) : 0;
+    if (entry == nullptr || !entry->block.add_to_last_run(std::string_view(key, size), number, flags))
+      return std::nullopt;
+    CallRecord& record = CallRecorder::quick_record(log, names::fxArgSaveFloat);
+    record.add_number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(block));
+    record.add_text(CallArg::Type::Quoted, key, size);
+    record.add_float(number);
+    record.add_number(CallArg::Type::Int, static_cast<uint64_t>(static_cast<int64_t>(flags)));
+    return 1;
+  }
+};
+
+template <>
+struct QuickPath<names::fxArgLoadFloat> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H block, const char* key, float* destination) noexcept {
+    FormatEntry* entry = key != nullptr && destination != nullptr ? live_format(block) : nullptr;
+    if (entry == nullptr) return std::nullopt;
+    const size_t size = std::strlen(key);
+    const size_t value = entry->block.find_next_weight(std::string_view(key, size));
+    if (value == StoredBlock::npos) return std::nullopt;
+    *destination = entry->block.float_value(value);
+    CallRecord& record = CallRecorder::quick_record(log, names::fxArgLoadFloat);
+    record.add_number(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(block));
+    record.add_text(CallArg::Type::Quoted, key, size);
+    record.add_float(*destination);
+    return 1;
+  }
+};
 
 TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name, int32_t zero) {
   call.h(format).s(name).i(zero);
