@@ -63,6 +63,7 @@ class StoredBlock {
     bool earlier_keys_known = false;
     std::vector<uint64_t> earlier_keys;
   };
+  const float* run_values(const Run& r) const { return floats_.data() + r.floats_at; }  // its count of them
   const Run* run_of(size_t i) const {  // the run that value i is in, or null
     const Segment& s = segment_of(i);
     return s.run == npos ? nullptr : &runs_[s.run];
