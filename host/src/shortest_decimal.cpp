@@ -112,50 +112,9 @@ char* write_shortest(char* out, double value) {
   return std::to_chars(out, out + kLongestDecimal, value).ptr;
 }
 
-// A float as r / 10^k with the least k for which a whole number r lies in the value's rounding
-// interval times 10^k: the numbers that read back as the value, half-way to each neighbouring
-// float (below a power of two the neighbour is nearer), the ends included when the value's
-// last bit is 0 (ties go to even). Of two such r the one nearer to the value, as to_chars
-// writes it. Each end is a float and a half at most (26 bits), 10^k for k <= 10 is a power of
-// two times at most 24 bits, so the ends times 10^k are exact doubles, and so is the value
-// times 10^k: every comparison is exact. A value that takes more than 10 decimals to tell, or
-// is 2^24 or more, goes through to_chars.
-char* write_shortest(char* out, float value) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  const uint32_t magnitude_bits = bits & 0x7FFFFFFF;
-  if (bits == 0) {
-    *out = '0';
-    return out + 1;
-  }
-  // From 2^24 up, floats are whole numbers farther apart than 1: their shortest form may round
-  // to tens or more, which no k here gives.
-  if (magnitude_bits != 0 && magnitude_bits < 0x4B800000) {  // not -0, and below 2^24
-    float next = 0;                                          // the float above the magnitude (inf above the greatest)
-    const uint32_t next_bits = magnitude_bits + 1;
-    std::memcpy(&next, &next_bits, sizeof next);
-    const double magnitude = std::fabs(static_cast<double>(value));
-    const double gap = static_cast<double>(next) - magnitude;
-    // A power of two above the least normal float has a float below it half as far.
-    const bool narrower_below = (magnitude_bits & 0x7FFFFF) == 0 && magnitude_bits > 0x00FFFFFF;
-    const double low = magnitude - (narrower_below ? gap / 4 : gap / 2), high = magnitude + gap / 2;
-    const bool ends_read_back = (bits & 1) == 0;
-    for (int k = 0; k <= 10; ++k) {
-      const double product = magnitude * kPowers[k];
-      if (product >= kTwoTo52) break;
-      const double below = low * kPowers[k], above = high * kPowers[k];
-      const auto inside = [&](double r) { return ends_read_back ? below <= r && r <= above : below < r && r < above; };
-      double r = round_to_whole(product);
-      if (!inside(r)) {
-        r += r < product ? 1 : -1;  // the other whole number next to the product
-        if (!inside(r)) continue;
-      }
-      const auto digits = static_cast<uint64_t>(r);
-      if ((k == 0 || digits < kUnits[k]) && !fixed_is_shortest(digits, k)) break;
-      return write_fixed(out, (bits >> 31) != 0, digits, k);
-    }
-  }
-  return std::to_chars(out, out + kLongestDecimal, value).ptr;
-}
+// A float through to_chars: an exact test of each number of decimals against the float's
+// rounding interval, as a double would be written, took twice as long (95 ns a weight against
+// 45) for its chains of dependent floating-point steps and the unforeseeable number of them.
+char* write_shortest(char* out, float value) { return std::to_chars(out, out + kLongestDecimal, value).ptr; }
 
 }  // namespace tamrel_host

@@ -1,7 +1,7 @@
 // Numbers written as std::to_chars writes them in its shortest form: the fewest significant
 // digits that read back as the same double or float, fixed ([-]I.F) unless the scientific form
-// (M[.M]e±XX) is shorter; nan, inf, -0 as such. The short decimals most coordinates and weights
-// are come out several times faster than to_chars writes them; any other number through it.
+// (M[.M]e±XX) is shorter; nan, inf, -0 as such. The short decimals most coordinates are come out
+// faster than to_chars writes them; any other number, and every float, through it.
 #ifndef TAMREL_HOST_SHORTEST_DECIMAL_H
 #define TAMREL_HOST_SHORTEST_DECIMAL_H
 

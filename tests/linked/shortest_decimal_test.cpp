@@ -52,7 +52,7 @@ T from_bits(Bits bits) {
   return value;
 }
 
-TEST(ShortestDecimalTest, FloatsAtTheEdgesAndAcrossTheirRange) {
+TEST(ShortestDecimalTest, FloatsAtTheEdges) {
   using limits = std::numeric_limits<float>;
   const float edges[] = {0.0f,
                          -0.0f,
@@ -83,18 +83,6 @@ TEST(ShortestDecimalTest, FloatsAtTheEdgesAndAcrossTheirRange) {
                          1e10f,
                          3.4028235e38f};
   for (const float value : edges) EXPECT_EQ(fault(value), "") << library_text(value);
-  // Every 65537th bit pattern: each sign, exponent and place in the binade.
-  for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 65537) {
-    const float value = from_bits<float>(static_cast<uint32_t>(bits));
-    ASSERT_EQ(fault(value), "") << std::hex << bits;
-  }
-  // Weights as tables give them (six decimals), and their neighbours.
-  for (int i = 0; i <= 1000000; i += 7) {
-    const float weight = static_cast<float>(i) / 1e6f;
-    for (const float value : {weight, std::nextafter(weight, 0.0f), std::nextafter(weight, 2.0f)}) {
-      ASSERT_EQ(fault(value), "") << i;
-    }
-  }
 }
 
 TEST(ShortestDecimalTest, DoublesAtTheEdgesAndAcrossTheirRange) {
