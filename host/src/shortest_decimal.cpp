@@ -64,7 +64,7 @@ void write_digits(char* out, uint64_t n, int count) {
       "8081828384858687888990919293949596979899";
   for (; count >= 2 && n > 0xFFFFFFFFu; count -= 2, n /= 100) std::memcpy(out + count - 2, kPairs + 2 * (n % 100), 2);
   auto small = static_cast<uint32_t>(n);  // what is left fits 32 bits: cheaper to divide
-  for (; count >= 2; count -= 2, small /= 100) std::memcpy(out + count - 2, kPairs + 2 * (small % 100), 2);
+  for (; count >= 2; count -= 2, small /= 100) std::memcpy(out + count - 2, kPairs + size_t{2} * (small % 100), 2);
   if (count == 1) out[0] = static_cast<char>('0' + small % 10);
 }
 
