@@ -169,12 +169,27 @@ scene_rows() {
   for ((r = 0; r < runs; r++)); do
     for step in save load; do measure "scene.$step" "$bin/tamrel_session_bench" scene "$step" "$points" "$out/scratch"; done
     measure "scene.null" "$bin/tamrel_action_bench" "$out/Tamrel.mp" "$points" "$out/scratch"
+    # The floor: the block's host calls alone (a plug-in that does nothing else) in either host,
+    # the rest of the stand-in's save or load (its file), and the file's bytes alone.
+    for step in save load; do
+      for host in stand-in null bytes; do
+        measure "floor.$step.$host" "$bin/tamrel_session_bench" floor "$step" "$host" "$points" "$out/scratch"
+      done
+    done
   done
   for step in save load; do
     local s=${best[scene.$step.scene_$step]} n=${best[scene.null.scene_$step]}
     check "scene $step: stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" 4.0
     check "scene $step: peak bytes per point" "$points" - \
       "$(awk -v k="${best[scene.$step.peak_kb]}" -v n="$points" 'BEGIN { printf "%.0f", k * 1024 / n }')" 300
+    # Each part of the floor against the same plug-in's own, as the gated row.
+    local part
+    for part in "calls alone, stand-in:stand-in.calls" "calls alone, null host:null.calls" \
+      "file alone, stand-in:stand-in.file" "file's bytes alone:bytes.file"; do
+      local key=floor.$step.${part#*:}
+      row "scene $step floor: ${part%%:*}" "$points" "$(ns_per_point "${best[$key]}" "$points")" \
+        "$(ratio "${best[$key]}" "$n")" - reported
+    done
   done
   # Ten million points: once, for what it takes.
   points=10000000
@@ -189,7 +204,7 @@ scene_rows() {
       failed=1
     fi
   done
-  rm -f "$out/scratch"/scene-*.scene
+  rm -f "$out/scratch"/scene-*.scene "$out/scratch"/scene-floor-*
 }
 scene_rows
 

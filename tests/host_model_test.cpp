@@ -950,6 +950,100 @@ TEST_F(HostModelTest, LoadingAValueOfAnotherTypeIsAFailure) {
   expect_one_failure(FailureKind::WrongValueType);
 }
 
+TEST_F(HostModelTest, SceneValueCallsAnswerAndRecordAlikeWhetherWatchedOrNot) {
+  // A float a point is saved and loaded a million times: with the call log off, a float that
+  // goes on the block's last run and a weight read back in order take a quicker way. Whatever
+  // takes which way, the answers, the values, the blocks kept and the calls each failure shows
+  // are those of the call log on.
+  register_effect({{MSG_STATE, STATE_LOAD | STATE_SAVE}});
+  const Handle carrier = host.add_grid_object("carrier", 1, 1, 1.0);
+  host.add_effect(carrier);
+  constexpr int32_t kFlags = 0x10000000;
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::string cut(200, 'k');  // keys longer than a record keeps
+  const struct {
+    std::string key;
+    float value;
+    int32_t flags;
+  } saved[] = {
+      {"v1", 0.5f, kFlags},
+      {"v2", -0.0f, kFlags},
+      {"v3", 1e-45f, kFlags},
+      {"v4", -inf, kFlags},
+      {"v5", 3.4028235e38f, kFlags},
+      {"v7", 0.25f, kFlags},  // a gap: a run of its own
+      {"v8", 0.125f, 4},      // other flags
+      {"v9", 1, 4},
+      {"v10", 2, 4},  // one digit more
+      {"v11", 3, 4},
+      {"v011", 4, 4},  // a leading zero: a key of its own
+      {"v12", 5, 4},
+      {"w1", 6, 4},
+      {"w2", 7, 4},
+      {cut + "1", 8, 0},
+      {cut + "2", 9, 0},
+      {"n9999999999999999999", 10, 0},  // the greatest number of a run's key
+      {"n10000000000000000000", 11, 0},
+      {"v13", 12, 4},
+  };
+  const std::string path = scratch_path("values.scene");
+  const auto round = [&] {
+    std::vector<std::string> seen;  // each answer with the value loaded
+    fake.on_effect = [&](H context, H, int32_t, int64_t subcode) {
+      if (subcode == STATE_SAVE) {
+        const auto save = fn<fxArgSaveFloat_fn>("fxArgSaveFloat");
+        H block = fn<fxFormatNew_fn>("fxFormatNew")(context, "B", 0);
+        for (const auto& v : saved) seen.push_back(std::to_string(save(block, v.key.c_str(), v.value, v.flags)));
+        fn<fxArgSaveInt_fn>("fxArgSaveInt")(block, "i", 5, 0);
+        seen.push_back(std::to_string(save(block, "i", 1.5f, kFlags)));  // a float after an int
+        seen.push_back(std::to_string(save(block, nullptr, 1, kFlags)));
+        seen.push_back(std::to_string(save(context, "v14", 1, kFlags)));  // not a block
+      }
+      if (subcode == STATE_LOAD) {
+        const auto load = fn<fxArgLoadFloat_fn>("fxArgLoadFloat");
+        H block = fn<fxFormatGet_fn>("fxFormatGet")(context, "B");
+        std::vector<std::string> asked;
+        for (const auto& v : saved) asked.push_back(v.key);
+        asked.insert(asked.end(), {"v3", "v4", "absent", "v1", "v2", "i"});  // out of order, missing, an int
+        for (const std::string& key : asked) {
+          if (key == "v7") seen.push_back(std::to_string(load(block, "v6", nullptr)));  // fails: the loads so far shown
+          float value = 7;
+          const int32_t answer = load(block, key.c_str(), &value);
+          uint32_t bits = 0;
+          std::memcpy(&bits, &value, sizeof bits);
+          seen.push_back(key.substr(0, 4) + " " + std::to_string(answer) + " " + std::to_string(bits));
+        }
+        float value = 7;
+        seen.push_back(std::to_string(load(block, "v1", nullptr)) + std::to_string(load(block, nullptr, &value)));
+        seen.push_back(std::to_string(load(context, "v1", &value)));
+      }
+      return 0;
+    };
+    std::string error;
+    EXPECT_TRUE(host.save_scene(path, &error)) << error;
+    EXPECT_TRUE(host.load_scene(path, &error)) << error;
+    const auto blocks = host.scene_blocks();
+    for (const SceneBlock& block : blocks.at(carrier)) {
+      for (const SceneValue& v : block.values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v.float_value, sizeof bits);
+        seen.push_back(v.key + " " + std::to_string(bits) + " " + std::to_string(v.flags));
+      }
+    }
+    fn<fxHandleRename_fn>("fxHandleRename")(nullptr, "x", 0);  // fails: the last calls are shown
+    for (const std::string& failure : host.failures()) {
+      for (const std::string& line : numbered_by_appearance(context_lines(failure))) seen.push_back(line);
+    }
+    EXPECT_EQ(host.failures().size(), 8u);
+    host.clear_failures();
+    return seen;
+  };
+  const std::vector<std::string> full = round();
+  host.record_calls(false);
+  const std::vector<std::string> quick = round();
+  EXPECT_EQ(quick, full);
+}
+
 // ---- the call log ---------------------------------------------------------------------------
 
 TEST_F(HostModelTest, CallLogShowsArgumentsAsPassedAndOutParamsAsWritten) {

@@ -84,6 +84,19 @@ class LineReader {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The decimal digits from `p` on, before `end`, appended to *n: the end of them. More digits
+// than 64 bits hold wrap around, which a caller that counts them refuses.
+const char* decimal_digits(const char* p, const char* end, uint64_t* n) {
+  uint64_t value = *n;
+  for (; p != end; ++p) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  *n = value;
+  return p;
+}
+
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -183,12 +196,14 @@ class Fields {
     uint64_t digits = 0;
     int count = 0, fraction = 0;
     const char* const first = p;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    p = decimal_digits(p, end, &digits);
+    count = static_cast<int>(p - first);
     if (p == first) return false;
     if (p != end && *p == '.') {
       const char* const point = ++p;
-      for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+      p = decimal_digits(p, end, &digits);
       fraction = static_cast<int>(p - point);
+      count += fraction;
       if (fraction == 0) return false;
     }
     if (count > kDigits || (p != end && !is_blank(*p))) return false;
@@ -216,7 +231,7 @@ Indices point_indices(std::string_view line, size_t points, std::vector<int32_t>
     if (p == end) return Indices::Read;
     uint64_t n = 0;
     const char* const first = p;
-    for (; p != end && *p >= '0' && *p <= '9' && p - first < 11; ++p) n = n * 10 + static_cast<uint64_t>(*p - '0');
+    p = decimal_digits(p, end - p > 11 ? p + 11 : end, &n);  // at most 11 digits: no overflow
     if (p == first || n > 2147483647u || (p != end && !is_blank(*p))) return Indices::NotIndices;
     if (n >= points) return Indices::Missing;
     indices->push_back(static_cast<int32_t>(n));

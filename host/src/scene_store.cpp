@@ -46,6 +46,14 @@ uint32_t tag_of(std::string_view key) {
   return static_cast<uint32_t>((h ^ (h >> 32)) >> 32);
 }
 
+// Whether the bytes at `at` are those of `text`: a byte at a time, for the few of a key.
+bool same_bytes(const char* at, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (at[i] != text[i]) return false;
+  }
+  return true;
+}
+
 uint32_t tag(uint64_t entry) { return static_cast<uint32_t>(entry >> 32); }
 size_t index(uint64_t entry) { return static_cast<size_t>(entry & 0xFFFFFFFFu); }
 
@@ -110,6 +118,7 @@ bool StoredBlock::begin_numbered_floats(std::string_view prefix, uint64_t first,
     return last.prefix == prefix && last.flags == flags && first > last.first && first - last.first == last.count;
   }();
   if (!follows) {
+    next_digits_for_ = npos;  // of the run before
     Run run;
     run.begin = size_;
     run.prefix = std::string(prefix);
@@ -138,6 +147,40 @@ void StoredBlock::add_numbered_value(float value) {
   ++runs_.back().count;
   ++segments_.back().count;
   ++size_;
+}
+
+bool StoredBlock::add_to_last_run(std::string_view key, float value, int32_t flags) noexcept {
+  if (segments_.empty() || segments_.back().run == npos || floats_.size() == floats_.capacity() || !room_for_one())
+    return false;
+  const Run& last = runs_[segments_.back().run];
+  // The key is the run's prefix and next number as numbered_key reads it (the prefix ends in no
+  // digit, the number has at most 19): the value goes on the run, as add_float would add it.
+  const std::string_view prefix = last.prefix;
+  if (last.flags != flags || key.size() <= prefix.size() || !same_bytes(key.data(), prefix) ||
+      (!prefix.empty() && prefix.back() >= '0' && prefix.back() <= '9'))
+    return false;
+  if (next_digits_for_ != size_) {
+    const std::to_chars_result end =
+        std::to_chars(next_digits_, next_digits_ + sizeof next_digits_, last.first + last.count);
+    next_digits_size_ = static_cast<size_t>(end.ptr - next_digits_);
+    next_digits_for_ = size_;
+  }
+  if (next_digits_size_ > 19 || key.size() - prefix.size() != next_digits_size_ ||
+      !same_bytes(key.data() + prefix.size(), std::string_view(next_digits_, next_digits_size_)))
+    return false;
+  add_numbered_value(value);
+  // The digits of the number after it.
+  size_t at = next_digits_size_;
+  while (at > 0 && next_digits_[at - 1] == '9') next_digits_[--at] = '0';
+  if (at > 0) {
+    ++next_digits_[at - 1];
+  } else {  // all nines: one digit more, at most 20
+    std::memmove(next_digits_ + 1, next_digits_, next_digits_size_);
+    next_digits_[0] = '1';
+    ++next_digits_size_;
+  }
+  next_digits_for_ = size_;
+  return true;
 }
 
 // ---- reading ------------------------------------------------------------------------------------
@@ -259,22 +302,20 @@ bool StoredBlock::first_of_key(size_t i) const {
   return later_of_key_.empty() || !std::binary_search(later_of_key_.begin(), later_of_key_.end(), i);
 }
 
-bool StoredBlock::next_weight_is(std::string_view key) {
-  if (cursor_ >= size_) return false;
+const StoredBlock::Run* StoredBlock::cursor_run() const {
+  if (cursor_ >= size_) return nullptr;
   const Segment& s = segment_of(cursor_);
-  if (s.run == npos) return false;
+  if (s.run == npos) return nullptr;
   const Run& r = runs_[s.run];
-  if (!r.earlier_keys_known || !r.earlier_keys.empty()) return false;
-  if (expected_for_ != cursor_) {
-    expected_ = this->key(cursor_);
-    expected_for_ = cursor_;
-  }
-  if (key != expected_) return false;
+  return r.earlier_keys_known && r.earlier_keys.empty() ? &r : nullptr;
+}
+
+void StoredBlock::count_up_expected(const Run& r) {
   // The key of the value after, if the run goes on: the number counted up in its digits.
   ++expected_for_;
   if (expected_for_ - r.begin >= r.count) {
     expected_for_ = npos;  // written out anew for whatever comes next
-    return true;
+    return;
   }
   size_t at = expected_.size();
   while (at > r.prefix.size() && expected_[at - 1] == '9') expected_[--at] = '0';
@@ -283,7 +324,27 @@ bool StoredBlock::next_weight_is(std::string_view key) {
   } else {
     expected_.insert(r.prefix.size(), 1, '1');
   }
+}
+
+bool StoredBlock::next_weight_is(std::string_view key) {
+  const Run* r = cursor_run();
+  if (r == nullptr) return false;
+  if (expected_for_ != cursor_) {
+    expected_ = this->key(cursor_);
+    expected_for_ = cursor_;
+  }
+  if (key != expected_) return false;
+  count_up_expected(*r);
   return true;
+}
+
+size_t StoredBlock::find_next_weight(std::string_view key) noexcept {
+  const Run* r = expected_for_ == cursor_ ? cursor_run() : nullptr;
+  // Counting up past a number of nines lengthens the key: only while it has room.
+  if (r == nullptr || key != expected_ || (expected_.size() == expected_.capacity() && expected_.back() == '9'))
+    return npos;
+  count_up_expected(*r);
+  return cursor_++;
 }
 
 size_t StoredBlock::find(std::string_view key) {
@@ -348,6 +409,7 @@ void StoredBlock::clear() {
   cursor_ = 0;
   expected_.clear();
   expected_for_ = npos;
+  next_digits_for_ = npos;
 }
 
 }  // namespace tamrel_host

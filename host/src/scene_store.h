@@ -35,6 +35,10 @@ class StoredBlock {
   // given with add_numbered_value, exactly `count` times.
   bool begin_numbered_floats(std::string_view prefix, uint64_t first, int32_t flags, size_t count);
   void add_numbered_value(float value);
+  // add_float in its common case, a float that goes on the last run (its prefix, its next number,
+  // its flags) while the run has room for it: nothing is allocated. False, with nothing changed,
+  // in any other case, which add_float answers.
+  bool add_to_last_run(std::string_view key, float value, int32_t flags) noexcept;
 
   size_t size() const { return size_; }
   SceneValue::Type type(size_t i) const;
@@ -59,6 +63,7 @@ class StoredBlock {
     bool earlier_keys_known = false;
     std::vector<uint64_t> earlier_keys;
   };
+  const float* run_values(const Run& r) const { return floats_.data() + r.floats_at; }  // its count of them
   const Run* run_of(size_t i) const {  // the run that value i is in, or null
     const Segment& s = segment_of(i);
     return s.run == npos ? nullptr : &runs_[s.run];
@@ -71,6 +76,10 @@ class StoredBlock {
   // others; it is made at the first look-up that needs it after values came, in a few passes
   // over the values.
   size_t find(std::string_view key);
+  // find in its common case, the next weight of a run read back in order whose key is already
+  // written out: nothing is allocated. npos, with nothing changed, in any other case, which find
+  // answers.
+  size_t find_next_weight(std::string_view key) noexcept;
 
   SceneBlock to_block() const;  // written out, for tests and tools
   void clear();                 // forgets the values and the index
@@ -109,6 +118,10 @@ class StoredBlock {
   // Whether `key` is that of the value at the cursor, a weight of a run whose keys no value
   // before it has: the look-up of weights read back in order.
   bool next_weight_is(std::string_view key);
+  // The run of the value at the cursor when no value before it has one of its keys, or null.
+  const Run* cursor_run() const;
+  // expected_ counted up to the key of the value after it in run r.
+  void count_up_expected(const Run& r);
   void index_values();  // anew, when values came since the last look-up
   bool first_of_key(size_t i) const;
   static constexpr size_t kFewPlain = 16;
@@ -133,6 +146,12 @@ class StoredBlock {
   // are compared with it, and it is counted up as they come.
   std::string expected_;
   size_t expected_for_ = npos;
+  // The digits of the number that goes on the last run (its first + count) while the block
+  // holds next_digits_for_ values: the keys of values saved in order are compared with them,
+  // and they are counted up as the values come.
+  char next_digits_[20] = {};
+  size_t next_digits_size_ = 0;
+  size_t next_digits_for_ = npos;
 };
 
 }  // namespace tamrel_host

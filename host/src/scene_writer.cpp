@@ -1,81 +1,28 @@
 // The scene file written as a stream through one buffer: no document of the scene is built.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <iterator>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "scene_file.h"
+#include "shortest_decimal.h"
 #include "tamrel_host/regular_file.h"
 
 namespace tamrel_host {
 
 namespace {
 
-constexpr size_t kLongestNumber = 32;  // a double takes at most 24 characters here
-
-int decimal_digits(uint64_t n) {
-  int count = 1;
-  for (; n >= 10; n /= 10) ++count;
-  return count;
-}
-
-// Whether digits / unit (unit = 10^k) is no longer written as [-]I.F than as the scientific form
-// M[.M]e±XX, which to_chars takes when it is shorter.
-bool fixed_is_shortest(uint64_t digits, uint64_t unit, int k) {
-  const int all = decimal_digits(digits);
-  const int fixed = k == 0 ? all : decimal_digits(digits / unit) + 1 + k;
-  int significant = all;
-  for (uint64_t d = digits; d % 10 == 0; d /= 10) --significant;
-  const int exponent = std::abs(all - 1 - k);
-  const int scientific = significant + (significant > 1 ? 1 : 0) + 2 + (exponent >= 100 ? 3 : 2);
-  return scientific >= fixed;
-}
-
-// A double that is a short decimal (most coordinates are) as r / 10^k with the least k, where
-// to_chars would write it so too: r and 10^k are exact doubles, so r / 10^k is the double itself,
-// and the same text comes out several times faster. Any other through to_chars. Writes at most
-// kLongestNumber characters at `out`.
-char* write_number(char* out, double value) {
-  static constexpr double kPowers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-  if (value == 0 && !std::signbit(value)) {  // the z of every point of a flat mesh
-    *out = '0';
-    return out + 1;
-  }
-  const double magnitude = std::fabs(value);
-  if (magnitude < 1e15 && magnitude != 0) {
-    for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
-      const double product = magnitude * kPowers[k];
-      const double scaled = std::nearbyint(product);
-      if (scaled >= 9007199254740992.0) break;  // 2^53: no longer exact
-      // r / 10^k rounding to the value puts r within a few units in the last place of the
-      // product: a product farther from a whole number needs no division to be passed over.
-      if (std::fabs(product - scaled) > product * 1e-15 || scaled / kPowers[k] != magnitude) continue;
-      const auto digits = static_cast<uint64_t>(scaled);
-      uint64_t unit = 1;
-      for (int d = 0; d < k; ++d) unit *= 10;
-      // From 1 up with a fraction, I.F is always the shorter form.
-      if ((k == 0 || digits < unit) && !fixed_is_shortest(digits, unit, k)) break;
-      if (std::signbit(value)) *out++ = '-';
-      out = std::to_chars(out, out + kLongestNumber, digits / unit).ptr;
-      if (k != 0) {
-        *out++ = '.';
-        uint64_t fraction = digits % unit;
-        for (int d = k - 1; d >= 0; --d, fraction /= 10) out[d] = static_cast<char>('0' + fraction % 10);
-        out += k;
-      }
-      return out;
-    }
-  }
-  return std::to_chars(out, out + kLongestNumber, value).ptr;
-}
+// Numbers in their shortest form that reads back as the same number (shortest_decimal.h),
+// whole numbers as to_chars writes them: at most kLongestDecimal characters at `out`.
+char* write_number(char* out, double value) { return write_shortest(out, value); }
+char* write_number(char* out, float value) { return write_shortest(out, value); }
 template <class T>
 char* write_number(char* out, T value) {
-  return std::to_chars(out, out + kLongestNumber, value).ptr;
+  static_assert(std::is_integral_v<T>, "a whole number");
+  return std::to_chars(out, out + kLongestDecimal, value).ptr;
 }
 
 bool is_plain(char c) {
@@ -107,16 +54,43 @@ class SceneWriter {
   }
   template <class T>
   void number(T value) {
-    if (kSize - used_ < kLongestNumber) flush();
+    if (kSize - used_ < kLongestDecimal) flush();
     done(write_number(buffer_.get() + used_, value));
   }
+  void value_line(float value) {  // a value of a run and the line end, through one check
+    if (kSize - used_ < kLongestDecimal + 1) flush();
+    char* out = write_number(buffer_.get() + used_, value);
+    *out++ = '\n';
+    done(out);
+  }
   void point(const Point& p) {  // x y z and the line end, through one check of the room
-    if (kSize - used_ < 3 * kLongestNumber + 3) flush();
+    if (kSize - used_ < 3 * kLongestDecimal + 3) flush();
     char* out = write_number(buffer_.get() + used_, p.x);
     *out++ = ' ';
     out = write_number(out, p.y);
     *out++ = ' ';
     out = write_number(out, p.z);
+    *out++ = '\n';
+    done(out);
+  }
+  // A polygon's point indices separated by blanks and the line end, through one check of the
+  // room unless the polygon is longer than the buffer holds.
+  void indices(const std::vector<int32_t>& polygon) {
+    constexpr size_t kLongestIndex = 12;  // "-2147483648" and a blank
+    if (polygon.size() >= kSize / kLongestIndex) {
+      for (size_t k = 0; k < polygon.size(); ++k) {
+        if (k != 0) put(' ');
+        number(polygon[k]);
+      }
+      put('\n');
+      return;
+    }
+    if (kSize - used_ < polygon.size() * kLongestIndex + 1) flush();
+    char* out = buffer_.get() + used_;
+    for (size_t k = 0; k < polygon.size(); ++k) {
+      if (k != 0) *out++ = ' ';
+      out = std::to_chars(out, out + kLongestIndex, polygon[k]).ptr;
+    }
     *out++ = '\n';
     done(out);
   }
@@ -189,11 +163,9 @@ void write_block(SceneWriter& out, const StoredBlock& block) {
       out.put(' ');
       out.number(run->flags);
       out.put('\n');
-      for (const size_t end = i + run->count; i < end; ++i) {
-        out.number(block.float_value(i));
-        out.put('\n');
-      }
-      --i;
+      const float* values = block.run_values(*run);
+      for (size_t k = 0; k < run->count; ++k) out.value_line(values[k]);
+      i += run->count - 1;
       continue;
     }
     switch (block.type(i)) {
@@ -233,13 +205,7 @@ void write_object(SceneWriter& out, const SceneObjectView& object) {
   out.text("polygons ");
   out.number(object.mesh->polygons.size());
   out.put('\n');
-  for (const std::vector<int32_t>& polygon : object.mesh->polygons) {
-    for (size_t k = 0; k < polygon.size(); ++k) {
-      if (k != 0) out.put(' ');
-      out.number(polygon[k]);
-    }
-    out.put('\n');
-  }
+  for (const std::vector<int32_t>& polygon : object.mesh->polygons) out.indices(polygon);
   for (const StoredBlock* block : object.blocks) write_block(out, *block);
 }
 

@@ -67,6 +67,68 @@ TEST(SceneStoreTest, FindsTheFirstValueOfEachKey) {
   }
 }
 
+// The quick ways of a save and a load (add_to_last_run, find_next_weight) keep and find what
+// add_float and find do, or leave the value to them.
+TEST(SceneStoreTest, TheQuickWaysKeepAndFindAsTheFullOnes) {
+  const std::string nines = "n9999999999999999999";  // the greatest number a key's digits hold
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;
+    std::vector<int32_t> flags;  // of each value; 0 when not given
+  } cases[] = {
+      {"weights", {"pcount", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11"}, {}},
+      {"gaps_and_repeats", {"v1", "v2", "v4", "v5", "v5", "v6", "v01", "v7", "w8", "v8"}, {}},
+      {"other_flags", {"v1", "v2", "v3", "v4", "v5"}, {0, 0, 4, 4, 0}},
+      {"no_prefix", {"1", "2", "3", "4", "5", "x", "6", "7"}, {}},
+      {"twenty_digits",
+       {"n9999999999999999993", "n9999999999999999994", "n9999999999999999995", "n9999999999999999996",
+        "n9999999999999999997", "n9999999999999999998", nines, "n10000000000000000000", "n10000000000000000001"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    StoredBlock full("TamrelData"), quick("TamrelData");
+    size_t quick_ones = 0;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const float value = static_cast<float>(i) + 0.25f;
+      const int32_t flags = i < c.flags.size() ? c.flags[i] : 0;
+      ASSERT_TRUE(full.add_float(c.keys[i], value, flags));
+      if (quick.add_to_last_run(c.keys[i], value, flags)) {
+        ++quick_ones;
+      } else {
+        ASSERT_TRUE(quick.add_float(c.keys[i], value, flags));
+      }
+    }
+    EXPECT_GT(quick_ones, 0u) << c.name;
+    // A run whose prefix ends in a digit ("v1" and 5: the key v15) goes on only as add_float
+    // reads a key: v16 is "v" and 16.
+    for (StoredBlock* block : {&full, &quick}) ASSERT_TRUE(block->add_numbered_float("v1", 5, 0.5f, 0));
+    EXPECT_FALSE(quick.add_to_last_run("v16", 1.5f, 0)) << c.name;
+    for (StoredBlock* block : {&full, &quick}) ASSERT_TRUE(block->add_float("v16", 1.5f, 0));
+    ASSERT_EQ(quick.size(), full.size()) << c.name;
+    for (size_t i = 0; i < full.size(); ++i) {
+      EXPECT_EQ(quick.key(i), full.key(i)) << c.name << " " << i;
+      EXPECT_EQ(quick.float_value(i), full.float_value(i)) << c.name << " " << i;
+      EXPECT_EQ(quick.flags(i), full.flags(i)) << c.name << " " << i;
+      EXPECT_EQ(quick.run_of(i) != nullptr, full.run_of(i) != nullptr) << c.name << " " << i;
+    }
+    // Read back in order, then again, then with keys that are not there.
+    std::vector<std::string> asked;
+    for (int round = 0; round < 2; ++round) asked.insert(asked.end(), c.keys.begin(), c.keys.end());
+    asked.insert(asked.end(), {"v15", "v16", "missing", c.keys.front()});
+    size_t found_quickly = 0;
+    for (const std::string& key : asked) {
+      size_t at = quick.find_next_weight(key);
+      if (at != StoredBlock::npos) {
+        ++found_quickly;
+      } else {
+        at = quick.find(key);
+      }
+      EXPECT_EQ(at, full.find(key)) << c.name << ": " << key;
+    }
+    EXPECT_GT(found_quickly, 0u) << c.name;
+  }
+}
+
 // A run's prefix may end in a digit: "v1" and 5 is the key v15, the same as "v" and 15.
 TEST(SceneStoreTest, AKeyIsItsTextHoweverItIsKept) {
   StoredBlock block("TamrelData");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "current_models.h"
@@ -45,7 +46,55 @@ std::optional<std::pair<StoredBlock*, size_t>> load_source(CallRecorder& call, H
   return std::make_pair(&entry->block, value);
 }
 
+FormatEntry* live_format(H block) {
+  FormatEntry* entry = quiet(scene().formats, block, Kind::Format);
+  return entry != nullptr && entry->alive ? entry : nullptr;
+}
+
 }  // namespace
+
+// The quick paths of the weights, a float a point: saved onto the block's last run while it has
+// room, loaded in the order saved. The bodies' common case, with the records h(), s() and f()
+// write (and i() for the flags of a save); anything else takes the body.
+template <>
+struct QuickPath<names::fxArgSaveFloat> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H block, const char* key, float number, int32_t flags) noexcept {
+    FormatEntry* entry = key != nullptr ? live_format(block) : nullptr;
+    const size_t size = key != nullptr ? std::strlen(key) : 0;
+    if (entry == nullptr || !entry->block.add_to_last_run(std::string_view(key, size), number, flags))
+      return std::nullopt;
+    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Quoted, CallArg::Type::Float,
+                                               CallArg::Type::Int};
+    CallRecord& record = CallRecorder::quick_record(log);
+    uint64_t* word = record.shaped(names::fxArgSaveFloat, kShape, 4);
+    word[0] = reinterpret_cast<uintptr_t>(block);
+    word[1] = record.text_word(key, size);
+    word[2] = float_word(number);
+    word[3] = static_cast<uint64_t>(static_cast<int64_t>(flags));
+    return 1;
+  }
+};
+
+template <>
+struct QuickPath<names::fxArgLoadFloat> {
+  static constexpr bool defined = true;
+  static std::optional<int32_t> answer(CallLog& log, H block, const char* key, float* destination) noexcept {
+    FormatEntry* entry = key != nullptr && destination != nullptr ? live_format(block) : nullptr;
+    if (entry == nullptr) return std::nullopt;
+    const size_t size = std::strlen(key);
+    const size_t value = entry->block.find_next_weight(std::string_view(key, size));
+    if (value == StoredBlock::npos) return std::nullopt;
+    *destination = entry->block.float_value(value);
+    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Quoted, CallArg::Type::Float};
+    CallRecord& record = CallRecorder::quick_record(log);
+    uint64_t* word = record.shaped(names::fxArgLoadFloat, kShape, 3);
+    word[0] = reinterpret_cast<uintptr_t>(block);
+    word[1] = record.text_word(key, size);
+    word[2] = float_word(*destination);
+    return 1;
+  }
+};
 
 TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name, int32_t zero) {
   call.h(format).s(name).i(zero);
