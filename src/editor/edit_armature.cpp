@@ -71,34 +71,50 @@ int edit_begin(H object, WeightState* state) {
   state->e_count = points;
   state->brushed = 0;
 
-  // In locals: as far as the compiler knows, every host call could change the record, and each
-  // field would be read again after it.
+  // In locals: as far as the compiler knows, every host call could change the record and the
+  // count, and each would be read again after it.
   H const armature = state->e_armature;
   H* const handles = state->e_handle;
-  // A million handles are named on every start, in point order: the digits are counted up.
+  const uint32_t count = points;
+  // A million handles are named on every start, in point order: the digits are counted up once
+  // for every run of names that differ only in their last digit, which is then set for each
+  // handle of the run.
   DecimalCounter name_index = {handle_name + kHandlePrefix, 0, 0};
-  for (uint32_t i = 0; i < points; ++i) {
+  for (uint32_t i = 0; i < count;) {
+    uint32_t run_end = i + 1;
+    char* last = nullptr;
     if (i <= INT32_MAX) {
       set_decimal_counter(&name_index, i);
+      last = name_index.digits + name_index.length - 1;
+      // Up to the next multiple of ten, or the end: the last digit goes up to at most 9.
+      const uint32_t room = count - i;
+      const uint32_t to_ten = 10u - i % 10u;
+      run_end = i + (room < to_ten ? room : to_ten);
+      if (run_end - 1u > INT32_MAX) run_end = static_cast<uint32_t>(INT32_MAX) + 1u;
+      name_index.value = run_end - 1u;
     } else {  // as the negative int that "%d" takes it for
       point_handle_name(i);
       name_index.length = 0;
     }
-    H handle = fxHandleCreate(handle_name, armature, armature, 0);
-    handles[i] = handle;
-    if (handle == nullptr) {
-      zero_free(state->e_handle);
-      state->e_handle = nullptr;
-      zero_free(state->vrtx_value);
-      state->vrtx_value = nullptr;
-      state->e_count = 0;
-      return fail(state, MSGBOX_0x440, kNotBuilt);
+    char digit = last != nullptr ? *last : '\0';
+    for (; i < run_end; ++i) {
+      if (last != nullptr) *last = digit++;
+      H handle = fxHandleCreate(handle_name, armature, armature, 0);
+      handles[i] = handle;
+      if (handle == nullptr) {
+        zero_free(state->e_handle);
+        state->e_handle = nullptr;
+        zero_free(state->vrtx_value);
+        state->vrtx_value = nullptr;
+        state->e_count = 0;
+        return fail(state, MSGBOX_0x440, kNotBuilt);
+      }
+      fxHandleIconSet(handle, 0, "", 0);
+      fxHandleIconActiveSet(handle, 0, "", 0);
+      fxHandleOptionsSet(handle, POINT_HANDLE_OPTIONS, 0);
     }
-    fxHandleIconSet(handle, 0, "", 0);
-    fxHandleIconActiveSet(handle, 0, "", 0);
-    fxHandleOptionsSet(handle, POINT_HANDLE_OPTIONS, 0);
   }
-  for (uint32_t i = 0; i < points; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     fxActionCreate(handles[i], DRAG_ACTION_A, DRAG_ACTION_B, ACTION_MODULE_NAME, 0);
   }
 

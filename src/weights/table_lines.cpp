@@ -5,10 +5,10 @@
 
 #include <charconv>
 
+#include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -19,30 +19,40 @@ namespace {
 
 // A regular file opened for reading in binary mode, with the line ends folded here, so that
 // every C runtime reads the same bytes. Anything else (a directory, a pipe, a device) would read
-// as an empty table, or never end.
-FILE* open_regular_file(const char* path) {
+// as an empty table, or never end. The descriptor is read straight into the reader's buffer: a
+// stream would read most of each block into the buffer and the rest through a buffer of its
+// own, two reads of the file and a copy for every block, on both C runtimes.
+int open_regular_file(const char* path) {
 #if defined(_WIN32)
-  FILE* file = fopen(path, "rb");
-  if (file == nullptr) return nullptr;
+  const int fd = _open(path, _O_RDONLY | _O_BINARY);
+  if (fd < 0) return -1;
   struct _stat info;
-  if (_fstat(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-    fclose(file);
-    return nullptr;
+  if (_fstat(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    return -1;
   }
-  return file;
+  return fd;
 #else
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return nullptr;
+    return -1;
   }
-  FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) close(fd);
-  return file;
+  return fd;
 #endif
+}
+
+// Up to `size` bytes of the file at `to`: the number read, 0 at its end or on an error.
+size_t read_file(int fd, char* to, size_t size) {
+#if defined(_WIN32)
+  const int got = _read(fd, to, static_cast<unsigned>(size));
+#else
+  const ssize_t got = read(fd, to, size);
+#endif
+  return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
 // A plain value line of at most nine digits, as most are: the digits summed in 32 bits, one at
@@ -125,7 +135,7 @@ inline bool plain_value_line(const char* p, double* value, const char** next) {
 void fill(TableLineReader* reader) {
   while (!reader->at_end && reader->len < TABLE_READ_BYTES) {
     char* const to = reader->buffer + reader->len;
-    const size_t got = fread(to, 1, static_cast<size_t>(TABLE_READ_BYTES - reader->len), reader->file);
+    const size_t got = read_file(reader->fd, to, static_cast<size_t>(TABLE_READ_BYTES - reader->len));
     if (got == 0) {
       reader->at_end = 1;
       break;
@@ -241,13 +251,17 @@ int open_table_lines(TableLineReader* reader, const char* path) {
   reader->len = 0;
   reader->at_end = 0;
   reader->buffer[0] = '\0';
-  reader->file = open_regular_file(path);
-  return reader->file != nullptr;
+  reader->fd = open_regular_file(path);
+  return reader->fd >= 0;
 }
 
 void close_table_lines(TableLineReader* reader) {
-  if (reader->file != nullptr) fclose(reader->file);
-  reader->file = nullptr;
+#if defined(_WIN32)
+  if (reader->fd >= 0) _close(reader->fd);
+#else
+  if (reader->fd >= 0) close(reader->fd);
+#endif
+  reader->fd = -1;
 }
 
 int next_table_line_view(TableLineReader* reader, TableLine* line) {

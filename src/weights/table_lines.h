@@ -7,7 +7,6 @@
 #define TAMREL_WEIGHTS_TABLE_LINES_H
 
 #include <stdint.h>
-#include <stdio.h>
 
 #include "weights/long_number.h"
 
@@ -16,7 +15,7 @@ constexpr int TABLE_READ_BYTES = 1 << 16;
 constexpr char TABLE_END_OF_TEXT = '\x1a';
 
 struct TableLineReader {
-  FILE* file;
+  int fd;  // the file's descriptor, -1 when none is open
   int pos;
   int len;
   int at_end;  // the file has given its last byte, or a Ctrl-Z ended the table

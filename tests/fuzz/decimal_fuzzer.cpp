@@ -242,6 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&low, &pattern, sizeof low);
     if (!(low == low) || low < 0 || low == std::numeric_limits<double>::infinity()) continue;
     const double high = std::nextafter(low, std::numeric_limits<double>::infinity());
+    // Above the largest double the midpoint is an infinity, which prints as "inf": no decimal.
+    if (high == std::numeric_limits<double>::infinity()) continue;
     const long double middle = (static_cast<long double>(low) + static_cast<long double>(high)) / 2;
     const int precision = 15 + static_cast<int>(in.below(6));
     char written[64];
