@@ -18,7 +18,7 @@ ArmatureEntry* SceneModel::checked_armature(Handle h, CallRecorder& call) {
 HandleEntry* SceneModel::checked_handle(Handle h, CallRecorder& call) {
   return checked(handles, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
 }
-std::optional<ActionEntry> SceneModel::action(Handle h, CallRecorder& call) {
+std::optional<ActionEntry> SceneModel::action(Handle h, CallRecorder& call) const {
   const uint32_t id = checked_id(actions.size(), h, Kind::Action, call);
   if (id == 0) return std::nullopt;
   const ActionEntry entry = actions[id - 1];

@@ -134,7 +134,7 @@ class SceneModel {
     HandleEntry* entry = live_handle(h);
     return entry != nullptr ? entry : checked_handle(h, call);
   }
-  std::optional<ActionEntry> action(Handle h, CallRecorder& call);
+  std::optional<ActionEntry> action(Handle h, CallRecorder& call) const;
   SceneEntry* scene(Handle h, CallRecorder& call);
   FormatEntry* format(Handle h, CallRecorder& call);
 
