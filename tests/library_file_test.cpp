@@ -1,6 +1,8 @@
 // The validator's reader of plug-in files: what the built plug-in says of itself, and no read
 // outside the bytes whatever they say (cut short anywhere, or with any byte of the headers
 // changed).
+#include "library_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "library_file.h"
 #include "support/plugin_fixture.h"
 
 using tamrel_validate::LibraryFile;

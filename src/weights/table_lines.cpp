@@ -1,11 +1,10 @@
 #include "weights/table_lines.h"
 
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include <charconv>
-
-#include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
 #else
