@@ -46,6 +46,16 @@ uint32_t tag_of(std::string_view key) {
   return static_cast<uint32_t>((h ^ (h >> 32)) >> 32);
 }
 
+// The decimal digits [digits, digits + size) counted up by one in place; false when they were
+// all nines, which are then all zeros and want a '1' before them.
+bool count_up_digits(char* digits, size_t size) {
+  size_t at = size;
+  while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+  if (at == 0) return false;
+  ++digits[at - 1];
+  return true;
+}
+
 // Whether the bytes at `at` are those of `text`: a byte at a time, for the few of a key.
 bool same_bytes(const char* at, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -170,11 +180,7 @@ bool StoredBlock::add_to_last_run(std::string_view key, float value, int32_t fla
     return false;
   add_numbered_value(value);
   // The digits of the number after it.
-  size_t at = next_digits_size_;
-  while (at > 0 && next_digits_[at - 1] == '9') next_digits_[--at] = '0';
-  if (at > 0) {
-    ++next_digits_[at - 1];
-  } else {  // all nines: one digit more, at most 20
+  if (!count_up_digits(next_digits_, next_digits_size_)) {  // one digit more, at most 20
     std::memmove(next_digits_ + 1, next_digits_, next_digits_size_);
     next_digits_[0] = '1';
     ++next_digits_size_;
@@ -317,13 +323,8 @@ void StoredBlock::count_up_expected(const Run& r) {
     expected_for_ = npos;  // written out anew for whatever comes next
     return;
   }
-  size_t at = expected_.size();
-  while (at > r.prefix.size() && expected_[at - 1] == '9') expected_[--at] = '0';
-  if (at > r.prefix.size()) {
-    ++expected_[at - 1];
-  } else {
-    expected_.insert(r.prefix.size(), 1, '1');
-  }
+  const size_t digits = r.prefix.size();
+  if (!count_up_digits(&expected_[digits], expected_.size() - digits)) expected_.insert(digits, 1, '1');
 }
 
 bool StoredBlock::next_weight_is(std::string_view key) {
