@@ -82,13 +82,10 @@ class CallRecorder {
   static constexpr CallArg::Type element_type() {
     return sizeof(T) == sizeof(double) ? CallArg::Type::Double : CallArg::Type::Float;
   }
-  // h(handle).i(value), and i(a).i(b): the first arguments of the calls made most.
+  // h(handle).i(value): the first arguments of the calls made most.
   CallRecorder& hi(Handle handle, int64_t value) {
     return two(CallArg::Type::HandleWord, reinterpret_cast<uintptr_t>(handle), CallArg::Type::Int,
                static_cast<uint64_t>(value));
-  }
-  CallRecorder& ii(int64_t a, int64_t b) {
-    return two(CallArg::Type::Int, static_cast<uint64_t>(a), CallArg::Type::Int, static_cast<uint64_t>(b));
   }
   // h(handle), doubles(xyz, 3) or floats(rgb, 3), i(last): the shape of the calls that place
   // and colour a handle.

@@ -26,8 +26,6 @@ const Mesh kNoMesh;
 
 HostModels current_models;
 
-Host* current_host() { return the_host; }
-
 // ---- Host -------------------------------------------------------------------------------------
 
 Host::Host()

@@ -16,8 +16,7 @@ class PluginLibrary {
   // Copies `path` to a temporary file of its own and loads that: every open is a fresh
   // instance with fresh static state. False with a reason otherwise.
   bool open(const std::string& path, std::string* error);
-  void close();  // unloads and removes the copy
-  bool is_open() const { return module_ != nullptr; }
+  void close();                          // unloads and removes the copy
   void* symbol(const char* name) const;  // null when missing
 
  private:

@@ -357,9 +357,6 @@ class Host {
   Host* previous_;  // the current host when this one was made
 };
 
-// The current Host of the process, or null.
-Host* current_host();
-
 }  // namespace tamrel_host
 
 #endif

@@ -25,13 +25,6 @@ const std::vector<ExampleFile>& example_files() {
   return files;
 }
 
-const ExampleFile* example_file(const std::string& name) {
-  for (const ExampleFile& f : example_files()) {
-    if (f.name == name) return &f;
-  }
-  return nullptr;
-}
-
 bool write_example_files(const std::string& dir) {
   for (const ExampleFile& f : example_files()) {
     const std::filesystem::path path = std::filesystem::path(dir) / f.name;

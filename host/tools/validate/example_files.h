@@ -14,7 +14,6 @@ struct ExampleFile {
 };
 
 const std::vector<ExampleFile>& example_files();
-const ExampleFile* example_file(const std::string& name);
 
 // Writes every example file under `dir` (kept as they are when already there); false when one
 // cannot be written.
