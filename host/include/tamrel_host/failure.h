@@ -34,9 +34,8 @@ enum class FailureKind {
   HostError,           // the host itself went wrong (an exception caught at a host function)
 };
 
-// The name of a kind ("DeadHandle") and what it means, from one table.
+// The name of a kind: "DeadHandle".
 const char* failure_kind_name(FailureKind kind);
-const char* failure_kind_description(FailureKind kind);
 
 struct Failure {
   FailureKind kind = FailureKind::HostError;
