@@ -1,6 +1,6 @@
 // The shared block of a child's progress: anonymous shared memory inherited through fork on
 // POSIX systems, a named mapping that the child opens on Windows.
-#include "call_ring.h"
+#include "case_progress.h"
 
 #include <atomic>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 namespace tamrel_validate {
 
-void CallRing::record(const std::string& call) {
+void CaseProgress::record(const std::string& call) {
   if (progress_ == nullptr) return;
   const uint32_t n = progress_->calls;
   char* slot = progress_->ring[n % kRingCalls];
@@ -24,17 +24,17 @@ void CallRing::record(const std::string& call) {
   progress_->calls = n + 1;
 }
 
-void CallRing::case_started() {
+void CaseProgress::case_started() {
   if (progress_ == nullptr) return;
   progress_->calls = 0;
   progress_->started = progress_->started + 1;
 }
 
-void CallRing::case_finished() {
+void CaseProgress::case_finished() {
   if (progress_ != nullptr) progress_->finished = progress_->finished + 1;
 }
 
-std::vector<std::string> CallRing::last_calls() const {
+std::vector<std::string> CaseProgress::last_calls() const {
   std::vector<std::string> calls;
   if (progress_ == nullptr) return calls;
   const uint32_t n = progress_->calls;

@@ -1,7 +1,7 @@
 // The last host calls of a running case and which case runs, kept in memory that the validator
 // shares with the child process running the case, so that they outlive a crash or a hang.
-#ifndef TAMREL_VALIDATE_CALL_RING_H
-#define TAMREL_VALIDATE_CALL_RING_H
+#ifndef TAMREL_VALIDATE_CASE_PROGRESS_H
+#define TAMREL_VALIDATE_CASE_PROGRESS_H
 
 #include <cstdint>
 #include <string>
@@ -20,9 +20,11 @@ struct Progress {
   char ring[kRingCalls][kCallText];
 };
 
-class CallRing {
+// A Progress block as the child writes it (cases started and finished, each host call into the
+// ring) and as the validator reads it back; none when `progress` is null.
+class CaseProgress {
  public:
-  explicit CallRing(Progress* progress) : progress_(progress) {}
+  explicit CaseProgress(Progress* progress) : progress_(progress) {}
   void record(const std::string& call);
   void case_started();
   void case_finished();

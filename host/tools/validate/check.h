@@ -34,13 +34,13 @@ enum class Need {
   HostDialog,  // loaded, with the stand-in host's own open-file dialog (not the system's)
 };
 
-class CallRing;
+class CaseProgress;
 
 // One case as it runs: its claims, each an expectation that holds or not (all are checked, each
 // failed one kept with its message), or the reason it cannot run here.
 class CaseRun {
  public:
-  CaseRun(const Settings& settings, size_t index, std::string name, CallRing* ring);
+  CaseRun(const Settings& settings, size_t index, std::string name, CaseProgress* ring);
 
   const Settings& settings;
   const size_t index;
@@ -64,7 +64,7 @@ class CaseRun {
   std::string scratch(const std::string& file) const;
 
  private:
-  CallRing* ring_;
+  CaseProgress* ring_;
   std::vector<std::string> failures_;
   std::vector<std::string> notes_;
   std::string skip_reason_;

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "call_ring.h"
+#include "case_progress.h"
 #include "check.h"
 
 namespace tamrel_validate {
@@ -33,7 +33,7 @@ const char* need_text(Need need) {
   return "?";
 }
 
-CaseRun::CaseRun(const Settings& s, size_t i, std::string n, CallRing* ring)
+CaseRun::CaseRun(const Settings& s, size_t i, std::string n, CaseProgress* ring)
     : settings(s), index(i), name(std::move(n)), ring_(ring) {}
 
 bool CaseRun::expect(bool holds, const std::string& message) {
@@ -67,7 +67,7 @@ std::unique_ptr<tamrel_host::Host> CaseRun::host() {
   std::string error;
   if (!expect(host->load(settings.plugin, &error), "cannot load " + settings.plugin + ": " + error)) return nullptr;
   if (ring_ != nullptr) {
-    CallRing* ring = ring_;
+    CaseProgress* ring = ring_;
     host->on_call([ring](const tamrel_host::HostCall& call) { ring->record(call.text()); });
   }
   return host;

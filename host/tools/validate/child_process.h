@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "call_ring.h"
+#include "case_progress.h"
 
 namespace tamrel_validate {
 

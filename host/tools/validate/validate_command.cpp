@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "call_ring.h"
+#include "case_progress.h"
 #include "check.h"
 #include "child_process.h"
 #include "library_file.h"
@@ -112,7 +112,7 @@ std::vector<std::string> read_lines(const std::string& path) {
 // Runs cases [from, to) of the check, each result written to `result_file` as it ends.
 int run_cases(const Settings& settings, const Check& check, const std::vector<std::string>& names, size_t from,
               size_t to, const std::string& result_file, Progress* progress) {
-  CallRing ring(progress);
+  CaseProgress ring(progress);
   std::ofstream out(result_file, std::ios::binary | std::ios::app);
   for (size_t i = from; i < to; ++i) {
     ring.case_started();
@@ -264,7 +264,7 @@ class Validator {
       work.argv = child_argv(s_, {"--child", check.name, "--cases", cases_file, "--from", std::to_string(from),
                                   "--result", result_file, "--progress", progress.name()});
       work.timeout = s_.timeout;
-      work.on_wait = [&] { tick(check, results.size() + CallRing(progress.get()).finished(), names.size()); };
+      work.on_wait = [&] { tick(check, results.size() + CaseProgress(progress.get()).finished(), names.size()); };
       const Clock::time_point start = Clock::now();
       const ChildEnd end = run_child(work, progress);
       for (const std::string& line : read_lines(result_file)) {
@@ -286,7 +286,7 @@ class Validator {
         crashed.seconds = since(start);
         crashed.details = "the case " + (check.name + (crashed.name.empty() ? "" : "/" + crashed.name)) + " " +
                           end.how + " (seed " + seed_arg(s_) + ")";
-        const std::vector<std::string> calls = CallRing(progress.get()).last_calls();
+        const std::vector<std::string> calls = CaseProgress(progress.get()).last_calls();
         crashed.details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
         for (const std::string& call : calls) crashed.details += "\n  " + call;
         results.push_back(crashed);
