@@ -103,9 +103,14 @@ TEST_F(SceneFileTest, ASavedSceneReadsBackAsTheSameText) {
   EXPECT_TRUE(same_bits(s->w_table[1], 1e-45f));
   EXPECT_TRUE(same_bits(s->w_table[2], 3.4028235e+38f));
 
+  // Bytes from 0x80 are written as they are, as the call log writes them; a file that escapes
+  // them, as saves before did, reads the same.
+  std::string written = kScene;
+  const std::string escaped_name = "\\xC3\\xA9";
+  written.replace(written.find(escaped_name), escaped_name.size(), "\xC3\xA9");
   const std::string saved = scratch_path("out.scene");
   ASSERT_TRUE(host.save_scene(saved, &error)) << error;
-  EXPECT_EQ(file_text(saved), kScene);
+  EXPECT_EQ(file_text(saved), written);
 }
 
 // Each case replaces one line of a good scene; the load must fail at that line and change nothing.

@@ -52,33 +52,39 @@ std::string double_text(double value) {
   return std::string(buffer, result.ptr);
 }
 
+size_t write_escape(unsigned char c, char* out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out[0] = '\\';
+  switch (c) {
+    case '"':
+    case '\\':
+      out[1] = static_cast<char>(c);
+      return 2;
+    case '\n':
+      out[1] = 'n';
+      return 2;
+    case '\r':
+      out[1] = 'r';
+      return 2;
+    case '\t':
+      out[1] = 't';
+      return 2;
+    default:
+      out[1] = 'x';
+      out[2] = kHex[c >> 4];
+      out[3] = kHex[c & 15];
+      return 4;
+  }
+}
+
 std::string escaped(const std::string& text) {
   std::string out;
   for (const unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\x%02X", c);
-          out += escape;
-        } else {
-          out += static_cast<char>(c);
-        }
+    if (is_plain_byte(c)) {
+      out += static_cast<char>(c);
+    } else {
+      char escape[4];
+      out.append(escape, write_escape(c, escape));
     }
   }
   return out;

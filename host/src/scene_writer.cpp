@@ -10,6 +10,7 @@
 #include "scene_file.h"
 #include "shortest_decimal.h"
 #include "tamrel_host/regular_file.h"
+#include "tamrel_host/text.h"
 
 namespace tamrel_host {
 
@@ -25,10 +26,7 @@ char* write_number(char* out, T value) {
   return std::to_chars(out, out + kLongestDecimal, value).ptr;
 }
 
-bool is_plain(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
-}
+bool is_plain(char c) { return is_plain_byte(static_cast<unsigned char>(c)); }
 
 class SceneWriter {
  public:
@@ -116,22 +114,11 @@ class SceneWriter {
   static constexpr size_t kSize = size_t{1} << 20;
 
   void escaped(char c) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
     if (is_plain(c)) {
       put(c);
-    } else if (c == '"' || c == '\\') {
-      put('\\');
-      put(c);
-    } else if (c == '\n') {
-      text("\\n");
-    } else if (c == '\r') {
-      text("\\r");
-    } else if (c == '\t') {
-      text("\\t");
     } else {
-      const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-      text(std::string_view(escape, sizeof escape));
+      char escape[4];
+      text(std::string_view(escape, write_escape(static_cast<unsigned char>(c), escape)));
     }
   }
   void done(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
