@@ -176,6 +176,19 @@ TEST_F(FullDiskTest, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(names_in(disk_), std::vector<std::string>{"out.bin"});
 }
 
+TEST_F(FullDiskTest, AFailedSceneSaveLeavesTheOldScene) {
+  const std::string target = disk_ + "/saved.scene";
+  ASSERT_NE(add_grid_with_created_map("Small", 2, 2), nullptr);
+  std::string error;
+  ASSERT_TRUE(host.save_scene(target, &error)) << error;
+  const std::string old = file_text(target);
+
+  ASSERT_NE(host.add_grid_object("Large", 100, 100, 1.0), nullptr);
+  EXPECT_FALSE(host.save_scene(target, &error));
+  EXPECT_EQ(error, "cannot write scene file " + target + ": the disk is full");
+  EXPECT_EQ(file_text(target), old);
+  EXPECT_EQ(names_in(disk_), std::vector<std::string>{"saved.scene"});
+}
 #endif
 
 }  // namespace

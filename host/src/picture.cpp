@@ -12,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "side_by_side.h"
+#include "tamrel_host/whole_file.h"
 
 namespace tamrel_host {
 
@@ -380,11 +381,17 @@ bool write_picture(const Host& host, Handle object, const std::string& png_path,
     return false;
   }
   const Picture picture = draw_picture(host, object);
-  if (stbi_write_png(png_path.c_str(), picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3) == 0) {
-    if (error != nullptr) *error = "the PNG file could not be written";
+  WholeFileWriter file;
+  if (!file.open(png_path, error)) return false;
+  const auto to_file = [](void* context, void* data, int size) {
+    static_cast<WholeFileWriter*>(context)->write(data, static_cast<size_t>(size));
+  };
+  if (stbi_write_png_to_func(to_file, &file, picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3) ==
+      0) {
+    if (error != nullptr) *error = "the PNG file could not be made";
     return false;
   }
-  return true;
+  return file.commit(error);
 }
 
 }  // namespace tamrel_host

@@ -9,8 +9,8 @@
 
 #include "scene_file.h"
 #include "shortest_decimal.h"
-#include "tamrel_host/regular_file.h"
 #include "tamrel_host/text.h"
+#include "tamrel_host/whole_file.h"
 
 namespace tamrel_host {
 
@@ -30,12 +30,9 @@ bool is_plain(char c) { return is_plain_byte(static_cast<unsigned char>(c)); }
 
 class SceneWriter {
  public:
-  explicit SceneWriter(std::FILE* file) : file_(file), buffer_(new char[kSize]) {}
+  explicit SceneWriter(WholeFileWriter& file) : file_(file), buffer_(new char[kSize]) {}
   SceneWriter(const SceneWriter&) = delete;
   SceneWriter& operator=(const SceneWriter&) = delete;
-  ~SceneWriter() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
 
   void text(std::string_view s) {
     while (!s.empty()) {
@@ -102,12 +99,10 @@ class SceneWriter {
     put('"');
   }
 
-  // True when every byte reached the file.
-  bool finish() {
+  // True when every byte reached the file and the file replaced the target; the reason otherwise.
+  bool finish(std::string* why) {
     flush();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return ok_ && closed;
+    return file_.commit(why);
   }
 
  private:
@@ -123,14 +118,13 @@ class SceneWriter {
   }
   void done(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
   void flush() {
-    if (used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) ok_ = false;
+    if (used_ != 0) file_.write(buffer_.get(), used_);
     used_ = 0;
   }
 
-  std::FILE* file_;
+  WholeFileWriter& file_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
-  bool ok_ = true;
 };
 
 void write_block(SceneWriter& out, const StoredBlock& block) {
@@ -200,20 +194,16 @@ void write_object(SceneWriter& out, const SceneObjectView& object) {
 
 bool write_scene_file(const std::string& path, const std::vector<SceneObjectView>& objects, std::string* error) {
   std::string why;
-  std::FILE* file = create_regular_file(path, &why);
-  if (file == nullptr) {
-    if (error) *error = "cannot write scene file " + path + ": " + why;
-    return false;
+  WholeFileWriter file;
+  if (file.open(path, &why)) {
+    SceneWriter out(file);
+    out.text("tamrel-host scene 2\n");
+    for (const SceneObjectView& object : objects) write_object(out, object);
+    out.text("end\n");
+    if (out.finish(&why)) return true;
   }
-  SceneWriter out(file);
-  out.text("tamrel-host scene 2\n");
-  for (const SceneObjectView& object : objects) write_object(out, object);
-  out.text("end\n");
-  if (!out.finish()) {
-    if (error) *error = "cannot write scene file " + path;
-    return false;
-  }
-  return true;
+  if (error) *error = "cannot write scene file " + path + ": " + why;
+  return false;
 }
 
 }  // namespace tamrel_host
