@@ -29,18 +29,16 @@ std::string kind_problem(const StatInfo& info) {
   return {};
 }
 
-// `path` opened for reading, or created or emptied for writing, when it is a regular file (or,
-// for writing, when nothing is there yet).
-std::FILE* open_checked(const std::string& path, bool write, std::string* why) {
-  const char* const failed = write ? "it cannot be written" : "it cannot be read";
+// `path` opened for reading when it is a regular file.
+std::FILE* open_checked(const std::string& path, std::string* why) {
   std::string problem;
   std::FILE* file = nullptr;
   StatInfo info{};
 #if defined(_WIN32)
   // A folder does not open here; NUL and CON do, and show as character devices.
-  file = std::fopen(path.c_str(), write ? "wb" : "rb");
+  file = std::fopen(path.c_str(), "rb");
   if (file != nullptr) {
-    problem = _fstat(_fileno(file), &info) == 0 ? kind_problem(info) : failed;
+    problem = _fstat(_fileno(file), &info) == 0 ? kind_problem(info) : "it cannot be read";
   } else {
     // _stat takes no folder written with a slash at its end; the attributes do.
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -48,18 +46,15 @@ std::FILE* open_checked(const std::string& path, bool write, std::string* why) {
       problem = "it is a folder";
   }
 #else
-  // A device or a pipe is not emptied; without O_NONBLOCK, opening a FIFO would wait for its
-  // other end.
-  if (write && stat(path.c_str(), &info) == 0) problem = kind_problem(info);
-  const int mode = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-  const int fd = problem.empty() ? open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC, 0666) : -1;
+  // Without O_NONBLOCK, opening a FIFO would wait for its other end.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
-    problem = fstat(fd, &info) == 0 ? kind_problem(info) : failed;
+    problem = fstat(fd, &info) == 0 ? kind_problem(info) : "it cannot be read";
     if (problem.empty()) {
       const int flags = fcntl(fd, F_GETFL);
-      if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) problem = failed;
+      if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) problem = "it cannot be read";
     }
-    if (problem.empty()) file = fdopen(fd, write ? "wb" : "rb");
+    if (problem.empty()) file = fdopen(fd, "rb");
     if (file == nullptr) close(fd);
   }
 #endif
@@ -67,15 +62,13 @@ std::FILE* open_checked(const std::string& path, bool write, std::string* why) {
     std::fclose(file);
     file = nullptr;
   }
-  if (file == nullptr && problem.empty()) problem = write ? "it cannot be written" : "it cannot be opened";
+  if (file == nullptr && problem.empty()) problem = "it cannot be opened";
   if (file == nullptr && why != nullptr) *why = problem;
   return file;
 }
 }  // namespace
 
-std::FILE* open_regular_file(const std::string& path, std::string* why) { return open_checked(path, false, why); }
-
-std::FILE* create_regular_file(const std::string& path, std::string* why) { return open_checked(path, true, why); }
+std::FILE* open_regular_file(const std::string& path, std::string* why) { return open_checked(path, why); }
 
 std::string regular_file_problem(const std::string& path) {
   std::string why;

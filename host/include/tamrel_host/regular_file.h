@@ -1,6 +1,6 @@
-// Files the host and its runner read: a folder, a device or a pipe where a file is expected is
-// refused with a reason, before anything reads from it (a pipe could keep a reader waiting, and
-// a folder reads as nothing on some systems).
+// Files the host and its runner read (whole_file.h writes them): a folder, a device or a pipe where a file is expected
+// is refused with a reason, before anything reads from it (a pipe could keep a reader waiting, and a folder reads as
+// nothing on some systems).
 #ifndef TAMREL_HOST_REGULAR_FILE_H
 #define TAMREL_HOST_REGULAR_FILE_H
 
@@ -15,10 +15,6 @@ std::FILE* open_regular_file(const std::string& path, std::string* why);
 
 // Why `path` is not a regular file that can be read: empty when it is one.
 std::string regular_file_problem(const std::string& path);
-
-// `path` created or emptied for writing in binary mode, unless something other than a regular
-// file is there; null otherwise, with the reason.
-std::FILE* create_regular_file(const std::string& path, std::string* why);
 
 }  // namespace tamrel_host
 
