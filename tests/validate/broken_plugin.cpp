@@ -4,6 +4,8 @@
 //   3 a crash in a callback    4 a hang in a callback
 //   5 a handle the host never made, handed to it
 //   6 a none handle handed back where the host expects an object
+//   7 the working folder changed in its entry (as the system's open-file dialog does)
+//   8 a library the system's loader refuses (an unresolved symbol; on Windows, DllMain says no)
 // Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
 // effect "Tamrel" and the action "tamreldrag".
 #include <cstdint>
@@ -12,9 +14,22 @@
 #include "tamrel/host_api.h"
 
 #if defined(_WIN32)
+#include <direct.h>
+#include <windows.h>
 #define BROKEN_EXPORT extern "C" __declspec(dllexport)
 #else
+#include <unistd.h>
 #define BROKEN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+#if BROKEN_FAULT == 8
+#if defined(_WIN32)
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
+  return reason == DLL_PROCESS_ATTACH ? FALSE : TRUE;
+}
+#else
+extern "C" int tamrel_broken_nowhere_to_be_found();  // defined by no library
+#endif
 #endif
 
 namespace {
@@ -51,11 +66,24 @@ __attribute__((constructor)) void at_load() { loaded_at_start = 1; }
 
 }  // namespace
 
-BROKEN_EXPORT int32_t TAMREL_CDECL messiahAPI(void) { return HOST_API_VERSION; }
+BROKEN_EXPORT int32_t TAMREL_CDECL messiahAPI(void) {
+#if BROKEN_FAULT == 8 && !defined(_WIN32)
+  return tamrel_broken_nowhere_to_be_found();
+#else
+  return HOST_API_VERSION;
+#endif
+}
 
 BROKEN_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t /*word3*/,
                                                 uint32_t /*word4*/) {
   std::strcpy(name_buffer, "Tamrel");
+#if BROKEN_FAULT == 7
+#if defined(_WIN32)
+  if (_chdir("C:\\") != 0) return 4;
+#else
+  if (chdir("/") != 0) return 4;
+#endif
+#endif
   module_description = reinterpret_cast<fxModuleDescription_fn>(lookup("fxModuleDescription", GROUP_MODULES));
   module_access = reinterpret_cast<fxModuleAccess_fn>(lookup("fxModuleAccess", GROUP_MODULES));
   module_register = reinterpret_cast<fxModuleRegister_fn>(lookup("fxModuleRegister", GROUP_MODULES));

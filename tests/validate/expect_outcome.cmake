@@ -1,13 +1,21 @@
-# Runs the validator on a broken plug-in and expects the check named CHECK to end with OUTCOME
-# (failed or crashed), and the validator to exit with 1.
+# Runs the validator on a broken plug-in and expects the check named CHECK to end with OUTCOME,
+# the validator to exit with 0 when that is passed and with 1 otherwise, and its output to match
+# the regular expression EXPECT when one is given.
 #   cmake -DCOMMAND=... -DJSON=path -DJSON_ARG=path-as-the-validator-takes-it -DCHECK=name
-#     -DOUTCOME=failed|crashed -P expect_outcome.cmake
+#     -DOUTCOME=passed|failed|crashed [-DEXPECT=re] -P expect_outcome.cmake
 file(REMOVE ${JSON})
 execute_process(COMMAND ${COMMAND} --json ${JSON_ARG} TIMEOUT 300 OUTPUT_VARIABLE output ERROR_VARIABLE output
   RESULT_VARIABLE status)
 message("${output}")
-if(NOT status EQUAL 1)
-  message(FATAL_ERROR "the validator exited with ${status}, not 1")
+set(expected_status 1)
+if(OUTCOME STREQUAL passed)
+  set(expected_status 0)
+endif()
+if(NOT status EQUAL expected_status)
+  message(FATAL_ERROR "the validator exited with ${status}, not ${expected_status}")
+endif()
+if(EXPECT AND NOT output MATCHES "${EXPECT}")
+  message(FATAL_ERROR "the output lacks: ${EXPECT}")
 endif()
 file(READ ${JSON} report)
 string(JSON checks GET "${report}" checks)

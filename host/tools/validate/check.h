@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ const char* outcome_name(Outcome outcome);  // "passed", "failed", "skipped", "c
 
 // What a run was asked for, the same in the validator and in every child it starts.
 struct Settings {
-  std::string plugin;   // the plug-in file under test
-  std::string self;     // this program, for the command lines it prints and starts
-  std::string out_dir;  // where the checks write their tables, scenes and sessions
+  // Paths are absolute, taken against the folder the validator started in.
+  std::string plugin;     // the plug-in file under test
+  std::string self;       // this program, for the command lines it prints and starts
+  std::string out_dir;    // where the checks write their tables, scenes and sessions
+  std::string start_dir;  // the folder the validator started in
   uint64_t seed = 0;
   uint32_t repeat = 1;  // how deep the seeded and repeated checks go
   double timeout = 60;  // seconds a case may take
@@ -68,6 +71,13 @@ class CaseRun {
   std::vector<std::string> failures_;
   std::vector<std::string> notes_;
   std::string skip_reason_;
+};
+
+// Thrown by a check's `cases` when they cannot be had (the plug-in does not load, say): the check
+// fails with the reason.
+class NoCases : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 struct Check {

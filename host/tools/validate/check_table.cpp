@@ -65,7 +65,8 @@ std::string CaseRun::details() const {
 std::unique_ptr<tamrel_host::Host> CaseRun::host() {
   auto host = std::make_unique<tamrel_host::Host>();
   std::string error;
-  if (!expect(host->load(settings.plugin, &error), "cannot load " + settings.plugin + ": " + error)) return nullptr;
+  const bool loaded = host->load(settings.plugin, &error);
+  if (!expect(loaded, "cannot load " + settings.plugin + ": " + error)) return nullptr;
   if (ring_ != nullptr) {
     CaseProgress* ring = ring_;
     host->on_call([ring](const tamrel_host::HostCall& call) { ring->record(call.text()); });

@@ -75,7 +75,8 @@ Outcome combined(const std::vector<CaseResult>& cases) {
   }
   if (crashed) return Outcome::Crashed;
   if (failed) return Outcome::Failed;
-  return passed || cases.empty() ? Outcome::Passed : Outcome::Skipped;
+  if (cases.empty()) return Outcome::Failed;  // a check that ran nothing has shown nothing
+  return passed ? Outcome::Passed : Outcome::Skipped;
 }
 
 void print_check(std::ostream& out, const CheckResult& result) {
@@ -102,7 +103,7 @@ void print_check(std::ostream& out, const CheckResult& result) {
       continue;
     if (!single) out << "  " << outcome_name(c.outcome) << ": " << result.check->name << "/" << c.name << "\n";
     indented(out, c.details, "    ");
-    if (!c.replay.empty()) out << "    replay in process: " << c.replay << "\n";
+    if (!c.replay.empty()) out << "    replay: " << c.replay << "\n";
   }
   out.flush();
 }

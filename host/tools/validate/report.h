@@ -16,7 +16,7 @@ struct CaseResult {
   Outcome outcome = Outcome::Passed;
   double seconds = 0;
   std::string details;
-  std::string replay;  // the command that runs the case again in process, for a failed one
+  std::string replay;  // the command that runs the case again as it ran, for a failed one
 };
 
 struct CheckResult {
@@ -27,7 +27,7 @@ struct CheckResult {
   std::vector<CaseResult> cases;
 };
 
-// Crashed above failed above passed; skipped only when every case was.
+// Crashed above failed above passed; skipped only when every case was; failed when none ran.
 Outcome combined(const std::vector<CaseResult>& cases);
 
 // The line of a check as it ends, with the cases that did not pass.

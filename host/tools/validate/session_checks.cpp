@@ -146,7 +146,7 @@ std::vector<std::string> fault_cases(const Settings& settings) {
     CaseRun census(settings, 0, "census", nullptr);
     std::unique_ptr<Host> host;
     run_with_failure(census, session, "", 0, &host);
-    if (!host) continue;
+    if (!host) throw NoCases("counting the host calls of " + session + ".session: " + census.details());
     for (const auto& [function, count] : host->call_counts()) {
       for (uint64_t n = 1; n <= count; ++n) {
         std::string label = session;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -127,10 +128,20 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
   return 0;
 }
 
-// The names of a check's cases, written to `result_file`.
+constexpr int kNoCasesStatus = 3;  // a child's exit status when the check's cases cannot be had
+
+// The names of a check's cases, written to `result_file`; or why there are none, with
+// kNoCasesStatus.
 int list_cases(const Settings& settings, const Check& check, const std::string& result_file) {
   std::ofstream out(result_file, std::ios::binary | std::ios::trunc);
-  for (const std::string& name : check.cases(settings)) out << name << '\n';
+  try {
+    for (const std::string& name : check.cases(settings)) out << name << '\n';
+  } catch (const NoCases& none) {
+    out.close();
+    std::ofstream(result_file, std::ios::binary | std::ios::trunc) << none.what();
+    return kNoCasesStatus;
+  }
+  out.flush();
   return out ? 0 : 1;
 }
 
@@ -138,26 +149,37 @@ int list_cases(const Settings& settings, const Check& check, const std::string& 
 
 std::string seed_arg(const Settings& s) { return std::to_string(s.seed); }
 
+// The command that runs one case again as it ran: from the same folder, on the same file, with
+// the same seed and depth, in a child process or in process as it did.
 std::string replay_command(const Settings& s, const Check& check, const std::string& name) {
   std::string pattern = check.name + (name.empty() ? "" : "/" + name);
-  std::string line = shell_quoted(s.self) + " validate " + shell_quoted(s.plugin) + " --in-process --only " +
-                     shell_quoted(pattern) + " --seed " + seed_arg(s);
+#ifdef _WIN32
+  std::string line = "cd /d " + shell_quoted(s.start_dir) + " && ";
+#else
+  std::string line = "cd " + shell_quoted(s.start_dir) + " && ";
+#endif
+  line += shell_quoted(s.self) + " validate " + shell_quoted(s.plugin) + (s.in_process ? " --in-process" : "") +
+          " --only " + shell_quoted(pattern) + " --seed " + seed_arg(s);
   if (s.repeat != 1) line += " --repeat " + std::to_string(s.repeat);
   return line;
 }
 
-// This program's own file, wherever it was started from.
-std::string own_program(const Settings& s) {
+// This program's own file, wherever it was started from: a name found on the search path stays
+// as it is, a path is made absolute.
+std::string own_program(const std::string& self) {
 #ifdef _WIN32
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length > 0 && length < sizeof path) return std::string(path, length);
 #endif
-  return s.self;
+  if (self.find('/') == std::string::npos) return self;
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(self, ignored);
+  return absolute.empty() ? self : absolute.string();
 }
 
 std::vector<std::string> child_argv(const Settings& s, const std::vector<std::string>& extra) {
-  std::vector<std::string> argv = {own_program(s), "validate", s.plugin};
+  std::vector<std::string> argv = {s.self, "validate", s.plugin};
   argv.insert(argv.end(), extra.begin(), extra.end());
   const std::vector<std::string> common = {
       "--seed", seed_arg(s), "--repeat", std::to_string(s.repeat), "--timeout", std::to_string(s.timeout),
@@ -176,12 +198,19 @@ class Validator {
  public:
   explicit Validator(const Options& options) : o_(options), s_(options.settings) {}
 
-  // The cases of a check that the patterns take; false with `why` when they cannot be had.
-  bool cases_of(const Check& check, std::vector<std::string>* names, std::string* why) {
+  // The cases of a check that the patterns take; otherwise how the check ends without running
+  // any, with `why`: failed when the check has none, crashed when listing them crashed, skipped
+  // when the patterns left every one out.
+  std::optional<Outcome> cases_of(const Check& check, std::vector<std::string>* names, std::string* why) {
     std::vector<std::string> all = {""};
     if (check.cases) {
       if (s_.in_process || check.need == Need::File) {
-        all = check.cases(s_);
+        try {
+          all = check.cases(s_);
+        } catch (const NoCases& none) {
+          *why = none.what();
+          return Outcome::Failed;
+        }
       } else {
         const std::string file = work_file("cases-" + check.name + ".txt");
         std::remove(file.c_str());
@@ -191,17 +220,30 @@ class Validator {
         work.argv = child_argv(s_, {"--list-cases", check.name, "--result", file, "--progress", progress.name()});
         work.timeout = s_.timeout;
         const ChildEnd end = run_child(work, progress);
+        if (end.exited && end.exit_code == kNoCasesStatus) {
+          std::ifstream in(file, std::ios::binary);
+          std::getline(in, *why, '\0');
+          return Outcome::Failed;
+        }
         if (!end.exited || end.exit_code != 0) {
           *why = "listing the cases " + end.how;
-          return false;
+          return Outcome::Crashed;
         }
         all = read_lines(file);
       }
     }
+    if (all.empty()) {
+      *why = "the check has no case to run";
+      return Outcome::Failed;
+    }
     for (const std::string& name : all) {
       if (selected_case(o_, check.name, name)) names->push_back(name);
     }
-    return true;
+    if (names->empty()) {
+      *why = "--only and --skip leave none of its " + std::to_string(all.size()) + " cases";
+      return Outcome::Skipped;
+    }
+    return std::nullopt;
   }
 
   CheckResult run(const Check& check) {
@@ -213,8 +255,8 @@ class Validator {
     if (check.need != Need::File && !loadable_) {
       result.outcome = Outcome::Skipped;
       result.details = "needs the plug-in loaded: " + not_loadable_;
-    } else if (!cases_of(check, &names, &why)) {
-      result.outcome = Outcome::Crashed;
+    } else if (const std::optional<Outcome> without = cases_of(check, &names, &why)) {
+      result.outcome = *without;
       result.details = why;
     } else {
       result.cases = s_.in_process ? in_process(check, names) : out_of_process(check, names);
@@ -243,6 +285,7 @@ class Validator {
       results.push_back({names[i], run.outcome(), since(start), run.details(), ""});
       tick(check, results.size(), names.size());
     }
+    add_replays(check, &results);
     return results;
   }
 
@@ -293,10 +336,14 @@ class Validator {
       }
       tick(check, results.size(), names.size());
     }
-    for (CaseResult& r : results) {
+    add_replays(check, &results);
+    return results;
+  }
+
+  void add_replays(const Check& check, std::vector<CaseResult>* results) const {
+    for (CaseResult& r : *results) {
       if (r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed) r.replay = replay_command(s_, check, r.name);
     }
-    return results;
   }
 
   // A count now and then on a long check, so that a person sees it move.
@@ -372,6 +419,15 @@ bool parse(const std::vector<std::string>& words, Options* o) {
   return o->list || !o->settings.plugin.empty();
 }
 
+// A path taken against the folder the validator started in, so that nothing depends on the working
+// folder later (the system's open-file dialog changes it, and so may the plug-in).
+std::string absolute_path(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
 uint64_t fresh_seed() {
   std::random_device device;
   return (uint64_t{device()} << 20 ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count())) % 1000000000u;
@@ -415,12 +471,17 @@ void print_validate_usage(std::ostream& out) {
 
 int validate_command(const std::vector<std::string>& words, const std::string& self) {
   Options o;
-  o.settings.self = self;
   if (!parse(words, &o)) {
     print_validate_usage(std::cerr);
     return 2;
   }
   Settings& s = o.settings;
+  s.self = own_program(self);
+  std::error_code no_folder;
+  s.start_dir = std::filesystem::current_path(no_folder).string();
+  s.plugin = absolute_path(s.plugin);
+  s.out_dir = absolute_path(s.out_dir);
+  o.json = absolute_path(o.json);
   if (!o.child.empty()) {  // a child started for part of a check
     end_quietly_on_crash();
     const Check* check = find_check(o.child);
