@@ -1,8 +1,10 @@
 #include "report.h"
 
 #include <cstdio>
-#include <fstream>
 #include <ostream>
+#include <sstream>
+
+#include "tamrel_host/whole_file.h"
 
 namespace tamrel_validate {
 
@@ -115,7 +117,7 @@ std::string summary_line(const std::vector<CheckResult>& results) {
 }
 
 bool write_json(const std::string& path, const Settings& settings, const std::vector<CheckResult>& results) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ostringstream out;
   const Counts c = count(results);
   out << "{\n  \"plugin\": " << json_text(settings.plugin) << ",\n  \"seed\": " << settings.seed
       << ",\n  \"repeat\": " << settings.repeat << ",\n  \"passed\": " << c.passed << ",\n  \"failed\": " << c.failed
@@ -137,7 +139,7 @@ bool write_json(const std::string& path, const Settings& settings, const std::ve
     out << "]}";
   }
   out << "\n  ]\n}\n";
-  return static_cast<bool>(out);
+  return tamrel_host::write_whole_file(path, out.str(), nullptr);
 }
 
 }  // namespace tamrel_validate
