@@ -4,7 +4,7 @@
 #include "editor/weight_display.h"
 #include "panel/panel_build.h"
 #include "plugin/host_slots.h"
-#include "weights/weight_state.h"
+#include "weights/state_messages.h"
 #include "weights/weight_tool_transfer.h"
 
 int32_t effect_callback(H context, H object, int32_t kind, int64_t subcode) {

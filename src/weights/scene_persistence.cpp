@@ -69,14 +69,6 @@ int32_t load_scene_block(H scene, H object) {
     }
   }
 
-  state->editing = 0;
-  state->mesh_object = nullptr;
-  state->e_handle = nullptr;
-  state->e_armature = nullptr;
-  state->falloff = 0.5;
-  state->radius = 0.5;
-  state->vrtx_value = nullptr;
-  state->loop_index = 0;
-  state->brush_mode = 0;
+  reset_edit_fields(state);
   return 0;
 }

@@ -42,8 +42,9 @@ struct WeightState {
 // The record the host keeps for `object`, or none.
 WeightState* get_state(H object);
 
-// MSG_STATE: create, destroy, load and save the record.
-int32_t state_message(H context, H object, int64_t subcode);
+// The edit fields as a new record has them (edit mode off, nothing chosen, the brush's
+// defaults); the map and its source are left as they are.
+void reset_edit_fields(WeightState* state);
 
 // How many points the editor may visit: the entries of both the edit arrays and the table.
 uint32_t edit_point_count(const WeightState* state);
