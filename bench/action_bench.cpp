@@ -4,7 +4,7 @@
 // Linux build are measured the same way. Prints "action seconds" lines; scripts/bench.sh runs it.
 //
 //   tamrel_action_bench PLUGIN POINTS SCRATCH_DIR
-//   tamrel_action_bench floor POINTS     (edit mode on's host calls alone: edit_on_floor.h)
+//   tamrel_action_bench floor POINTS SCRATCH_DIR   (the same host calls, cheapest: action_floor.h)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "action_floor.h"
 #include "bench_inputs.h"
-#include "edit_on_floor.h"
 #include "null_host.h"
 #include "plugin_file.h"
 #include "weights/weight_state.h"
@@ -103,9 +103,10 @@ int run(const char* plugin_path, long points, const std::string& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "floor") == 0) return tamrel_bench::run_edit_on_floor(std::atol(argv[2]));
+  if (argc == 4 && std::strcmp(argv[1], "floor") == 0)
+    return tamrel_bench::run_action_floor(std::atol(argv[2]), argv[3]);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s PLUGIN POINTS SCRATCH_DIR | %s floor POINTS\n", argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s PLUGIN POINTS SCRATCH_DIR | %s floor POINTS SCRATCH_DIR\n", argv[0], argv[0]);
     return 2;
   }
   return run(argv[1], std::atol(argv[2]), argv[3]);

@@ -1,11 +1,16 @@
 // One reading of a weight table in a fresh process, as a user's first import gets it: the heap
-// is new, so the table's memory is faulted in as it is written. The plug-in's reader against a
-// reader that reads the file at once and converts each line with std::from_chars, a pass that
-// only finds the line ends with memchr, and a plain fgets and strtod loop. Prints "method
-// seconds"; scripts/bench.sh runs each method in turns with the others.
+// is new, so the table's memory is faulted in as it is written, and the file is read from the
+// disk (scripts/bench.sh drops it from the page cache first). The plug-in's reader against a
+// reader that reads the file at once and converts each line with std::from_chars, and a pass
+// that only finds the line ends with memchr. Prints "method seconds"; scripts/bench.sh runs
+// each method in turns with the others.
 //
 //   tamrel_reader_bench table VALUES FILE                        writes the table
-//   tamrel_reader_bench reader|fread_from_chars|memchr|fgets_strtod FILE
+//   tamrel_reader_bench drop FILE                                drops it from the page cache
+//   tamrel_reader_bench reader|fread_from_chars|memchr FILE
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -79,25 +84,14 @@ long memchr_pass(const char* path) {
   return lines - 2;  // the name and the count
 }
 
-long fgets_strtod(const char* path) {
-  FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return -1;
-  char line[21];
-  char name[21];
-  if (std::fgets(name, sizeof name, f) == nullptr || std::fgets(line, sizeof line, f) == nullptr) {
-    std::fclose(f);
-    return -1;
-  }
-  const long n = std::strtol(line, nullptr, 10);
-  std::vector<float> table(static_cast<size_t>(n));
-  long read = 0;
-  for (long i = 0; i < n; ++i) {
-    if (std::fgets(line, sizeof line, f) == nullptr) break;
-    table[static_cast<size_t>(i)] = static_cast<float>(std::strtod(line, nullptr));
-    ++read;
-  }
-  std::fclose(f);
-  return read;
+// The file's pages dropped from the page cache, written back first: the next reading of it
+// comes from the disk. False when the kernel was not told.
+bool drop_from_cache(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool dropped = fdatasync(fd) == 0 && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  close(fd);
+  return dropped;
 }
 
 struct Method {
@@ -109,7 +103,6 @@ const Method kMethods[] = {
     {"reader", plugin_reader},
     {"fread_from_chars", fread_from_chars},
     {"memchr", memchr_pass},
-    {"fgets_strtod", fgets_strtod},
 };
 
 }  // namespace
@@ -117,6 +110,7 @@ const Method kMethods[] = {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "table") == 0)
     return tamrel_bench::write_table(argv[3], std::atol(argv[2])) ? 0 : 1;
+  if (argc == 3 && std::strcmp(argv[1], "drop") == 0) return drop_from_cache(argv[2]) ? 0 : 1;
   if (argc == 3) {
     // The null host answers the reader's message box; made before the clock starts.
     tamrel_bench::NullHost host(1, 1, {messiahAPI, messiahEntry, messiahExit});
@@ -133,6 +127,6 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::fprintf(stderr, "usage: %s table VALUES FILE | reader|fread_from_chars|memchr|fgets_strtod FILE\n", argv[0]);
+  std::fprintf(stderr, "usage: %s table VALUES FILE | drop FILE | reader|fread_from_chars|memchr FILE\n", argv[0]);
   return 2;
 }

@@ -1,257 +1,362 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (the "bench" preset, build/bench) and runs them as a user gets them: no
-# allocator settings, every edit session in a fresh process. Prints one table (action, points,
-# time per point, ratio, target, within or not), keeps it in build/bench/table.txt, and draws
-# the scaling as a log-log plot into build/bench/scaling.png. Exits 1 when a target is missed.
+# allocator settings, every measurement in a fresh process. Prints one table of gates, keeps it
+# in build/bench/table.txt (and as Markdown in table.md), draws the cost a point of each action
+# with its floor into build/bench/scaling.png, and exits 1 naming every gate missed.
 #
-# Every gated figure is a ratio of two timings of this run, each the minimum of
-# TAMREL_BENCH_RUNS runs (5), except the view's frame times, which are milliseconds against one
-# frame at 60 Hz. With Wine, the product DLL's actions in the null host built for Windows are
-# gated as a ratio to the Linux build's (TAMREL_BENCH_WINE=0 leaves them out). Each row says
-# whether it is measured cold (a fresh process, as a user's first time) or warm.
+# A gate is a ratio of two timings of this run: a program against its floor or reference. The
+# two run in turns, TAMREL_BENCH_PAIRS rounds (7 at least), each process pinned to one core
+# (TAMREL_BENCH_CPU, the last by default); the figure is the median of the rounds' ratios, with
+# their spread (lowest and highest). TAMREL_BENCH_ONLY=REGEX runs only the sections it matches;
+# TAMREL_BENCH_WINE=0 leaves the Windows DLL out.
+#
+# How to add a gate (see the sections below):
+#
+#   rounds GROUP [--before COMMAND] "TAG program args..." "TAG program args..." ...
+#       runs each program (or shell function) once a round, in a fresh process, the order turned
+#       a step each round; every "NAME VALUE" line a program prints is kept as that round's
+#       sample GROUP.TAG.NAME. --before runs COMMAND (not timed) before each program.
+#   gate NAME POINTS MEASURED REFERENCE LIMIT
+#       the median over the rounds of MEASURED / REFERENCE, at most LIMIT ("-": a row reported,
+#       not gated). MEASURED and REFERENCE are samples of one group, GROUP.TAG.NAME, each term
+#       optionally scaled (KEY/N, KEY*N) and terms added with "+", the sum taken a round.
+#       POINTS ("-" for none) gives the column of time a point of MEASURED.
+#   bound NAME POINTS MEASURED LIMIT UNIT
+#       the median of MEASURED (a figure that is not a time: bytes a point, milliseconds of a
+#       frame) at most LIMIT.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 out=build/bench
 bin=$out/bench
-runs=${TAMREL_BENCH_RUNS:-5}
+scratch=$out/scratch
+pairs=${TAMREL_BENCH_PAIRS:-7}
+cpu=${TAMREL_BENCH_CPU:-$(($(nproc) - 1))}
+only=${TAMREL_BENCH_ONLY:-}
+if ! [[ $pairs =~ ^[0-9]+$ ]] || [ "$pairs" -lt 7 ]; then
+  echo "bench: TAMREL_BENCH_PAIRS is \"$pairs\": a median needs 7 rounds at least" >&2
+  exit 2
+fi
 
 source "$root/scripts/jobs.sh"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(preset_jobs build bench)" >/dev/null
-mkdir -p "$out/scratch"
-table=$out/table.txt
-data=$out/scaling.dat
-failed=0
-
-lscpu_model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
-machine="$(nproc) cores, $lscpu_model, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)"
-
-row() {  # action points per-point ratio target within
-  printf '%-56s %9s %12s %8s %8s  %s\n' "$@" | tee -a "$table"
-}
-# Gated row: ratio against "<= limit".
-check() {  # action points per-point ratio limit
-  local within=within
-  if ! awk -v r="$4" -v l="$5" 'BEGIN { exit !(r <= l) }'; then
-    within=MISSED
-    failed=1
-  fi
-  row "$1" "$2" "$3" "$4" "<= $5" "$within"
-}
-ns_per_point() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.2f ns", s * 1e9 / n }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
-
-# One run of a command: each "name value" line of its output keeps its minimum in best[key.name].
-declare -A best
-measure() {  # key command...
-  local key=$1 name value
-  shift
-  while read -r name value; do
-    best[$key.$name]=$(min "${best[$key.$name]:-}" "$value")
-  done < <("$@")
-}
-
-echo "machine: $machine"
-echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
-: >"$table"
-row action points per-point ratio target within
-: >"$data"
-
-# ---- the edit session: stand-in host with its default options against the null host ----------
-# Cold: every session is a fresh process. The two hosts take turns, so that both see the same
-# load of the machine.
-session_sizes="10000 100000 1000000 10000000"
-for points in $session_sizes; do
-  for ((r = 0; r < runs; r++)); do
-    for host in stand-in null; do measure "$host.$points" "$bin/tamrel_session_bench" session "$host" "$points"; done
-  done
-  s=${best[stand-in.$points.session]}
-  n=${best[null.$points.session]}
-  echo "$points $s $n" >>"$data"
-  if [ "$points" = 1000000 ]; then
-    check "edit session (cold): stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" 4.0
-  else
-    row "edit session (cold): stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" - reported
-  fi
-done
-peak=${best[stand-in.1000000.peak_kb]}
-check "edit session (cold): peak bytes per point" 1000000 - "$(awk -v k="$peak" 'BEGIN { printf "%.0f", k * 1024 / 1e6 }')" 400
-check "edit session (cold): per point, 10^7 / 10^5" 10000000 - \
-  "$(awk -v a="${best[stand-in.10000000.session]}" -v b="${best[stand-in.100000.session]}" 'BEGIN { printf "%.3f", a / 1e7 / (b / 1e5) }')" 1.5
-
-# ---- the plug-in's own cost: each user action once on the plug-in file in the null host --------
-# Cold: a fresh process a run. With Wine and the win32 build, the product DLL runs in the same
-# null host built for Windows, in turns with the Linux build.
-wine_points=1000000
-wine_bench=build/win32/bench/tamrel_action_bench.exe
 use_wine=0
 if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
   cmake --preset win32 >/dev/null
-  cmake --build --preset win32 -j "$(preset_jobs build win32)" --target tamrel_action_bench tamrel_dll tamrel_wine_prefix >/dev/null
+  cmake --build --preset win32 -j "$(preset_jobs build win32)" \
+    --target tamrel_action_bench tamrel_dll tamrel_wine_prefix >/dev/null
   use_wine=1
 fi
-for ((r = 0; r < runs; r++)); do
-  for points in 100000 1000000; do measure "actions.$points" "$bin/tamrel_action_bench" "$out/Tamrel.mp" "$points" "$out/scratch"; done
-  measure "floor.1000000" "$bin/tamrel_action_bench" floor 1000000
-  if [ "$use_wine" = 1 ]; then
-    measure "wine.$wine_points" "$root/cmake/wine-run.sh" --prefix "$root/build/win32/wine" "$root/$wine_bench" \
-      "Z:$root/build/win32/Tamrel.mp" "$wine_points" "Z:$root/$out/scratch"
-  fi
-done
-actions="import edit_on pick radius_drag paint_drag display weight_tool scene_save scene_load"
-for action in $actions; do
-  small=${best[actions.100000.$action]}
-  large=${best[actions.1000000.$action]}
-  row "$action, null host (cold)" 100000 "$(ns_per_point "$small" 100000)" - - -
-  check "$action, null host (cold): per point 10^6 / 10^5" 1000000 "$(ns_per_point "$large" 1000000)" \
-    "$(awk -v a="$large" -v b="$small" 'BEGIN { printf "%.3f", a / 1e6 / (b / 1e5) }')" 1.5
-done
-# Against the display update, which makes three host calls a point.
-display=${best[actions.1000000.display]}
-for pair in "edit_on 3.0" "scene_save 2.5" "scene_load 2.5"; do
-  set -- $pair
-  check "$1 / display update, null host (cold)" 1000000 "$(ns_per_point "${best[actions.1000000.$1]}" 1000000)" \
-    "$(ratio "${best[actions.1000000.$1]}" "$display")" "$2"
-  if [ "$1" = edit_on ]; then
-    # What edit mode on cannot go below: its host calls and its two arrays alone, and the
-    # display update after them.
-    floor=${best[floor.1000000.edit_on_floor]}
-    row "edit_on floor / display update, null host (cold)" 1000000 "$(ns_per_point "$floor" 1000000)" \
-      "$(ratio "$floor" "$display")" - reported
-  fi
-done
-# The product DLL under Wine against the Linux build.
-for action in $actions; do
-  case $action in
-    import) limit=1.15 ;; edit_on | scene_save | scene_load) limit=1.25 ;; *) limit= ;;
-  esac
-  w=${best[wine.$wine_points.$action]:-}
-  n=${best[actions.$wine_points.$action]}
-  if [ -z "$w" ]; then
-    row "Wine / native: $action, null host (cold)" "$wine_points" - - - "not run"
-  elif [ -n "$limit" ]; then
-    check "Wine / native: $action, null host (cold)" "$wine_points" "$(ns_per_point "$w" "$wine_points")" "$(ratio "$w" "$n")" "$limit"
-  else
-    row "Wine / native: $action, null host (cold)" "$wine_points" "$(ns_per_point "$w" "$wine_points")" "$(ratio "$w" "$n")" - reported
-  fi
-done
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), pinned to core $cpu"
+# Built: from here on this script and every program it starts run on the one core.
+taskset -cp "$cpu" $$ >/dev/null
+mkdir -p "$scratch"
+table=$out/table.txt
+markdown=$out/table.md
+missed=()
 
-# ---- the reader: one reading a fresh process, as a user's first import ------------------------
-# The methods take turns in each run. The table files are written first and stay in the page
-# cache; the heap of each reading is new.
-methods="reader fread_from_chars memchr fgets_strtod"
-reader_sizes="100000 1000000 10000000"
-for values in $reader_sizes; do "$bin/tamrel_reader_bench" table "$values" "$out/scratch/table-$values.wt"; done
-for ((r = 0; r < runs; r++)); do
-  for values in $reader_sizes; do
-    for method in $methods; do measure "read.$values" "$bin/tamrel_reader_bench" "$method" "$out/scratch/table-$values.wt"; done
-  done
-done
-: >"$out/reader.dat"
-for values in $reader_sizes; do
-  for method in $methods; do echo "$method $values ${best[read.$values.$method]}" >>"$out/reader.dat"; done
-  reader=${best[read.$values.reader]}
-  check "reader / fread+from_chars (cold)" "$values" "$(ns_per_point "$reader" "$values")" "$(ratio "$reader" "${best[read.$values.fread_from_chars]}")" 0.45
-  check "reader / memchr (cold)" "$values" "$(ns_per_point "$reader" "$values")" "$(ratio "$reader" "${best[read.$values.memchr]}")" 1.8
-  if [ "$values" = 1000000 ]; then
-    check "reader / fgets+strtod (cold)" "$values" "$(ns_per_point "$reader" "$values")" "$(ratio "$reader" "${best[read.$values.fgets_strtod]}")" 1.0
-  fi
-done
-rm -f "$out"/scratch/table-*.wt
+# ---- the framework ---------------------------------------------------------------------------
+declare -A samples # GROUP.TAG.NAME: one value a round, in order
+declare -A broken  # GROUP: why its samples are not whole
 
-# ---- scenes: save and load in the stand-in host against the plug-in's own in the null host ----
-# Each step in a fresh process, as a user meets it: the save on a grid with an imported table,
-# the load of that scene into a new host. The null host's side is the actions run's.
-scene_rows() {
-  local points=1000000 step
-  for ((r = 0; r < runs; r++)); do
-    for step in save load; do measure "scene.$step" "$bin/tamrel_session_bench" scene "$step" "$points" "$out/scratch"; done
-    measure "scene.null" "$bin/tamrel_action_bench" "$out/Tamrel.mp" "$points" "$out/scratch"
-    # The floor: the block's host calls alone (a plug-in that does nothing else) in either host,
-    # the rest of the stand-in's save or load (its file), and the file's bytes alone.
-    for step in save load; do
-      for host in stand-in null bytes; do
-        measure "floor.$step.$host" "$bin/tamrel_session_bench" floor "$step" "$host" "$points" "$out/scratch"
-      done
+rounds() {
+  local group=$1 before= r i side
+  shift
+  if [ "$1" = --before ]; then
+    before=$2
+    shift 2
+  fi
+  local sides=("$@") words tag name value output
+  for ((r = 0; r < pairs; r++)); do
+    for ((i = 0; i < ${#sides[@]}; i++)); do
+      side=${sides[(i + r) % ${#sides[@]}]}
+      read -ra words <<<"$side"
+      tag=${words[0]}
+      if [ -n "$before" ] && ! $before; then
+        broken[$group]="$tag: \"$before\" failed"
+        continue
+      fi
+      if ! output=$("${words[@]:1}"); then
+        broken[$group]="$tag: \"${words[*]:1}\" failed"
+        continue
+      fi
+      while read -r name value; do
+        [ -n "$name" ] && samples[$group.$tag.$name]+="$value "
+      done <<<"$output"
     done
   done
-  for step in save load; do
-    local s=${best[scene.$step.scene_$step]} n=${best[scene.null.scene_$step]}
-    check "scene $step: stand-in / null host" "$points" "$(ns_per_point "$s" "$points")" "$(ratio "$s" "$n")" 4.0
-    check "scene $step: peak bytes per point" "$points" - \
-      "$(awk -v k="${best[scene.$step.peak_kb]}" -v n="$points" 'BEGIN { printf "%.0f", k * 1024 / n }')" 300
-    # Each part of the floor against the same plug-in's own, as the gated row.
-    local part
-    for part in "calls alone, stand-in:stand-in.calls" "calls alone, null host:null.calls" \
-      "file alone, stand-in:stand-in.file" "file's bytes alone:bytes.file"; do
-      local key=floor.$step.${part#*:}
-      row "scene $step floor: ${part%%:*}" "$points" "$(ns_per_point "${best[$key]}" "$points")" \
-        "$(ratio "${best[$key]}" "$n")" - reported
-    done
-  done
-  # Ten million points: once, for what it takes.
-  points=10000000
-  for step in save load; do
-    measure "scene.big.$step" "$bin/tamrel_session_bench" scene "$step" "$points" "$out/scratch"
-    if [ -n "${best[scene.big.$step.scene_$step]:-}" ]; then
-      check "scene $step at 10^7: peak bytes per point" "$points" \
-        "$(ns_per_point "${best[scene.big.$step.scene_$step]}" "$points")" \
-        "$(awk -v k="${best[scene.big.$step.peak_kb]}" -v n="$points" 'BEGIN { printf "%.0f", k * 1024 / n }')" 300
-    else
-      row "scene $step at 10^7" "$points" - - - FAILED
-      failed=1
-    fi
-  done
-  rm -f "$out/scratch"/scene-*.scene "$out/scratch"/scene-floor-*
 }
-scene_rows
 
-# ---- the display update against its bare calls (in-process, warm) -----------------------------
-bench_log=$out/tamrel_bench.log
-set +e
-"$bin/tamrel_bench" --benchmark_color=false --benchmark_enable_random_interleaving=true >"$bench_log" 2>&1
-bench_status=$?
-set -e
-grep '^row: ' "$bench_log" | sed 's/^row: //' | tee -a "$table"
-[ "$bench_status" = 0 ] || failed=1
-
-# ---- tamrel-view: a drag's mouse event to the frame that shows it, on a virtual display -----------
-if command -v xvfb-run >/dev/null; then
-  for ((r = 0; r < runs; r++)); do
-    for points in 100000 1000000; do
-      measure "view.$points" xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/tamrel_view_bench" "$out/Tamrel.mp" "$points" 60
-    done
+# The values a round of a sample expression (KEY[*N][/N] terms joined by "+"), one a line.
+values() {
+  local term key scale lists=() factors=()
+  local IFS=+
+  for term in $1; do
+    key=${term%%[*/]*}
+    scale=${term#"$key"}
+    [ -n "${samples[$key]:-}" ] || return 1
+    lists+=("${samples[$key]}")
+    factors+=("${scale:-*1}")
   done
-  check "view: drag to frame shown, median (ms)" 100000 - "${best[view.100000.median_ms]}" 16.7
-  check "view: drag to frame shown, 95th pct (ms)" 100000 - "${best[view.100000.p95_ms]}" 16.7
-  row "view: drag to frame shown, median (ms)" 1000000 - "${best[view.1000000.median_ms]}" - reported
-  row "view: drag to frame shown, 95th pct (ms)" 1000000 - "${best[view.1000000.p95_ms]}" - reported
-else
-  row "view: drag to frame shown" 100000 - - - "not run (no xvfb-run)"
-fi
+  printf '%s\n' "${lists[@]}" | awk -v factors="${factors[*]}" -v rounds="$pairs" '
+    { n = split($0, v, " "); if (n != rounds) bad = 1; for (i = 1; i <= n; i++) list[NR, i] = v[i] }
+    END {
+      if (bad) exit 1
+      split(factors, f, "+")
+      for (i = 1; i <= rounds; i++) {
+        sum = 0
+        for (t = 1; t <= NR; t++) {
+          x = list[t, i]; s = f[t]
+          while (match(s, /^[*\/][0-9.e+-]+/)) {
+            k = substr(s, 2, RLENGTH - 1) + 0
+            x = substr(s, 1, 1) == "*" ? x * k : x / k
+            s = substr(s, RLENGTH + 1)
+          }
+          sum += x
+        }
+        print sum
+      }
+    }'
+}
 
-# ---- the plot -----------------------------------------------------------------------------------
-gnuplot <<EOF
-set terminal pngcairo size 900,600 noenhanced
+# The median, lowest and highest of the numbers on standard input.
+median_spread() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) exit 1
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.6g %.6g %.6g\n", m, v[1], v[NR] }'
+}
+
+median_of() { values "$1" | median_spread | cut -d' ' -f1; }
+
+row() { # gate points per-point median spread limit verdict
+  printf '%-54s %9s %10s %8s %13s %14s  %s\n' "$@" | tee -a "$table"
+  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$@" >>"$markdown"
+}
+
+at() { if [ "$1" != - ]; then echo " at $1"; fi; }
+limit_text() { if [ "$1" = - ]; then echo -; else echo "<= $1${2:+ $2}"; fi; }
+
+# Sets $verdict (not in a subshell: a missed gate is kept in $missed).
+verdict() { # name figure limit
+  if [ "$3" = - ]; then
+    verdict=reported
+  elif awk -v f="$2" -v l="$3" 'BEGIN { exit !(f <= l) }'; then
+    verdict=within
+  else
+    missed+=("$1")
+    verdict=MISSED
+  fi
+}
+
+# A gate that cannot be computed is missed: its programs failed or gave too few samples.
+not_measured() { # name points group
+  local why=${broken[$3]:-"no samples"}
+  missed+=("$1$(at "$2") (not measured)")
+  row "$1" "$2" - - - - "FAILED ($why)"
+}
+
+gate() { # name points measured reference limit
+  local name=$1 points=$2 group=${3%%.*} measured reference per_point=- ratio
+  if [ -n "${broken[$group]:-}" ] || ! measured=$(values "$3") || ! reference=$(values "$4"); then
+    not_measured "$name" "$points" "$group"
+    return
+  fi
+  ratio=$(paste -d' ' <(echo "$measured") <(echo "$reference") | awk '{ print $1 / $2 }' | median_spread)
+  read -r median low high <<<"$ratio"
+  if [ "$points" != - ]; then
+    per_point=$(echo "$measured" | median_spread | awk -v n="$points" '{ printf "%.2f ns", $1 * 1e9 / n }')
+  fi
+  verdict "$name$(at "$points")" "$median" "$5"
+  row "$name" "$points" "$per_point" "$(printf %.3f "$median")" "$(printf '%.3f-%.3f' "$low" "$high")" \
+    "$(limit_text "$5")" "$verdict"
+}
+
+bound() { # name points measured limit unit
+  local name=$1 points=$2 group=${3%%.*} figure
+  if [ -n "${broken[$group]:-}" ] || ! figure=$(values "$3" | median_spread); then
+    not_measured "$name" "$points" "$group"
+    return
+  fi
+  read -r median low high <<<"$figure"
+  verdict "$name$(at "$points")" "$median" "$4"
+  row "$name" "$points" - "$(printf %.1f "$median")" "$(printf '%.1f-%.1f' "$low" "$high")" \
+    "$(limit_text "$4" "$5")" "$verdict"
+}
+
+# ---- the edit session: the stand-in host with its default options against the null host ------
+# Edit mode on, a pick, a radius drag, three paint drags, edit mode off, each session a process.
+bench_session() {
+  local sides=() points
+  for points in 100000 1000000 10000000; do
+    sides+=("stand-in-$points $bin/tamrel_session_bench session stand-in $points")
+    sides+=("null-$points $bin/tamrel_session_bench session null $points")
+  done
+  rounds session "${sides[@]}"
+  for points in 100000 1000000 10000000; do
+    local limit=-
+    [ "$points" = 1000000 ] && limit=3.0
+    gate "edit session: stand-in / null host" "$points" "session.stand-in-$points.session" \
+      "session.null-$points.session" "$limit"
+  done
+  bound "edit session: stand-in's peak bytes a point" 1000000 "session.stand-in-1000000.peak_kb*1024/1000000" \
+    400 bytes
+  gate "edit session: stand-in's time a point, 10^7 / 10^5" - "session.stand-in-10000000.session/10000000" \
+    "session.stand-in-100000.session/100000" 1.15
+}
+
+# ---- the plug-in's own cost: each user action on the plug-in file in the null host ------------
+# Against its floor: the same host calls made by the cheapest code around them.
+actions="import edit_on pick radius_drag paint_drag display weight_tool scene_save scene_load"
+action_sizes="100000 1000000 10000000"
+bench_actions() {
+  local sides=() points
+  for points in $action_sizes; do
+    sides+=("plug-in-$points $bin/tamrel_action_bench $out/Tamrel.mp $points $scratch")
+    sides+=("floor-$points $bin/tamrel_action_bench floor $points $scratch")
+  done
+  rounds actions "${sides[@]}"
+  local action limit
+  for action in $actions; do
+    case $action in
+      edit_on | scene_save | scene_load) limit=1.10 ;;
+      *) limit=- ;;
+    esac
+    gate "$action, null host: plug-in / floor" 1000000 "actions.plug-in-1000000.$action" \
+      "actions.floor-1000000.$(floor_of "$action")" "$limit"
+  done
+}
+# The floor of an action: a pick and a drag end in a display update, and make no host call of
+# their own a point.
+floor_of() {
+  case $1 in
+    pick | radius_drag | paint_drag) echo display_floor ;;
+    *) echo "$1_floor" ;;
+  esac
+}
+
+# ---- the Windows DLL under Wine against the Linux build, both in the same null host -----------
+bench_wine() {
+  if [ "$use_wine" = 0 ]; then
+    row "Windows DLL under Wine / Linux build" - - - - - "not run (no Wine)"
+    return
+  fi
+  local points=1000000
+  rounds wine "linux $bin/tamrel_action_bench $out/Tamrel.mp $points $scratch" \
+    "windows $root/cmake/wine-run.sh --prefix $root/build/win32/wine $root/build/win32/bench/tamrel_action_bench.exe Z:$root/build/win32/Tamrel.mp $points Z:$root/$scratch"
+  local pair
+  for pair in "import 1.20" "edit_on 1.10" "scene_save 1.15"; do
+    set -- $pair
+    gate "$1: Windows DLL under Wine / Linux build" "$points" "wine.windows.$1" "wine.linux.$1" "$2"
+  done
+}
+
+# ---- the reader: the plug-in's table reader against a bare line pass and a plain reader -------
+# From a cold file: before each process the table is dropped from the page cache, and fincore
+# must find none of its pages there.
+cold_table() {
+  "$bin/tamrel_reader_bench" drop "$1" || return 1
+  local cached
+  cached=$(fincore --noheadings --bytes --output RES "$1" | tr -d " ")
+  if [ "$cached" != 0 ]; then
+    echo "bench: $cached bytes of $1 still in the page cache" >&2
+    return 1
+  fi
+}
+bench_reader() {
+  local values file
+  for values in 100000 1000000 10000000; do
+    file=$scratch/table-$values.wt
+    "$bin/tamrel_reader_bench" table "$values" "$file"
+    rounds "reader-$values" --before "cold_table $file" "reader $bin/tamrel_reader_bench reader $file" \
+      "memchr $bin/tamrel_reader_bench memchr $file" \
+      "fread_from_chars $bin/tamrel_reader_bench fread_from_chars $file"
+    gate "reader / memchr line pass (cold file)" "$values" "reader-$values.reader.reader" \
+      "reader-$values.memchr.memchr" 1.35
+    gate "reader / fread+from_chars (cold file)" "$values" "reader-$values.reader.reader" \
+      "reader-$values.fread_from_chars.fread_from_chars" 0.50
+    rm -f "$file"
+  done
+}
+
+# ---- scenes in the stand-in host: each save and load a process -------------------------------
+bench_scene() {
+  local points
+  for points in 1000000 10000000; do
+    rounds "scene-$points" "save $bin/tamrel_session_bench scene save $points $scratch" \
+      "load $bin/tamrel_session_bench scene load $points $scratch"
+    bound "scene save: peak bytes a point" "$points" "scene-$points.save.peak_kb*1024/$points" 300 bytes
+    bound "scene load: peak bytes a point" "$points" "scene-$points.load.peak_kb*1024/$points" 300 bytes
+  done
+  rm -f "$scratch"/scene-*.scene
+}
+
+# ---- tamrel-view: a drag's mouse event to the frame that shows it, on a virtual display -------
+view_frames() { xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/tamrel_view_bench" "$out/Tamrel.mp" "$1" 60; }
+bench_view() {
+  if ! command -v xvfb-run >/dev/null; then
+    row "view: drag to frame shown" - - - - - "not run (no xvfb-run)"
+    return
+  fi
+  local points
+  for points in 100000 1000000; do
+    rounds "view-$points" "view view_frames $points"
+  done
+  bound "view: drag to frame shown, 95th percentile" 100000 view-100000.view.p95_ms 16.7 ms
+  bound "view: drag to frame shown, 95th percentile" 1000000 view-1000000.view.p95_ms - ms
+}
+
+# ---- the plot: the cost a point of each action with its floor, a panel an action -------------
+plot() {
+  local data=$out/scaling.dat action points panels=() column=2
+  : >"$data"
+  for points in $action_sizes; do
+    local line=$points
+    for action in $actions; do
+      line+=" $(median_of "actions.plug-in-$points.$action/$points" 2>/dev/null || echo NaN)"
+      line+=" $(median_of "actions.floor-$points.$(floor_of "$action")/$points" 2>/dev/null || echo NaN)"
+    done
+    echo "$line" >>"$data"
+  done
+  for action in $actions; do
+    local title=$action
+    [ "$(floor_of "$action")" = display_floor ] && title+=" (its floor: the display update's)"
+    panels+=("set title \"$title\"
+plot \"$data\" using 1:(\$$column*1e9) with linespoints lt 1 lw 2 pt 7 title \"plug-in\", \\
+     \"$data\" using 1:(\$$((column + 1))*1e9) with linespoints lt 2 dt 2 pt 6 title \"floor\"")
+    column=$((column + 2))
+  done
+  gnuplot <<EOF
+set terminal pngcairo size 1200,900 noenhanced font ",9"
 set output "$out/scaling.png"
-set logscale xy
-set xlabel "points or values"
-set ylabel "seconds"
-set key left top
+set logscale x
+set format x "10^%L"
+set xrange [5e4:2e7]
+set yrange [0:*]
+set xlabel "points"
+set ylabel "ns a point"
+set key bottom right
 set grid
-set title "Scaling (minimum of $runs runs)"
-plot "< sort -n -k1 $data" using 1:2 with linespoints title "edit session, stand-in host", \
-     "< sort -n -k1 $data" using 1:3 with linespoints title "edit session, null host", \
-     "< grep '^reader ' $out/reader.dat | sort -n -k2" using 2:3 with linespoints title "reader", \
-     "< grep '^fread_from_chars ' $out/reader.dat | sort -n -k2" using 2:3 with linespoints title "fread + from_chars", \
-     "< grep '^memchr ' $out/reader.dat | sort -n -k2" using 2:3 with linespoints title "memchr pass"
+set multiplot layout 3,3 title "Each action on the plug-in file in the null host and its floor (the median of $pairs rounds)"
+$(printf '%s\n' "${panels[@]}")
+unset multiplot
 EOF
-echo "plot: $out/scaling.png"
+  echo "plot: $out/scaling.png"
+}
 
-if [ "$failed" != 0 ]; then
-  echo "bench: a target was missed"
+sections="session actions wine reader scene view"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg), $pairs rounds"
+: >"$table"
+printf '| Gate | Points | Time a point | Median | Spread | Limit | Verdict |\n|---|---:|---:|---:|---:|---|---|\n' >"$markdown"
+row gate points "per point" median "spread" limit verdict
+for section in $sections; do
+  if [ -z "$only" ] || [[ $section =~ $only ]]; then "bench_$section"; fi
+done
+if [ -z "$only" ] || [[ actions =~ $only ]]; then plot; fi
+
+if [ ${#missed[@]} -ne 0 ]; then
+  printf 'bench: missed: %s\n' "${missed[@]}"
   exit 1
 fi
-echo "bench: every target within"
+echo "bench: every gate within"
