@@ -6,6 +6,7 @@
 
 #include "support/call_log.h"
 #include "support/edit_fixture.h"
+#include "support/mesh_lists.h"
 #include "support/message_boxes.h"
 #include "support/plugin_fixture.h"
 #include "weights/weight_state.h"
@@ -41,7 +42,7 @@ class BrushTest : public EditModeTest {
 // point 0.
 Mesh line_mesh() {
   Mesh mesh;
-  for (double x : {0.0, 0.1, 0.25, 0.375, 0.5, 0.6, 0.0}) mesh.points.push_back(Point{x, 0, 0});
+  for (double x : {0.0, 0.1, 0.25, 0.375, 0.5, 0.6, 0.0}) mesh.add_point(Point{x, 0, 0});
   return mesh;
 }
 
@@ -117,7 +118,7 @@ Mesh tube_mesh(TubeVariant variant) {
   Mesh mesh;
   const double corner[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   for (int ring = 0; ring < 3; ++ring) {
-    for (const auto& c : corner) mesh.points.push_back(Point{c[0], c[1], static_cast<double>(ring)});
+    for (const auto& c : corner) mesh.add_point(Point{c[0], c[1], static_cast<double>(ring)});
   }
   auto p = [](int i, int ring) { return static_cast<int32_t>(ring * 4 + (i % 4)); };
   // Lower band L(i) between rings 0 and 1, upper band U(i) between rings 1 and 2.
@@ -126,7 +127,8 @@ Mesh tube_mesh(TubeVariant variant) {
   std::vector<int32_t> first_upper = {p(1, 1), p(1, 2), p(0, 2), p(0, 1)};
   if (variant == TubeVariant::LeavesTheRing) first_upper = {p(1, 2), p(0, 2), p(0, 1), p(1, 1)};
   if (variant == TubeVariant::Triangle) first_upper = {p(1, 1), p(1, 2), p(0, 1)};
-  mesh.polygons = {lower(0), lower(1), lower(2), first_upper, lower(3), upper(1), upper(2), upper(3)};
+  for (const auto& polygon : {lower(0), lower(1), lower(2), first_upper, lower(3), upper(1), upper(2), upper(3)})
+    mesh.add_polygon(polygon);
   return mesh;
 }
 
@@ -174,13 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
 // the host nothing about points beyond them.
 TEST_F(BrushTest, LoopWalkStopsAtAPointBeyondTheEditArrays) {
   start_editing(tube_mesh(TubeVariant::Ring));
-  Mesh grown = tube_mesh(TubeVariant::Ring);
-  for (int32_t moved : {5, 6, 7}) grown.points.push_back(grown.points[static_cast<size_t>(moved)]);
-  for (std::vector<int32_t>& polygon : grown.polygons) {
+  const Mesh ring = tube_mesh(TubeVariant::Ring);
+  std::vector<Point> points = ring.points();
+  for (int32_t moved : {5, 6, 7}) points.push_back(ring.point(static_cast<size_t>(moved)));
+  IndexLists polygons = polygon_lists(ring);
+  for (std::vector<int32_t>& polygon : polygons) {
     for (int32_t& p : polygon) {
       if (p >= 5 && p <= 7) p += 7;
     }
   }
+  const Mesh grown = mesh_of(points, polygons);
   host.set_mesh(object, grown);
   state->brush_mode = 1;
   EXPECT_EQ(host.pick(state->e_handle[4]), 0);
@@ -213,7 +218,7 @@ TEST_F(BrushTest, PointsTheMeshLostAreOutOfReach) {
   for (const LostCase& c : cases) {
     SCOPED_TRACE(c.what);
     Mesh row;
-    for (int i = 0; i < 20; ++i) row.points.push_back(Point{0.5 * i, 0, 0});
+    for (int i = 0; i < 20; ++i) row.add_point(Point{0.5 * i, 0, 0});
     start_editing(row);
     host.resize_mesh(object, 8);
     host.clear_calls();
@@ -242,7 +247,7 @@ TEST_F(BrushTest, PointsTheMeshLostAreOutOfReach) {
 // 12-point session): picks, brush changes, strokes and the display visit the 12 points only.
 TEST_F(BrushTest, EditLoopsStayInsideTheArraysWhenTheTableCountDiffers) {
   Mesh row;
-  for (int i = 0; i < 12; ++i) row.points.push_back(Point{static_cast<double>(i), 0, 0});
+  for (int i = 0; i < 12; ++i) row.add_point(Point{static_cast<double>(i), 0, 0});
   start_editing(row);
   float* const own_table = state->w_table;
   std::vector<float> thirty(30, 0.5f);

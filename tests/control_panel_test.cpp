@@ -61,7 +61,7 @@ class PanelTest : public PluginTest {
     PluginTest::SetUp();
     carrier = host.add_grid_object("carrier", 2, 2, 1.0);
     mesh = host.add_grid_object("mesh", 3, 3, 1.0);
-    mesh_points = static_cast<uint32_t>(host.mesh(mesh).points.size());
+    mesh_points = static_cast<uint32_t>(host.mesh(mesh).point_count());
     ASSERT_EQ(host.add_effect(carrier), 0);
     state = weight_record(host, carrier);
     ASSERT_NE(state, nullptr);

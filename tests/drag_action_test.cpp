@@ -23,7 +23,7 @@ class DragTest : public EditModeTest {
   // Edit mode on a row of `points` points one unit apart: the brush of one pick reaches no other.
   void start_editing(int points = 5) {
     Mesh mesh;
-    for (int i = 0; i < points; ++i) mesh.points.push_back(Point{static_cast<double>(i), 0, 0});
+    for (int i = 0; i < points; ++i) mesh.add_point(Point{static_cast<double>(i), 0, 0});
     enter_edit_mode("painted", std::move(mesh));
   }
 

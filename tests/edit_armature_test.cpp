@@ -28,8 +28,7 @@ class EditArmatureTest : public PluginTest {
   void prepare(int points) {
     carrier = host.add_grid_object("carrier", 2, 2, 1.0);
     Mesh row;
-    for (int i = 0; i < points; ++i) row.points.push_back(Point{static_cast<double>(i), 0, 0});
-    row.rebuild_point_polys();
+    for (int i = 0; i < points; ++i) row.add_point(Point{static_cast<double>(i), 0, 0});
     mesh = host.add_object("edited", std::move(row));
     host.add_effect(carrier);
     host.choose_object("Obj", mesh);

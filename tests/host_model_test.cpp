@@ -18,6 +18,7 @@
 
 #include "support/host_checks.h"
 #include "support/host_function_list.h"
+#include "support/mesh_lists.h"
 #include "support/plugin_fixture.h"
 #include "tamrel/host_function_list.h"
 #include "tamrel_host/host.h"
@@ -819,12 +820,12 @@ TEST_F(HostModelTest, ObjFileKeepsItsVertexAndFaceOrder) {
   const Handle object = host.add_obj_object("obj", path, &error);
   ASSERT_NE(object, nullptr) << error;
   const Mesh& mesh = host.mesh(object);
-  ASSERT_EQ(mesh.points.size(), 5u);
-  EXPECT_EQ(mesh.points[2].y, 1.0);
-  EXPECT_EQ(mesh.points[2].z, 0.5);
-  EXPECT_EQ(mesh.points[4].x, 2.0);
-  EXPECT_EQ(mesh.polygons, (std::vector<std::vector<int32_t>>{{2, 0, 1}, {3, 2, 1, 0}, {1, 4, 2}}));
-  EXPECT_EQ(mesh.point_polys, (std::vector<std::vector<int32_t>>{{0, 1}, {0, 1, 2}, {0, 1, 2}, {1}, {2}}));
+  ASSERT_EQ(mesh.point_count(), 5u);
+  EXPECT_EQ(mesh.point(2).y, 1.0);
+  EXPECT_EQ(mesh.point(2).z, 0.5);
+  EXPECT_EQ(mesh.point(4).x, 2.0);
+  EXPECT_EQ(polygon_lists(mesh), (IndexLists{{2, 0, 1}, {3, 2, 1, 0}, {1, 4, 2}}));
+  EXPECT_EQ(point_polygon_lists(mesh), (IndexLists{{0, 1}, {0, 1, 2}, {0, 1, 2}, {1}, {2}}));
   EXPECT_EQ(host.add_obj_object("missing", path + ".none", &error), nullptr);
   EXPECT_FALSE(error.empty());
 }
@@ -851,9 +852,7 @@ void save_blocks(Host& host, H scene) {
 
 TEST_F(HostModelTest, SceneFileRoundTripsEveryValueTypeInOrder) {
   register_effect({{MSG_STATE, STATE_CREATE | STATE_LOAD | STATE_SAVE}});
-  Mesh mesh;
-  mesh.points = {{0.1, 0.2, 0.3}, {1e300, -0.0, 5}, {1, 1, 1}};
-  mesh.polygons = {{2, 0, 1}};
+  const Mesh mesh = mesh_of({{0.1, 0.2, 0.3}, {1e300, -0.0, 5}, {1, 1, 1}}, {{2, 0, 1}});
   const Handle carrier = host.add_object("carrier", mesh);
   host.add_object("plain", Mesh{});
   host.add_effect(carrier);
@@ -903,11 +902,11 @@ TEST_F(HostModelTest, SceneFileRoundTripsEveryValueTypeInOrder) {
   EXPECT_TRUE(loaded.has_effect(again));
   EXPECT_FALSE(loaded.has_effect(loaded.find_object("plain")));
   const Mesh& back = loaded.mesh(again);
-  ASSERT_EQ(back.points.size(), 3u);
+  ASSERT_EQ(back.point_count(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(std::memcmp(&back.points[i], &mesh.points[i], sizeof(Point)), 0) << i;
+    EXPECT_EQ(std::memcmp(&back.point(i), &mesh.point(i), sizeof(Point)), 0) << i;
   }
-  EXPECT_EQ(back.polygons, mesh.polygons);
+  EXPECT_EQ(polygon_lists(back), polygon_lists(mesh));
 
   const std::vector<SceneBlock> read = loaded.scene_blocks().at(again);
   ASSERT_EQ(read.size(), saved.size());

@@ -56,7 +56,7 @@ TEST_F(PictureTest, ALayerOfAnotherMeshIsNotUsed) {
       {"the mesh set anew",
        [](tamrel_host::Host& h, Handle grid) {
          tamrel_host::Mesh mesh = h.mesh(grid);
-         mesh.points.back().x += 0.5;
+         mesh.point(mesh.point_count() - 1).x += 0.5;
          h.set_mesh(grid, mesh);
        }},
   };

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/mesh_lists.h"
 #include "support/plugin_fixture.h"
 #include "support/weight_record.h"
 
@@ -78,9 +79,9 @@ TEST_F(SceneFileTest, ASavedSceneReadsBackAsTheSameText) {
                                 {std::nan(""), inf, -inf},
                                 {5e-324, -1e-05, 1234567890123456.8},
                                 {0.01, 0.07, 1e-07}};
-  ASSERT_EQ(mesh.points.size(), 6u);
+  ASSERT_EQ(mesh.point_count(), 6u);
   for (size_t i = 0; i < 6; ++i) {
-    const Point& p = mesh.points[i];
+    const Point& p = mesh.point(i);
     const double got[3] = {p.x, p.y, p.z};
     for (size_t k = 0; k < 3; ++k) {
       if (std::isnan(expected[i][k])) {
@@ -90,7 +91,7 @@ TEST_F(SceneFileTest, ASavedSceneReadsBackAsTheSameText) {
       }
     }
   }
-  EXPECT_EQ(mesh.polygons, (std::vector<std::vector<int32_t>>{{0, 1, 2, 3}, {}, {5, 4, 3}}));
+  EXPECT_EQ(polygon_lists(mesh), (IndexLists{{0, 1, 2, 3}, {}, {5, 4, 3}}));
 
   const Handle grid = host.find_object("Grid");
   const WeightState* s = weight_record(host, grid);

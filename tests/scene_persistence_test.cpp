@@ -27,8 +27,7 @@ constexpr int32_t kFloatFlags = 268435456;
 
 Mesh points_mesh(size_t n) {
   Mesh mesh;
-  for (size_t i = 0; i < n; ++i) mesh.points.push_back({static_cast<double>(i), 1.0, 0.0});
-  mesh.rebuild_point_polys();
+  for (size_t i = 0; i < n; ++i) mesh.add_point({static_cast<double>(i), 1.0, 0.0});
   return mesh;
 }
 

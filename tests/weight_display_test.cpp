@@ -20,7 +20,7 @@ class DisplayTest : public EditModeTest {
  protected:
   void start_editing(int points) {
     Mesh mesh;
-    for (int i = 0; i < points; ++i) mesh.points.push_back(Point{static_cast<double>(i), 2.0 * i, -1.0});
+    for (int i = 0; i < points; ++i) mesh.add_point(Point{static_cast<double>(i), 2.0 * i, -1.0});
     enter_edit_mode("shown", std::move(mesh));
   }
 
@@ -101,7 +101,7 @@ TEST_F(DisplayTest, ColoursThenPlacesEachHandleInOrder) {
                                      "fxHandlePosSet(" + h2 + ", (2, 4, -1), 0)",
                                  }));
   for (uint32_t i = 0; i < 3; ++i) {
-    const Point& at = host.mesh(object).points[i];
+    const Point& at = host.mesh(object).point(i);
     EXPECT_TRUE(record(i).position_set);
     EXPECT_EQ(record(i).position.x, at.x);
     EXPECT_EQ(record(i).position.y, at.y);

@@ -169,11 +169,11 @@ uint64_t Host::mesh_revision(Handle object) const {
 
 void Host::move_point(Handle object, int32_t index, Point to) {
   ObjectEntry* entry = scene_->find_object(object);
-  if (entry == nullptr || index < 0 || static_cast<size_t>(index) >= entry->mesh.points.size()) {
+  if (entry == nullptr || index < 0 || static_cast<size_t>(index) >= entry->mesh.point_count()) {
     log_->fail(FailureKind::BadRequest, "move_point: no point " + int_text(index) + " on " + handle_text(object));
     return;
   }
-  entry->mesh.points[static_cast<size_t>(index)] = to;
+  entry->mesh.point(static_cast<size_t>(index)) = to;
   scene_->mesh_changed(*entry);
 }
 
@@ -183,7 +183,6 @@ void Host::set_mesh(Handle object, Mesh mesh) {
     log_->fail(FailureKind::BadRequest, "set_mesh: " + handle_text(object) + " is not an object");
     return;
   }
-  mesh.rebuild_point_polys();
   entry->mesh = std::move(mesh);
   scene_->mesh_changed(*entry);
 }
@@ -194,14 +193,7 @@ void Host::resize_mesh(Handle object, size_t point_count) {
     log_->fail(FailureKind::BadRequest, "resize_mesh: " + handle_text(object) + " is not an object");
     return;
   }
-  Mesh& mesh = entry->mesh;
-  mesh.points.resize(point_count);
-  auto lost = [&](const std::vector<int32_t>& polygon) {
-    return std::any_of(polygon.begin(), polygon.end(),
-                       [&](int32_t p) { return p < 0 || static_cast<size_t>(p) >= point_count; });
-  };
-  mesh.polygons.erase(std::remove_if(mesh.polygons.begin(), mesh.polygons.end(), lost), mesh.polygons.end());
-  mesh.rebuild_point_polys();
+  entry->mesh.keep_points(point_count);
   scene_->mesh_changed(*entry);
 }
 
@@ -428,7 +420,7 @@ WeightToolResult Host::weight_tool(Handle object, Handle target) {
   const ObjectEntry* target_entry = scene_->find_object(target);
   m.tool = &result;
   m.tool_target = target;
-  m.tool_points = target_entry ? static_cast<uint32_t>(target_entry->mesh.points.size()) : 0;
+  m.tool_points = target_entry ? static_cast<uint32_t>(target_entry->mesh.point_count()) : 0;
   result.answer = m.deliver_effect(nullptr, object, MSG_WEIGHT_TOOL, WEIGHT_TOOL_FILL).value_or(-1);
   m.tool = nullptr;
   m.tool_target = nullptr;

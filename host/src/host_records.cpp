@@ -1,4 +1,4 @@
-// The plain records that the host hands to its callers: meshes, calls, message boxes, scene blocks.
+// The plain records that the host hands to its callers: calls, message boxes, scene blocks.
 #include <cstdint>
 #include <string>
 
@@ -6,17 +6,6 @@
 #include "tamrel_host/host.h"
 
 namespace tamrel_host {
-
-void Mesh::rebuild_point_polys() {
-  point_polys.assign(points.size(), {});
-  for (size_t poly = 0; poly < polygons.size(); ++poly) {
-    for (int32_t point : polygons[poly]) {
-      if (point < 0 || static_cast<size_t>(point) >= points.size()) continue;
-      auto& list = point_polys[static_cast<size_t>(point)];
-      if (list.empty() || list.back() != static_cast<int32_t>(poly)) list.push_back(static_cast<int32_t>(poly));
-    }
-  }
-}
 
 std::string HostCall::text() const {
   std::string out = function + "(";

@@ -13,18 +13,18 @@ Mesh grid_mesh(int width, int height, double spacing) {
   if (width <= 0 || height <= 0) return mesh;
   const auto w = static_cast<size_t>(width);
   const auto h = static_cast<size_t>(height);
-  mesh.points.reserve(w * h);
+  const size_t polygons = w > 1 && h > 1 ? (w - 1) * (h - 1) : 0;
+  mesh.reserve(w * h, polygons, 4 * polygons);
   for (size_t row = 0; row < h; ++row) {
     for (size_t col = 0; col < w; ++col) {
-      mesh.points.push_back(Point{static_cast<double>(col) * spacing, static_cast<double>(row) * spacing, 0.0});
+      mesh.add_point(Point{static_cast<double>(col) * spacing, static_cast<double>(row) * spacing, 0.0});
     }
   }
-  if (w > 1 && h > 1) mesh.polygons.reserve((w - 1) * (h - 1));
   for (size_t row = 0; row + 1 < h; ++row) {
     for (size_t col = 0; col + 1 < w; ++col) {
       const auto p = static_cast<int32_t>(row * w + col);
       const auto wi = static_cast<int32_t>(w);
-      mesh.polygons.push_back({p, p + 1, p + wi + 1, p + wi});
+      mesh.add_polygon({p, p + 1, p + wi + 1, p + wi});
     }
   }
   return mesh;
@@ -45,29 +45,27 @@ bool read_obj_mesh(const std::string& path, Mesh* mesh, std::string* error) {
     return false;
   }
   Mesh out;
-  out.points.reserve(attrib.vertices.size() / 3);
+  const size_t points = attrib.vertices.size() / 3;
   for (size_t i = 0; i + 2 < attrib.vertices.size(); i += 3) {
-    out.points.push_back(Point{attrib.vertices[i], attrib.vertices[i + 1], attrib.vertices[i + 2]});
+    out.add_point(Point{attrib.vertices[i], attrib.vertices[i + 1], attrib.vertices[i + 2]});
   }
+  std::vector<int32_t> polygon;
   for (const tinyobj::shape_t& shape : shapes) {
     size_t offset = 0;
     for (const auto count : shape.mesh.num_face_vertices) {
-      std::vector<int32_t> polygon;
-      polygon.reserve(count);
-      for (size_t k = 0; k < count; ++k) polygon.push_back(shape.mesh.indices[offset + k].vertex_index);
-      offset += count;
-      out.polygons.push_back(std::move(polygon));
-    }
-  }
-  for (const auto& polygon : out.polygons) {
-    for (int32_t index : polygon) {
-      if (index < 0 || static_cast<size_t>(index) >= out.points.size()) {
-        if (error) *error = "OBJ file " + path + " has a face with a vertex that does not exist";
-        return false;
+      polygon.clear();
+      for (size_t k = 0; k < count; ++k) {
+        const int32_t index = shape.mesh.indices[offset + k].vertex_index;
+        if (index < 0 || static_cast<size_t>(index) >= points) {
+          if (error) *error = "OBJ file " + path + " has a face with a vertex that does not exist";
+          return false;
+        }
+        polygon.push_back(index);
       }
+      offset += count;
+      out.add_polygon(polygon);
     }
   }
-  out.rebuild_point_polys();
   *mesh = std::move(out);
   return true;
 }

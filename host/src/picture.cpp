@@ -191,15 +191,14 @@ struct Stamp {
 void draw_band(uint8_t* pixels, int top, int bottom, const Mesh& mesh, const View& view, bool edges,
                const std::vector<Stamp>& stamps, double outer, double inner) {
   Canvas canvas(pixels, top, bottom);
-  for (const std::vector<int32_t>& polygon : mesh.polygons) {
-    if (!edges) break;
+  const size_t points = mesh.point_count(), polygons = edges ? mesh.polygon_count() : 0;
+  for (size_t poly = 0; poly < polygons; ++poly) {
+    const IndexSpan polygon = mesh.polygon(poly);
     for (size_t i = 0; i < polygon.size(); ++i) {
       const int32_t a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-      if (a < 0 || b < 0 || static_cast<size_t>(a) >= mesh.points.size() ||
-          static_cast<size_t>(b) >= mesh.points.size())
-        continue;
-      const Point& p = mesh.points[static_cast<size_t>(a)];
-      const Point& q = mesh.points[static_cast<size_t>(b)];
+      if (a < 0 || b < 0 || static_cast<size_t>(a) >= points || static_cast<size_t>(b) >= points) continue;
+      const Point& p = mesh.point(static_cast<size_t>(a));
+      const Point& q = mesh.point(static_cast<size_t>(b));
       if (!canvas.reaches(view.y(p), view.y(q))) continue;
       canvas.line(view.x(p), view.y(p), view.x(q), view.y(q), kEdge);
     }
@@ -250,7 +249,7 @@ struct Parts {
 
 Parts parts_for(const Mesh& mesh) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t work = mesh.polygons.size() + mesh.points.size();
+  const size_t work = mesh.polygon_count() + mesh.point_count();
   if (work < 20000) return Parts{};
   return Parts{16, static_cast<int>(std::min(8u, cores))};
 }
@@ -259,7 +258,7 @@ Parts parts_for(const Mesh& mesh) {
 void draw_bands(uint8_t* pixels, Parts parts, const Mesh& mesh, const View& view, bool edges,
                 const std::vector<Stamp>& stamps, double outer, double inner) {
   double top = kHeight, bottom = 0;
-  for (const Point& p : mesh.points) {
+  for (const Point& p : mesh.points()) {
     top = std::min(top, view.y(p));
     bottom = std::max(bottom, view.y(p));
   }
@@ -287,7 +286,7 @@ MeshLayer draw_mesh_layer(const Host& host, Handle object) {
   if (!is_object(host, object)) return layer;
   const Mesh& mesh = host.mesh(object);
   layer.mesh_revision = host.mesh_revision(object);
-  draw_bands(layer.rgb.data(), parts_for(mesh), mesh, View(mesh.points), true, {}, 0, 0);
+  draw_bands(layer.rgb.data(), parts_for(mesh), mesh, View(mesh.points()), true, {}, 0, 0);
   return layer;
 }
 
@@ -311,10 +310,10 @@ void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Pic
     return;
   }
   const Mesh& mesh = host.mesh(object);
-  const View view(mesh.points);
+  const View view(mesh.points());
   const Parts parts = parts_for(mesh);
 
-  const double radius = dot_radius(mesh.points);
+  const double radius = dot_radius(mesh.points());
   double outer = radius + 1, inner = radius;
   std::vector<Stamp> stamps;
   const Handle armature = host.edit_armature_of(object);
@@ -323,8 +322,8 @@ void redraw_picture(const Host& host, Handle object, const MeshLayer* layer, Pic
     // Not in edit mode: the points only, small and grey.
     outer = inner = std::max(1.5, radius / 2);
     picture.marks.clear();
-    stamps.reserve(mesh.points.size());
-    for (const Point& p : mesh.points) stamps.push_back(Stamp{Stamp::Kind::Dot, view.x(p), view.y(p), kOutline});
+    stamps.reserve(mesh.point_count());
+    for (const Point& p : mesh.points()) stamps.push_back(Stamp{Stamp::Kind::Dot, view.x(p), view.y(p), kOutline});
   } else {
     const std::vector<Handle>& handles = record->handles;
     stamps.resize(handles.size());

@@ -274,24 +274,27 @@ class SceneReader {
     uint64_t count = 0;
     if (!next()) return cut_short();
     if (!count_line("points", nullptr, 6, &count)) return false;
-    object->mesh.points.reserve(static_cast<size_t>(count));
+    object->mesh.reserve(static_cast<size_t>(count), 0, 0);
     for (uint64_t i = 0; i < count; ++i) {
       if (!next()) return cut_short();
       Fields f(line_);
       Point p;
       if (!f.number(&p.x) || !f.number(&p.y) || !f.number(&p.z) || !f.done())
         return fail("a point is three decimal numbers: x y z");
-      object->mesh.points.push_back(p);
+      object->mesh.add_point(p);
     }
     if (!next()) return cut_short();
     if (!count_line("polygons", nullptr, 1, &count)) return false;
-    // An empty polygon is an empty line: more polygons than that would take are not reserved.
-    object->mesh.polygons.reserve(static_cast<size_t>(std::min<uint64_t>(count, lines_.remaining() / 2 + 1)));
+    // An empty polygon is an empty line and an index two bytes: no more polygons and indices
+    // than that would take are reserved, and four indices a polygon at most, as a grid has.
+    const uint64_t room = lines_.remaining() / 2 + 1;
+    object->mesh.reserve(object->mesh.point_count(), static_cast<size_t>(std::min<uint64_t>(count, room)),
+                         static_cast<size_t>(std::min<uint64_t>(4 * count, room)));
     std::vector<int32_t> polygon;
     for (uint64_t i = 0; i < count; ++i) {
       if (!next()) return cut_short();
       polygon.clear();
-      switch (point_indices(line_, object->mesh.points.size(), &polygon)) {
+      switch (point_indices(line_, object->mesh.point_count(), &polygon)) {
         case Indices::Read:
           break;
         case Indices::NotIndices:
@@ -299,7 +302,7 @@ class SceneReader {
         case Indices::Missing:
           return fail("a polygon of \"" + object->name + "\" uses a missing point");
       }
-      object->mesh.polygons.emplace_back(polygon.begin(), polygon.end());
+      object->mesh.add_polygon(polygon);
     }
     for (;;) {
       if (!next()) return cut_short();

@@ -70,7 +70,7 @@ class SceneWriter {
   }
   // A polygon's point indices separated by blanks and the line end, through one check of the
   // room unless the polygon is longer than the buffer holds.
-  void indices(const std::vector<int32_t>& polygon) {
+  void indices(IndexSpan polygon) {
     constexpr size_t kLongestIndex = 12;  // "-2147483648" and a blank
     if (polygon.size() >= kSize / kLongestIndex) {
       for (size_t k = 0; k < polygon.size(); ++k) {
@@ -180,13 +180,14 @@ void write_object(SceneWriter& out, const SceneObjectView& object) {
   out.quoted(*object.name);
   if (object.effect) out.text(" effect");
   out.text("\npoints ");
-  out.number(object.mesh->points.size());
+  const Mesh& mesh = *object.mesh;
+  out.number(mesh.point_count());
   out.put('\n');
-  for (const Point& p : object.mesh->points) out.point(p);
+  for (const Point& p : mesh.points()) out.point(p);
   out.text("polygons ");
-  out.number(object.mesh->polygons.size());
+  out.number(mesh.polygon_count());
   out.put('\n');
-  for (const std::vector<int32_t>& polygon : object.mesh->polygons) out.indices(polygon);
+  for (size_t i = 0; i < mesh.polygon_count(); ++i) out.indices(mesh.polygon(i));
   for (const StoredBlock* block : object.blocks) write_block(out, *block);
 }
 

@@ -326,7 +326,7 @@ struct Delivery {
   void operator()(const act::MovePoint& a) {
     Handle o = nullptr;
     if (!object(a.object, &o)) return;
-    if (a.index < 0 || static_cast<size_t>(a.index) >= host.mesh(o).points.size()) {
+    if (a.index < 0 || static_cast<size_t>(a.index) >= host.mesh(o).point_count()) {
       fail("no point " + std::to_string(a.index));
       return;
     }

@@ -56,7 +56,7 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
     layout.item("panel/" + name);
     ImGui::SameLine();
     ImGui::Text("%s%s (%zu points)", name.c_str(), host.panel_object() == object ? " *" : "",
-                host.mesh(object).points.size());
+                host.mesh(object).point_count());
     ImGui::PopID();
   }
 

@@ -128,15 +128,15 @@ struct Session {
       }
       case 13: {
         Handle o = object(in);
-        if (o == nullptr || host.mesh(o).points.empty()) return "nothing";
-        const int32_t index = static_cast<int32_t>(in.below(static_cast<uint32_t>(host.mesh(o).points.size())));
+        if (o == nullptr || host.mesh(o).points().empty()) return "nothing";
+        const int32_t index = static_cast<int32_t>(in.below(static_cast<uint32_t>(host.mesh(o).point_count())));
         host.move_point(o, index, {in.byte() / 32.0, in.byte() / 32.0, 0});
         return "move point";
       }
       case 14: {
         Handle o = object(in);
         if (o == nullptr) return "nothing";
-        const size_t n = host.mesh(o).points.size();
+        const size_t n = host.mesh(o).point_count();
         host.resize_mesh(o, n == 0 ? 0 : in.below(static_cast<uint32_t>(n)));
         return "shrink mesh";
       }
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int width = 1 + static_cast<int>(in.below(4));
     const int height = 1 + static_cast<int>(in.below(3));
     Handle o = s.world.host.add_grid_object("Grid" + std::to_string(i), width, height, 0.25);
-    points.push_back(s.world.host.mesh(o).points.size());
+    points.push_back(s.world.host.mesh(o).point_count());
   }
   for (size_t n : {points[0], points[0] + 1}) {
     std::string table = "Map\n" + std::to_string(n) + "\n";

@@ -5,7 +5,6 @@
 #include "support/weight_record.h"
 
 void EditModeTest::enter_edit_mode(const std::string& name, tamrel_host::Mesh mesh) {
-  mesh.rebuild_point_polys();
   object = host.add_object(name, std::move(mesh));
   host.add_effect(object);
   host.choose_object("Obj", object);

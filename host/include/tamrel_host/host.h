@@ -24,6 +24,7 @@
 
 #include "tamrel/host_api.h"
 #include "tamrel_host/failure.h"
+#include "tamrel_host/mesh.h"
 
 namespace tamrel_host {
 
@@ -37,17 +38,6 @@ class PanelModel;
 class PluginLink;
 struct DialogModel;
 struct HostModels;
-
-struct Point {
-  double x = 0, y = 0, z = 0;
-};
-
-struct Mesh {
-  std::vector<Point> points;
-  std::vector<std::vector<int32_t>> polygons;     // point indices in order
-  std::vector<std::vector<int32_t>> point_polys;  // polygons using each point, ascending
-  void rebuild_point_polys();
-};
 
 // One host function call, as the plug-in made it.
 struct HostCall {

@@ -15,8 +15,7 @@ namespace tamrel_host {
 namespace {
 
 // Writes at most `capacity` of `values` to `out` and their true number to `count`.
-void write_indices(CallRecorder& call, const std::vector<int32_t>& values, int32_t* out, int32_t capacity,
-                   int32_t* count) {
+void write_indices(CallRecorder& call, IndexSpan values, int32_t* out, int32_t capacity, int32_t* count) {
   const size_t room = capacity > 0 ? static_cast<size_t>(capacity) : 0;
   const size_t n = out ? std::min(values.size(), room) : 0;
   if (n != 0) std::memcpy(out, values.data(), n * sizeof(int32_t));
@@ -31,11 +30,11 @@ void write_indices(CallRecorder& call, const std::vector<int32_t>& values, int32
 }
 
 bool has_point(const ObjectEntry& entry, int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < entry.mesh.points.size();
+  return index >= 0 && static_cast<size_t>(index) < entry.mesh.point_count();
 }
 
 void write_point(const ObjectEntry& entry, int32_t index, double* xyz) {
-  const Point& p = entry.mesh.points[static_cast<size_t>(index)];
+  const Point& p = entry.mesh.point(static_cast<size_t>(index));
   xyz[0] = p.x;
   xyz[1] = p.y;
   xyz[2] = p.z;
@@ -74,7 +73,7 @@ TAMREL_HOST_FUNCTION(fxMeshNumPoints)(CallRecorder& call, H object, uint32_t* co
     return 0;
   }
   if (call.injected()) return 0;
-  *count = static_cast<uint32_t>(entry->mesh.points.size());
+  *count = static_cast<uint32_t>(entry->mesh.point_count());
   call.u(*count).i(zero);
   return 1;
 }
@@ -90,7 +89,7 @@ TAMREL_HOST_FUNCTION(fxMeshPoint)(CallRecorder& call, H object, int32_t index, d
   if (call.injected()) return 0;
   if (!has_point(*entry, index)) {
     current_models.log->note("fxMeshPoint: point " + int_text(index) + " is beyond the " +
-                             uint_text(entry->mesh.points.size()) + " points of " + handle_text(object));
+                             uint_text(entry->mesh.point_count()) + " points of " + handle_text(object));
     call.untouched().i(one);
     return 0;
   }
@@ -108,14 +107,13 @@ TAMREL_HOST_FUNCTION(fxMeshPointPolys)
     return 0;
   }
   if (call.injected()) return 0;
-  if (point < 0 || static_cast<size_t>(point) >= entry->mesh.points.size()) {
+  if (point < 0 || static_cast<size_t>(point) >= entry->mesh.point_count()) {
     current_models.log->note("fxMeshPointPolys: point " + int_text(point) + " is beyond the " +
-                             uint_text(entry->mesh.points.size()) + " points of " + handle_text(object));
+                             uint_text(entry->mesh.point_count()) + " points of " + handle_text(object));
     call.untouched().i(capacity).untouched().i(zero);
     return 0;
   }
-  if (entry->mesh.point_polys.size() != entry->mesh.points.size()) entry->mesh.rebuild_point_polys();
-  write_indices(call, entry->mesh.point_polys[static_cast<size_t>(point)], polys, capacity, count);
+  write_indices(call, entry->mesh.point_polygons(static_cast<size_t>(point)), polys, capacity, count);
   call.i(zero);
   return 1;
 }
@@ -130,13 +128,13 @@ TAMREL_HOST_FUNCTION(fxMeshPoly)
     return 0;
   }
   if (call.injected()) return 0;
-  if (poly < 0 || static_cast<size_t>(poly) >= entry->mesh.polygons.size()) {
+  if (poly < 0 || static_cast<size_t>(poly) >= entry->mesh.polygon_count()) {
     current_models.log->note("fxMeshPoly: polygon " + int_text(poly) + " does not exist; " + handle_text(object) +
-                             " has " + uint_text(entry->mesh.polygons.size()));
+                             " has " + uint_text(entry->mesh.polygon_count()));
     call.untouched().i(capacity).untouched().i(zero).i(zero2);
     return 0;
   }
-  write_indices(call, entry->mesh.polygons[static_cast<size_t>(poly)], points, capacity, count);
+  write_indices(call, entry->mesh.polygon(static_cast<size_t>(poly)), points, capacity, count);
   call.i(zero).i(zero2);
   return 1;
 }

@@ -114,7 +114,7 @@ class RandomUser {
         return true;
       }
       case 11: {
-        const size_t points = h_.mesh(object).points.size();
+        const size_t points = h_.mesh(object).point_count();
         if (points == 0) return false;
         if (pick(2) == 0 && points > 1) {
           const size_t keep = 1 + pick(points);
@@ -170,7 +170,7 @@ class RandomUser {
       }
       return nullptr;
     }
-    const size_t points = h_.mesh(object).points.size() + 2;
+    const size_t points = h_.mesh(object).point_count() + 2;
     const size_t index = pick(points);
     *which = std::to_string(index);
     return h_.handle_named(armature, "MT_edit_handle_" + std::to_string(index));
