@@ -592,6 +592,31 @@ TEST_F(HostModelTest, LongArgumentsAreCutInTheFailureContextButKeptWholeInTheFul
   host.clear_failures();
 }
 
+TEST_F(HostModelTest, ACallMadeToFailShowsEveryArgumentItsOutPointersUntouched) {
+  // A call that answers as a failing host does writes none of its out pointers: the log and
+  // the ring show each argument in its place, inputs after an out pointer included.
+  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  host.fail_call("fxMeshNumPoints", 1);
+  host.fail_call("fxMeshPointPolys", 1);
+  uint32_t count = 7;
+  int32_t polys[4] = {};
+  int32_t found = 0;
+  EXPECT_EQ(fn<fxMeshNumPoints_fn>("fxMeshNumPoints")(object, &count, 0), 0);
+  EXPECT_EQ(fn<fxMeshPointPolys_fn>("fxMeshPointPolys")(object, 1, polys, 4, &found, 0), 0);
+  fn<fxHandleRename_fn>("fxHandleRename")(nullptr, "x", 0);  // fails: the ring is shown
+  EXPECT_EQ(count, 7u);
+  const std::vector<std::string> expected = {"fxMeshNumPoints(object#1, untouched, 0)",
+                                             "fxMeshPointPolys(object#1, 1, untouched, 4, untouched, 0)"};
+  ASSERT_EQ(host.calls().size(), 3u);
+  EXPECT_EQ(host.calls()[0].text(), expected[0]);
+  EXPECT_EQ(host.calls()[1].text(), expected[1]);
+  ASSERT_EQ(host.failures().size(), 1u);
+  const std::vector<std::string> shown = context_lines(host.failures()[0]);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2), expected);
+  host.clear_failures();
+}
+
 TEST_F(HostModelTest, HandleNamesStayPutAsAMillionPointArmatureGrows) {
   // Names live in blocks of the host's that never move: a view of one taken early stays valid
   // as more handles come, and a name longer than a block is not lost.

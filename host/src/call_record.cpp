@@ -16,14 +16,13 @@ void CallRecord::add_text(CallArg::Type type, const char* value, size_t size) {
 
 void CallRecord::copy_from(const CallRecord& other) {
   function = other.function;
+  plan = other.plan;
   count = other.count;
   cut = other.cut;
   text_used = other.text_used;
-  if (other.types == other.own_types) {
-    std::memcpy(own_types, other.own_types, sizeof(CallArg::Type) * other.count);
-    types = own_types;
-  } else {
-    types = other.types;
+  const size_t inputs = other.plan->input_words;
+  if (other.count > inputs) {
+    std::memcpy(types + inputs, other.types + inputs, sizeof(CallArg::Type) * (other.count - inputs));
   }
   std::memcpy(words, other.words, sizeof(uint64_t) * other.count);
   std::memcpy(text, other.text, other.text_used);
@@ -44,9 +43,9 @@ std::string number_text(CallArg::Type type, uint64_t bits) {
     case CallArg::Type::Untouched:
       return "untouched";
     case CallArg::Type::Pointer:
-      return "ptr#" + uint_text(bits);
+      return bits == 0 ? "null" : "ptr#" + uint_text(bits);
     case CallArg::Type::Callback:
-      return "fn#" + uint_text(bits);
+      return bits == 0 ? "null" : "fn#" + uint_text(bits);
     default:
       return "null";
   }
@@ -65,44 +64,78 @@ std::string value_text(CallArg::Type type, uint64_t word) {
   }
 }
 
+bool was_cut(uint64_t bits) { return (bits & CallArg::kCut) != 0; }
+
 }  // namespace
 
 std::string CallRecord::line() const {
+  // A text's bytes, quoted or not, "..." after them when they were cut.
+  const auto text_of = [this](uint64_t word, bool quote) {
+    const auto size = static_cast<uint16_t>(word >> 16);
+    const std::string bytes(text + (word & 0xFFFF), size & ~CallArg::kCut);
+    std::string out = quote ? "\"" + escaped(bytes) + "\"" : bytes;
+    if (was_cut(size)) out += "...";
+    return out;
+  };
   std::string out = std::string(function) + "(";
-  bool first = true;
-  for (size_t k = 0; k < count; ++k) {
-    if (!first) out += ", ";
-    first = false;
-    const uint64_t word = words[k];
-    const auto size = static_cast<uint16_t>(word >> 16);  // of a text
-    const auto was_cut = [](uint64_t bits) { return (bits & CallArg::kCut) != 0; };
-    const auto bytes = [&] { return std::string(text + (word & 0xFFFF), size & ~CallArg::kCut); };
-    switch (types[k]) {
-      case CallArg::Type::Text:
-        out += bytes();
-        if (was_cut(size)) out += "...";
-        break;
+  size_t input = 0;                   // the next input's word
+  size_t output = plan->input_words;  // the next output's
+  for (size_t a = 0; a < plan->count; ++a) {
+    if (a != 0) out += ", ";
+    const CallArg::Type type = plan->args[a];
+    const uint64_t* word = words + input;
+    input += CallArg::input_words(type);
+    switch (type) {
       case CallArg::Type::Quoted:
-        out += "\"" + escaped(bytes()) + "\"";
-        if (was_cut(size)) out += "...";
+        out += *word == CallArg::kNullWord ? "null" : text_of(*word, true);
         break;
-      case CallArg::Type::List: {
-        const auto items = static_cast<size_t>(word & ~uint64_t{CallArg::kCut});
-        out += "(";
-        for (size_t e = 0; e < items; ++e) {
-          if (e != 0) out += ", ";
-          out += value_text(types[k + 1 + e], words[k + 1 + e]);
+      case CallArg::Type::DoubleTriple:
+      case CallArg::Type::FloatTriple: {
+        if (*word == CallArg::kNullWord) {
+          out += "null";
+          break;
         }
-        if (was_cut(word)) out += items != 0 ? ", ..." : "...";
-        out += ")";
-        k += items;
+        const CallArg::Type element =
+            type == CallArg::Type::DoubleTriple ? CallArg::Type::Double : CallArg::Type::Float;
+        out += "(" + value_text(element, word[1]) + ", " + value_text(element, word[2]) + ", " +
+               value_text(element, word[3]) + ")";
+        break;
+      }
+      case CallArg::Type::Output: {
+        if (output >= count) {
+          out += cut ? "..." : "untouched";
+          break;
+        }
+        const uint64_t bits = words[output];
+        switch (types[output]) {
+          case CallArg::Type::Text:
+            out += text_of(bits, false);
+            break;
+          case CallArg::Type::Quoted:
+            out += text_of(bits, true);
+            break;
+          case CallArg::Type::List: {
+            const auto items = static_cast<size_t>(bits & ~uint64_t{CallArg::kCut});
+            out += "(";
+            for (size_t e = 0; e < items; ++e) {
+              if (e != 0) out += ", ";
+              out += value_text(types[output + 1 + e], words[output + 1 + e]);
+            }
+            if (was_cut(bits)) out += items != 0 ? ", ..." : "...";
+            out += ")";
+            output += items;
+            break;
+          }
+          default:
+            out += value_text(types[output], bits);
+        }
+        ++output;
         break;
       }
       default:
-        out += value_text(types[k], word);
+        out += value_text(type, *word);
     }
   }
-  if (cut) out += first ? "..." : ", ...";
   return out + ")";
 }
 

@@ -14,13 +14,13 @@ namespace tamrel_host {
 
 CallRecorder& CallRecorder::text(std::string arg) {
   record_->add_text(CallArg::Type::Text, arg.data(), arg.size());
-  if (on_) extras_->call.args.push_back(std::move(arg));
+  if (on_) extras_->outputs.push_back(std::move(arg));
   return *this;
 }
 
 CallRecorder& CallRecorder::f(float value) {
   record_->add_number(CallArg::Type::Float, float_word(value));
-  if (on_) extras_->call.args.push_back(float_text(value));
+  if (on_) extras_->outputs.push_back(float_text(value));
   return *this;
 }
 
@@ -30,31 +30,18 @@ CallRecorder& CallRecorder::s(const char* value) {
   } else {
     record_->add_text(CallArg::Type::Quoted, value, std::strlen(value));
   }
-  if (on_) extras_->call.args.push_back(quoted(value));
+  if (on_) extras_->outputs.push_back(quoted(value));
   return *this;
 }
 
 CallRecorder& CallRecorder::ints(const int32_t* values, size_t n) {
   record_->add_list(CallArg::Type::Int, values, n);
-  if (on_) extras_->call.args.push_back(ints_text(values, n));
+  if (on_) extras_->outputs.push_back(ints_text(values, n));
   return *this;
 }
 
-CallRecorder& CallRecorder::pointer(const void* p) {
-  if (p == nullptr) return number(CallArg::Type::Null, 0);
-  return number(CallArg::Type::Pointer, static_cast<uint64_t>(log_->pointer_id(p)));
-}
-
-CallRecorder& CallRecorder::callback(const void* p) {
-  if (p == nullptr) return number(CallArg::Type::Null, 0);
-  return number(CallArg::Type::Callback, static_cast<uint64_t>(log_->function_id(p)));
-}
-
-void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) {
-  extras_->call.args.push_back(number_text(type, bits));
-}
-void CallRecorder::keep_list(const double* values, size_t n) { extras_->call.args.push_back(doubles_text(values, n)); }
-void CallRecorder::keep_list(const float* values, size_t n) { extras_->call.args.push_back(floats_text(values, n)); }
+void CallRecorder::keep_text(CallArg::Type type, uint64_t bits) { extras_->outputs.push_back(number_text(type, bits)); }
+void CallRecorder::keep_list(const double* values, size_t n) { extras_->outputs.push_back(doubles_text(values, n)); }
 
 CallRecorder::Extras& CallRecorder::extras() {
   if (extras_ == nullptr) extras_ = new Extras();
@@ -62,17 +49,17 @@ CallRecorder::Extras& CallRecorder::extras() {
   return *extras_;
 }
 
-void CallRecorder::begin(const char* function) {
+void CallRecorder::begin(const char* function, const CallPlan& plan) {
   slow_ = true;
   on_ = log_->recording();
   if (log_->recorders_++ == 0) {
-    record_ = &log_->recent_.claim(function);
+    record_ = &log_->recent_.next();
   } else {
     Extras& own = extras();
     own.nested = true;
-    own.own.reset(function);
     record_ = &own.own;
   }
+  record_->reset(function, plan);
   if (on_) extras();
 }
 
@@ -95,8 +82,19 @@ void CallRecorder::end() {
 void CallRecorder::finish() {
   if (extras_->nested) log_->recent_.push(extras_->own);
   if (on_) {
-    extras_->call.function = record_->function;
-    log_->finish(std::move(extras_->call));
+    // The texts in their arguments' order: each output in its out pointer's place.
+    HostCall call;
+    call.function = record_->function;
+    const CallPlan& plan = *record_->plan;
+    size_t input = 0;
+    size_t output = 0;
+    for (size_t a = 0; a < plan.count; ++a) {
+      std::vector<std::string>& from = plan.args[a] == CallArg::Type::Output ? extras_->outputs : extras_->inputs;
+      size_t& next = plan.args[a] == CallArg::Type::Output ? output : input;
+      call.args.push_back(next < from.size() ? std::move(from[next]) : std::string("untouched"));
+      ++next;
+    }
+    log_->finish(std::move(call));
   }
   for (auto& failure : extras_->failures) log_->fail(failure.first, failure.second, record_->function);
 }

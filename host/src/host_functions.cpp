@@ -64,7 +64,8 @@ void report_never(size_t row) noexcept {
   CallLog* log = current_models.log;
   if (log == nullptr) return;
   try {
-    CallRecorder call(log, kRows[row].name);
+    static constexpr CallPlan kNoArguments;
+    CallRecorder call(log, kRows[row].name, kNoArguments);
     call.fail(FailureKind::NeverCalled,
               std::string("plug-in called ") + kRows[row].name + ", which it must never call");
   } catch (...) {

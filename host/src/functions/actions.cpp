@@ -13,8 +13,7 @@
 
 namespace tamrel_host {
 
-TAMREL_HOST_FUNCTION(fxInitAction)(CallRecorder& call, int32_t value) {
-  call.i(value);
+TAMREL_HOST_FUNCTION(fxInitAction)(CallRecorder& call, int32_t /*value*/) {
   if (call.injected()) return 0;
   return 1;
 }
@@ -32,38 +31,24 @@ Handle add_action(SceneModel& scene, HandleEntry& entry, H handle, int32_t a, in
 }  // namespace
 
 // The body's common case, a live handle and a module that registered and is kept, when the
-// action fits where there is room already (so that nothing is allocated), with the record h(),
-// i(), i(), s() and i() write.
+// action fits where there is room already (so that nothing is allocated).
 template <>
 struct QuickPath<names::fxActionCreate> {
   static constexpr bool defined = true;
-  static std::optional<H> answer(CallLog& log, H handle, int32_t a, int32_t b, const char* module,
-                                 int32_t zero) noexcept {
+  static std::optional<H> answer(H handle, int32_t a, int32_t b, std::string_view name, int32_t /*zero*/) noexcept {
     SceneModel& scene = *current_models.scene;
-    HandleEntry* entry = module != nullptr ? scene.live_handle(handle) : nullptr;
+    HandleEntry* entry = name.data() != nullptr ? scene.live_handle(handle) : nullptr;
     if (entry == nullptr) return std::nullopt;
-    size_t length = 0;
-    const uint16_t kept = scene.interned_id(module, &length);
-    const std::string_view name(module, length);
+    const uint16_t kept = scene.interned_id(name);
     if (kept == 0 || !scene.actions.has_room(ActionEntry{handle_id(handle), a, b, kept}) ||
         !current_models.link->registered(name, kept))
       return std::nullopt;
-    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Int,
-                                               CallArg::Type::Quoted, CallArg::Type::Int};
-    CallRecord& record = CallRecorder::quick_record(log);
-    uint64_t* word = record.shaped(names::fxActionCreate, kShape, 5);
-    word[0] = reinterpret_cast<uintptr_t>(handle);
-    word[1] = static_cast<uint64_t>(static_cast<int64_t>(a));
-    word[2] = static_cast<uint64_t>(static_cast<int64_t>(b));
-    word[3] = record.text_word(name.data(), name.size());
-    word[4] = static_cast<uint64_t>(static_cast<int64_t>(zero));
     return add_action(scene, *entry, handle, a, b, kept);
   }
 };
 
 TAMREL_HOST_FUNCTION(fxActionCreate)
-(CallRecorder& call, H handle, int32_t a, int32_t b, const char* module, int32_t zero) {
-  call.h(handle).i(a).i(b).s(module).i(zero);
+(CallRecorder& call, H handle, int32_t a, int32_t b, const char* module, int32_t /*zero*/) {
   SceneModel& scene = *current_models.scene;
   const PluginLink& link = *current_models.link;
   HandleEntry* entry = scene.handle(handle, call);
@@ -82,8 +67,7 @@ TAMREL_HOST_FUNCTION(fxActionCreate)
   return add_action(scene, *entry, handle, a, b, scene.intern(module));
 }
 
-TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t zero) {
-  call.h(action).i(zero);
+TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t /*zero*/) {
   const std::optional<ActionEntry> entry = current_models.scene->action(action, call);
   if (!entry || call.injected()) return nullptr;
   return make_handle(Kind::ArmatureHandle, entry->handle - 1);

@@ -31,9 +31,7 @@ void keep_position(HandleEntry& entry, const double* xyz) {
 
 // fxHandleColorSet and fxHandlePosSet: three values for a live handle, kept by Keep.
 template <class T, void (*Keep)(HandleEntry&, const T*)>
-[[gnu::always_inline]] inline int32_t set_triple(CallRecorder& call, const char* what, H handle, const T* values,
-                                                 int32_t zero) {
-  call.handle_triple(handle, values, zero);
+[[gnu::always_inline]] inline int32_t set_triple(CallRecorder& call, const char* what, H handle, const T* values) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr) return 0;
   if (values == nullptr) {
@@ -45,22 +43,16 @@ template <class T, void (*Keep)(HandleEntry&, const T*)>
   return 1;
 }
 
-// Their quick path: the body's common case, a live handle and three values, with the record
-// handle_triple() writes.
+// Their quick path: the body's common case, a live handle and three values.
 template <class T, void (*Keep)(HandleEntry&, const T*)>
-std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H handle, const T* values,
-                                        int32_t zero) noexcept {
+std::optional<int32_t> set_triple_quick(H handle, const T* values) noexcept {
   HandleEntry* entry = values != nullptr ? scene().live_handle(handle) : nullptr;
   if (entry == nullptr) return std::nullopt;
-  CallRecorder::quick_record(log).set_handle_triple(function, CallRecorder::element_type<T>(),
-                                                    reinterpret_cast<uintptr_t>(handle), values, zero);
   Keep(*entry, values);
   return 1;
 }
 
-[[gnu::always_inline]] inline int32_t set_icon(CallRecorder& call, H handle, int32_t zero, const char* icon,
-                                               int32_t zero2, bool active) {
-  call.hi(handle, zero).s(icon).i(zero2);
+[[gnu::always_inline]] inline int32_t set_icon(CallRecorder& call, H handle, const char* icon, bool active) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr) return 0;
   if (icon == nullptr) call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without an icon");
@@ -69,23 +61,13 @@ std::optional<int32_t> set_triple_quick(CallLog& log, const char* function, H ha
   return 1;
 }
 
-// Its quick path: a live handle and an icon kept before, with the record hi(), s() and i() write.
-[[gnu::always_inline]] inline std::optional<int32_t> set_icon_quick(CallLog& log, const char* function, H handle,
-                                                                    int32_t zero, const char* icon, int32_t zero2,
+// Its quick path: a live handle and an icon kept before.
+[[gnu::always_inline]] inline std::optional<int32_t> set_icon_quick(H handle, std::string_view icon,
                                                                     bool active) noexcept {
-  HandleEntry* entry = icon != nullptr ? scene().live_handle(handle) : nullptr;
+  HandleEntry* entry = icon.data() != nullptr ? scene().live_handle(handle) : nullptr;
   if (entry == nullptr) return std::nullopt;
-  size_t length = 0;
-  const uint16_t id = scene().interned_id(icon, &length);
+  const uint16_t id = scene().interned_id(icon);
   if (id == 0) return std::nullopt;
-  static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Quoted,
-                                             CallArg::Type::Int};
-  CallRecord& record = CallRecorder::quick_record(log);
-  uint64_t* word = record.shaped(function, kShape, 4);
-  word[0] = reinterpret_cast<uintptr_t>(handle);
-  word[1] = static_cast<uint64_t>(static_cast<int64_t>(zero));
-  word[2] = record.text_word(icon, length);
-  word[3] = static_cast<uint64_t>(static_cast<int64_t>(zero2));
   (active ? entry->active_icon : entry->icon) = id;
   return 1;
 }
@@ -116,47 +98,42 @@ uint32_t kept_name(CallRecorder& call, const char* name) {
 template <>
 struct QuickPath<names::fxHandleColorSet> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H handle, const float* rgb, int32_t zero) noexcept {
-    return set_triple_quick<float, keep_color>(log, names::fxHandleColorSet, handle, rgb, zero);
+  static std::optional<int32_t> answer(H handle, const float* rgb, int32_t /*zero*/) noexcept {
+    return set_triple_quick<float, keep_color>(handle, rgb);
   }
 };
 
 template <>
 struct QuickPath<names::fxHandlePosSet> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H handle, const double* xyz, int32_t zero) noexcept {
-    return set_triple_quick<double, keep_position>(log, names::fxHandlePosSet, handle, xyz, zero);
+  static std::optional<int32_t> answer(H handle, const double* xyz, int32_t /*zero*/) noexcept {
+    return set_triple_quick<double, keep_position>(handle, xyz);
   }
 };
 
 template <>
 struct QuickPath<names::fxHandleIconSet> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H handle, int32_t zero, const char* icon, int32_t zero2) noexcept {
-    return set_icon_quick(log, names::fxHandleIconSet, handle, zero, icon, zero2, false);
+  static std::optional<int32_t> answer(H handle, int32_t /*zero*/, std::string_view icon, int32_t /*zero2*/) noexcept {
+    return set_icon_quick(handle, icon, false);
   }
 };
 
 template <>
 struct QuickPath<names::fxHandleIconActiveSet> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H handle, int32_t zero, const char* icon, int32_t zero2) noexcept {
-    return set_icon_quick(log, names::fxHandleIconActiveSet, handle, zero, icon, zero2, true);
+  static std::optional<int32_t> answer(H handle, int32_t /*zero*/, std::string_view icon, int32_t /*zero2*/) noexcept {
+    return set_icon_quick(handle, icon, true);
   }
 };
 
-// The body's common case: a live handle, with the record hi() and i() write.
+// The body's common case: a live handle.
 template <>
 struct QuickPath<names::fxHandleOptionsSet> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H handle, int32_t options, int32_t zero) noexcept {
+  static std::optional<int32_t> answer(H handle, int32_t options, int32_t /*zero*/) noexcept {
     HandleEntry* entry = scene().live_handle(handle);
     if (entry == nullptr) return std::nullopt;
-    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int, CallArg::Type::Int};
-    uint64_t* word = CallRecorder::quick_record(log).shaped(names::fxHandleOptionsSet, kShape, 3);
-    word[0] = reinterpret_cast<uintptr_t>(handle);
-    word[1] = static_cast<uint64_t>(static_cast<int64_t>(options));
-    word[2] = static_cast<uint64_t>(static_cast<int64_t>(zero));
     entry->options = options;
     return 1;
   }
@@ -164,32 +141,22 @@ struct QuickPath<names::fxHandleOptionsSet> {
 
 // The body's common case, a name and a live armature that is its own parent, when the handle,
 // its name and its armature's run of handles fit where there is room already (so that nothing
-// is allocated), with the record s(), h(), h() and i() write.
+// is allocated).
 template <>
 struct QuickPath<names::fxHandleCreate> {
   static constexpr bool defined = true;
-  static std::optional<H> answer(CallLog& log, const char* name, H armature, H parent, int32_t zero) noexcept {
-    if (name == nullptr || parent != armature) return std::nullopt;
+  static std::optional<H> answer(std::string_view name, H armature, H parent, int32_t /*zero*/) noexcept {
+    if (name.data() == nullptr || parent != armature) return std::nullopt;
     SceneModel& s = scene();
     ArmatureEntry* entry = s.find_armature(armature);
     if (entry == nullptr || !s.handles.has_room() || !entry->extends_run(static_cast<uint32_t>(s.handles.size() + 1)))
       return std::nullopt;
-    const size_t length = std::strlen(name);
-    if (!s.names.has_room(length)) return std::nullopt;
-    static constexpr CallArg::Type kShape[] = {CallArg::Type::Quoted, CallArg::Type::HandleWord,
-                                               CallArg::Type::HandleWord, CallArg::Type::Int};
-    CallRecord& record = CallRecorder::quick_record(log);
-    uint64_t* word = record.shaped(names::fxHandleCreate, kShape, 4);
-    word[0] = record.text_word(name, length);
-    word[1] = reinterpret_cast<uintptr_t>(armature);
-    word[2] = reinterpret_cast<uintptr_t>(parent);
-    word[3] = static_cast<uint64_t>(static_cast<int64_t>(zero));
-    return add_handle(s, *entry, armature, s.names.keep(name, length));
+    if (!s.names.has_room(name.size())) return std::nullopt;
+    return add_handle(s, *entry, armature, s.names.keep(name.data(), name.size()));
   }
 };
 
-TAMREL_HOST_FUNCTION(fxDataCreate)(CallRecorder& call, H owner, const char* key, int32_t zero, int32_t size) {
-  call.h(owner).s(key).i(zero).i(size);
+TAMREL_HOST_FUNCTION(fxDataCreate)(CallRecorder& call, H owner, const char* key, int32_t /*zero*/, int32_t size) {
   ArmatureEntry* entry = scene().armature(owner, call);
   if (entry == nullptr) return nullptr;
   if (key == nullptr || size <= 0) {
@@ -202,8 +169,7 @@ TAMREL_HOST_FUNCTION(fxDataCreate)(CallRecorder& call, H owner, const char* key,
   return block.data();
 }
 
-TAMREL_HOST_FUNCTION(fxDataGet)(CallRecorder& call, H owner, const char* key, int32_t zero) {
-  call.h(owner).s(key).i(zero);
+TAMREL_HOST_FUNCTION(fxDataGet)(CallRecorder& call, H owner, const char* key, int32_t /*zero*/) {
   ArmatureEntry* entry = scene().armature(owner, call);
   if (entry == nullptr || key == nullptr || call.injected()) return nullptr;
   auto found = entry->record.data.find(key);
@@ -211,7 +177,6 @@ TAMREL_HOST_FUNCTION(fxDataGet)(CallRecorder& call, H owner, const char* key, in
 }
 
 TAMREL_HOST_FUNCTION(fxArmatureCreate)(CallRecorder& call, const char* name, int32_t flags) {
-  call.s(name).i(flags);
   if (call.injected()) return nullptr;
   SceneModel& s = scene();
   ArmatureEntry entry;
@@ -222,16 +187,14 @@ TAMREL_HOST_FUNCTION(fxArmatureCreate)(CallRecorder& call, const char* name, int
   return s.armatures.back().record.armature;
 }
 
-TAMREL_HOST_FUNCTION(fxArmatureDelete)(CallRecorder& call, H armature, int32_t zero) {
-  call.h(armature).i(zero);
+TAMREL_HOST_FUNCTION(fxArmatureDelete)(CallRecorder& call, H armature, int32_t /*zero*/) {
   ArmatureEntry* entry = scene().armature(armature, call);
   if (entry == nullptr || call.injected()) return 0;
   scene().delete_armature(*entry);
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H armature, H parent, int32_t zero) {
-  call.s(name).h(armature).h(parent).i(zero);
+TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H armature, H parent, int32_t /*zero*/) {
   SceneModel& s = scene();
   ArmatureEntry* entry = s.armature(armature, call);
   if (entry == nullptr) return nullptr;
@@ -247,45 +210,40 @@ TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H arm
   return add_handle(s, *entry, armature, kept_name(call, name));
 }
 
-TAMREL_HOST_FUNCTION(fxHandleRename)(CallRecorder& call, H handle, const char* name, int32_t zero) {
-  call.h(handle).s(name).i(zero);
+TAMREL_HOST_FUNCTION(fxHandleRename)(CallRecorder& call, H handle, const char* name, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
   entry->name = kept_name(call, name);
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxHandleColorSet)(CallRecorder& call, H handle, const float* rgb, int32_t zero) {
-  return set_triple<float, keep_color>(call, "a colour", handle, rgb, zero);
+TAMREL_HOST_FUNCTION(fxHandleColorSet)(CallRecorder& call, H handle, const float* rgb, int32_t /*zero*/) {
+  return set_triple<float, keep_color>(call, "a colour", handle, rgb);
 }
 
-TAMREL_HOST_FUNCTION(fxHandlePosSet)(CallRecorder& call, H handle, const double* xyz, int32_t zero) {
-  return set_triple<double, keep_position>(call, "a position", handle, xyz, zero);
+TAMREL_HOST_FUNCTION(fxHandlePosSet)(CallRecorder& call, H handle, const double* xyz, int32_t /*zero*/) {
+  return set_triple<double, keep_position>(call, "a position", handle, xyz);
 }
 
-TAMREL_HOST_FUNCTION(fxHandleOptionsSet)(CallRecorder& call, H handle, int32_t options, int32_t zero) {
-  call.hi(handle, options).i(zero);
+TAMREL_HOST_FUNCTION(fxHandleOptionsSet)(CallRecorder& call, H handle, int32_t options, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
   entry->options = options;
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxHandlePosTypeSet)(CallRecorder& call, H handle, int32_t type, int32_t zero) {
-  call.h(handle).i(type).i(zero);
+TAMREL_HOST_FUNCTION(fxHandlePosTypeSet)(CallRecorder& call, H handle, int32_t type, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
   entry->position_type = type;
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxHandleMouseOffset)(CallRecorder& call, H handle, int32_t* x, int32_t* y, int32_t zero) {
-  call.h(handle);
+TAMREL_HOST_FUNCTION(fxHandleMouseOffset)(CallRecorder& call, H handle, int32_t* x, int32_t* y, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || x == nullptr || y == nullptr) {
     if (entry != nullptr)
       call.fail(FailureKind::MissingArgument, "fxHandleMouseOffset without a place for the offsets");
-    call.untouched().untouched().i(zero);
     return 0;
   }
   if (call.injected()) return 0;
@@ -293,21 +251,21 @@ TAMREL_HOST_FUNCTION(fxHandleMouseOffset)(CallRecorder& call, H handle, int32_t*
   if (!link.dragging) current_models.log->note("fxHandleMouseOffset outside a drag: (0, 0)");
   *x = link.dragging ? link.drag_dx : 0;
   *y = link.dragging ? link.drag_dy : 0;
-  call.i(*x).i(*y).i(zero);
+  call.i(*x).i(*y);
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxHandleIconSet)(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
-  return set_icon(call, handle, zero, icon, zero2, false);
+TAMREL_HOST_FUNCTION(fxHandleIconSet)
+(CallRecorder& call, H handle, int32_t /*zero*/, const char* icon, int32_t /*zero2*/) {
+  return set_icon(call, handle, icon, false);
 }
 
 TAMREL_HOST_FUNCTION(fxHandleIconActiveSet)
-(CallRecorder& call, H handle, int32_t zero, const char* icon, int32_t zero2) {
-  return set_icon(call, handle, zero, icon, zero2, true);
+(CallRecorder& call, H handle, int32_t /*zero*/, const char* icon, int32_t /*zero2*/) {
+  return set_icon(call, handle, icon, true);
 }
 
-TAMREL_HOST_FUNCTION(fxHandleArmature)(CallRecorder& call, H handle, int32_t zero) {
-  call.h(handle).i(zero);
+TAMREL_HOST_FUNCTION(fxHandleArmature)(CallRecorder& call, H handle, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return nullptr;
   return make_handle(Kind::Armature, entry->armature - 1);

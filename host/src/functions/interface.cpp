@@ -18,9 +18,6 @@ PanelModel& panel() { return *current_models.panel; }
 
 H new_control(CallRecorder& call, ControlKind kind, const char* label, control_callback_fn callback,
               std::vector<int32_t> args) {
-  call.s(label);
-  call.callback(reinterpret_cast<const void*>(callback));
-  for (int32_t arg : args) call.i(arg);
   if (callback == nullptr)
     call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without a callback");
   if (call.injected()) return nullptr;
@@ -41,7 +38,6 @@ H new_control(CallRecorder& call, ControlKind kind, const char* label, control_c
 
 TAMREL_HOST_FUNCTION(fxMessageSend)
 (CallRecorder& call, H handle, const char* title, int32_t flags, const char* text, const char* fifth) {
-  call.h(handle).s(title).i(flags).s(text).s(fifth);
   if (handle != nullptr) current_models.scene->object(handle, call);
   if (call.injected()) return 0;
   MessageBox box;
@@ -59,8 +55,7 @@ TAMREL_HOST_FUNCTION(fxMessageSend)
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxInterfaceUpdate)(CallRecorder& call, int32_t code, int32_t zero) {
-  call.i(code).i(zero);
+TAMREL_HOST_FUNCTION(fxInterfaceUpdate)(CallRecorder& call, int32_t code, int32_t /*zero*/) {
   if (call.injected()) return 0;
   panel().refresh_requests.push_back(code);
   panel().refresh_pending = true;
@@ -68,8 +63,7 @@ TAMREL_HOST_FUNCTION(fxInterfaceUpdate)(CallRecorder& call, int32_t code, int32_
 }
 
 TAMREL_HOST_FUNCTION(fxInterfaceBlockSet)
-(CallRecorder& call, const char* tab, const char* tab_again, const char* block_name, H block, int32_t zero) {
-  call.s(tab).s(tab_again).s(block_name).h(block).i(zero);
+(CallRecorder& call, const char* tab, const char* tab_again, const char* block_name, H block, int32_t /*zero*/) {
   PanelModel& p = panel();
   if (block != nullptr) {
     if (handle_kind(block) != Kind::Block || handle_id(block) == 0 || handle_id(block) > p.blocks.size()) {
@@ -90,7 +84,6 @@ TAMREL_HOST_FUNCTION(fxInterfaceBlockSet)
 }
 
 TAMREL_HOST_FUNCTION(fxCC_Block)(CallRecorder& call, const char* name, int32_t a, int32_t b, int32_t c, int32_t d) {
-  call.s(name).i(a).i(b).i(c).i(d);
   if (call.injected()) return nullptr;
   PanelModel& p = panel();
   p.begin_set(current_models.link->plugin_calls());
@@ -124,7 +117,6 @@ TAMREL_HOST_FUNCTION(fxCC_ObjectPopup)
 }
 
 TAMREL_HOST_FUNCTION(fxConDisable)(CallRecorder& call, H control) {
-  call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || call.injected()) return 0;
   record->enabled = false;
@@ -132,7 +124,6 @@ TAMREL_HOST_FUNCTION(fxConDisable)(CallRecorder& call, H control) {
 }
 
 TAMREL_HOST_FUNCTION(fxConEnable)(CallRecorder& call, H control) {
-  call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || call.injected()) return 0;
   record->enabled = true;
@@ -140,11 +131,9 @@ TAMREL_HOST_FUNCTION(fxConEnable)(CallRecorder& call, H control) {
 }
 
 TAMREL_HOST_FUNCTION(fxConGetInt)(CallRecorder& call, H control, int32_t* value) {
-  call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || value == nullptr) {
     if (record != nullptr) call.fail(FailureKind::MissingArgument, "fxConGetInt without a place for the value");
-    call.untouched();
     return 0;
   }
   if (call.injected()) return 0;
@@ -154,11 +143,9 @@ TAMREL_HOST_FUNCTION(fxConGetInt)(CallRecorder& call, H control, int32_t* value)
 }
 
 TAMREL_HOST_FUNCTION(fxConGetObj)(CallRecorder& call, H control, H* object) {
-  call.h(control);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || object == nullptr) {
     if (record != nullptr) call.fail(FailureKind::MissingArgument, "fxConGetObj without a place for the object");
-    call.untouched();
     return 0;
   }
   if (record->kind != ControlKind::ObjectPopup) {
@@ -171,7 +158,6 @@ TAMREL_HOST_FUNCTION(fxConGetObj)(CallRecorder& call, H control, H* object) {
 }
 
 TAMREL_HOST_FUNCTION(fxConSetInt)(CallRecorder& call, H control, int32_t value) {
-  call.h(control).i(value);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr || call.injected()) return 0;
   record->int_value = value;
@@ -179,7 +165,6 @@ TAMREL_HOST_FUNCTION(fxConSetInt)(CallRecorder& call, H control, int32_t value) 
 }
 
 TAMREL_HOST_FUNCTION(fxConSetString)(CallRecorder& call, H control, const char* text) {
-  call.h(control).s(text);
   ControlRecord* record = panel().control(control, call);
   if (record == nullptr) return 0;
   if (text == nullptr) call.fail(FailureKind::MissingArgument, "fxConSetString without a text");

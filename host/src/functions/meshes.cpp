@@ -21,7 +21,6 @@ void write_indices(CallRecorder& call, IndexSpan values, int32_t* out, int32_t c
   if (n != 0) std::memcpy(out, values.data(), n * sizeof(int32_t));
   if (count) *count = static_cast<int32_t>(values.size());
   call.ints(out, n);
-  call.i(capacity);
   if (count) {
     call.i(*count);
   } else {
@@ -43,99 +42,73 @@ void write_point(const ObjectEntry& entry, int32_t index, double* xyz) {
 }  // namespace
 
 // The quick path of a point that is there, as a display update reads a million: the body's
-// common case, with the record hi() and doubles_then() write, in one go.
+// common case.
 template <>
 struct QuickPath<names::fxMeshPoint> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H object, int32_t index, double* xyz, int32_t one) noexcept {
+  static std::optional<int32_t> answer(H object, int32_t index, double* xyz, int32_t /*one*/) noexcept {
     const ObjectEntry* entry = xyz != nullptr ? current_models.scene->find_object(object) : nullptr;
     if (entry == nullptr || !has_point(*entry, index)) return std::nullopt;
     write_point(*entry, index, xyz);
-    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Int,    CallArg::Type::List,
-                                               CallArg::Type::Double,     CallArg::Type::Double, CallArg::Type::Double,
-                                               CallArg::Type::Int};
-    uint64_t* word = CallRecorder::quick_record(log).shaped(names::fxMeshPoint, kShape, 7);
-    word[0] = reinterpret_cast<uintptr_t>(object);
-    word[1] = static_cast<uint64_t>(static_cast<int64_t>(index));
-    word[2] = 3;
-    for (size_t k = 0; k < 3; ++k) word[3 + k] = double_word(xyz[k]);
-    word[6] = static_cast<uint64_t>(static_cast<int64_t>(one));
     return 1;
   }
 };
 
-TAMREL_HOST_FUNCTION(fxMeshNumPoints)(CallRecorder& call, H object, uint32_t* count, int32_t zero) {
-  call.h(object);
+TAMREL_HOST_FUNCTION(fxMeshNumPoints)(CallRecorder& call, H object, uint32_t* count, int32_t /*zero*/) {
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr || count == nullptr) {
     if (entry != nullptr) call.fail(FailureKind::MissingArgument, "fxMeshNumPoints without a place for the count");
-    call.untouched().i(zero);
     return 0;
   }
   if (call.injected()) return 0;
   *count = static_cast<uint32_t>(entry->mesh.point_count());
-  call.u(*count).i(zero);
+  call.u(*count);
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxMeshPoint)(CallRecorder& call, H object, int32_t index, double* xyz, int32_t one) {
-  call.hi(object, index);
+TAMREL_HOST_FUNCTION(fxMeshPoint)(CallRecorder& call, H object, int32_t index, double* xyz, int32_t /*one*/) {
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr || xyz == nullptr) {
     if (entry != nullptr) call.fail(FailureKind::MissingArgument, "fxMeshPoint without a place for the position");
-    call.untouched().i(one);
     return 0;
   }
   if (call.injected()) return 0;
   if (!has_point(*entry, index)) {
     current_models.log->note("fxMeshPoint: point " + int_text(index) + " is beyond the " +
                              uint_text(entry->mesh.point_count()) + " points of " + handle_text(object));
-    call.untouched().i(one);
     return 0;
   }
   write_point(*entry, index, xyz);
-  call.doubles_then(xyz, one);
+  call.doubles(xyz, 3);
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxMeshPointPolys)
-(CallRecorder& call, H object, int32_t point, int32_t* polys, int32_t capacity, int32_t* count, int32_t zero) {
-  call.h(object).i(point);
+(CallRecorder& call, H object, int32_t point, int32_t* polys, int32_t capacity, int32_t* count, int32_t /*zero*/) {
   ObjectEntry* entry = current_models.scene->object(object, call);
-  if (entry == nullptr) {
-    call.untouched().i(capacity).untouched().i(zero);
-    return 0;
-  }
+  if (entry == nullptr) return 0;
   if (call.injected()) return 0;
   if (point < 0 || static_cast<size_t>(point) >= entry->mesh.point_count()) {
     current_models.log->note("fxMeshPointPolys: point " + int_text(point) + " is beyond the " +
                              uint_text(entry->mesh.point_count()) + " points of " + handle_text(object));
-    call.untouched().i(capacity).untouched().i(zero);
     return 0;
   }
   write_indices(call, entry->mesh.point_polygons(static_cast<size_t>(point)), polys, capacity, count);
-  call.i(zero);
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxMeshPoly)
-(CallRecorder& call, H object, int32_t poly, int32_t* points, int32_t capacity, int32_t* count, int32_t zero,
- int32_t zero2) {
-  call.h(object).i(poly);
+(CallRecorder& call, H object, int32_t poly, int32_t* points, int32_t capacity, int32_t* count, int32_t /*zero*/,
+ int32_t /*zero2*/) {
   ObjectEntry* entry = current_models.scene->object(object, call);
-  if (entry == nullptr) {
-    call.untouched().i(capacity).untouched().i(zero).i(zero2);
-    return 0;
-  }
+  if (entry == nullptr) return 0;
   if (call.injected()) return 0;
   if (poly < 0 || static_cast<size_t>(poly) >= entry->mesh.polygon_count()) {
     current_models.log->note("fxMeshPoly: polygon " + int_text(poly) + " does not exist; " + handle_text(object) +
                              " has " + uint_text(entry->mesh.polygon_count()));
-    call.untouched().i(capacity).untouched().i(zero).i(zero2);
     return 0;
   }
   write_indices(call, entry->mesh.polygon(static_cast<size_t>(poly)), points, capacity, count);
-  call.i(zero).i(zero2);
   return 1;
 }
 

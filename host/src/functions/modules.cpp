@@ -9,15 +9,13 @@
 
 namespace tamrel_host {
 
-TAMREL_HOST_FUNCTION(fxModuleDescription)(CallRecorder& call, const char* text, int32_t zero) {
-  call.s(text).i(zero);
+TAMREL_HOST_FUNCTION(fxModuleDescription)(CallRecorder& call, const char* text, int32_t /*zero*/) {
   if (call.injected()) return 0;
   current_models.link->pending_description = text ? text : "";
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxModuleAccess)(CallRecorder& call, int32_t kind, int64_t mask, int32_t zero) {
-  call.i(kind).i(mask).i(zero);
+TAMREL_HOST_FUNCTION(fxModuleAccess)(CallRecorder& call, int32_t kind, int64_t mask, int32_t /*zero*/) {
   if (call.injected()) return 0;
   current_models.link->pending_masks[kind] = mask;
   return 1;
@@ -25,9 +23,6 @@ TAMREL_HOST_FUNCTION(fxModuleAccess)(CallRecorder& call, int32_t kind, int64_t m
 
 TAMREL_HOST_FUNCTION(fxModuleRegister)
 (CallRecorder& call, int32_t type, const char* name, module_callback_fn callback, int32_t options) {
-  call.i(type).s(name);
-  call.callback(reinterpret_cast<const void*>(callback));
-  call.i(options);
   PluginLink& link = *current_models.link;
   if (name == nullptr || callback == nullptr) {
     call.fail(FailureKind::MissingArgument, "fxModuleRegister without a name or a callback");

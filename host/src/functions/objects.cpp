@@ -8,33 +8,27 @@
 
 namespace tamrel_host {
 
-TAMREL_HOST_FUNCTION(fxObjectGetName)(CallRecorder& call, H object, char* buffer, int32_t size, int32_t zero) {
+TAMREL_HOST_FUNCTION(fxObjectGetName)(CallRecorder& call, H object, char* buffer, int32_t size, int32_t /*zero*/) {
   ObjectEntry* entry = current_models.scene->object(object, call);
-  call.h(object);
   if (entry == nullptr || buffer == nullptr || size <= 0) {
     if (entry != nullptr) call.fail(FailureKind::MissingArgument, "fxObjectGetName with no room to write to");
-    call.untouched().i(size).i(zero);
     return 0;
   }
   if (call.injected()) return 0;
   const size_t n = std::min(entry->name.size(), static_cast<size_t>(size) - 1);
   std::memcpy(buffer, entry->name.data(), n);
   buffer[n] = '\0';
-  call.s(buffer).i(size).i(zero);
+  call.s(buffer);
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxObjectGetTypeData)(CallRecorder& call, H object, int32_t zero) {
-  call.h(object).i(zero);
+TAMREL_HOST_FUNCTION(fxObjectGetTypeData)(CallRecorder& call, H object, int32_t /*zero*/) {
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr || call.injected()) return nullptr;
   return entry->type_data;
 }
 
-TAMREL_HOST_FUNCTION(fxObjectSetTypeData)(CallRecorder& call, H object, void* data, int32_t zero) {
-  call.h(object);
-  call.pointer(data);
-  call.i(zero);
+TAMREL_HOST_FUNCTION(fxObjectSetTypeData)(CallRecorder& call, H object, void* data, int32_t /*zero*/) {
   ObjectEntry* entry = current_models.scene->object(object, call);
   if (entry == nullptr || call.injected()) return 0;
   entry->type_data = data;

@@ -54,24 +54,13 @@ FormatEntry* live_format(H block) {
 }  // namespace
 
 // The quick paths of the weights, a float a point: saved onto the block's last run while it has
-// room, loaded in the order saved. The bodies' common case, with the records h(), s() and f()
-// write (and i() for the flags of a save); anything else takes the body.
+// room, loaded in the order saved. The bodies' common case; anything else takes the body.
 template <>
 struct QuickPath<names::fxArgSaveFloat> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H block, const char* key, float number, int32_t flags) noexcept {
-    FormatEntry* entry = key != nullptr ? live_format(block) : nullptr;
-    const size_t size = key != nullptr ? std::strlen(key) : 0;
-    if (entry == nullptr || !entry->block.add_to_last_run(std::string_view(key, size), number, flags))
-      return std::nullopt;
-    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Quoted, CallArg::Type::Float,
-                                               CallArg::Type::Int};
-    CallRecord& record = CallRecorder::quick_record(log);
-    uint64_t* word = record.shaped(names::fxArgSaveFloat, kShape, 4);
-    word[0] = reinterpret_cast<uintptr_t>(block);
-    word[1] = record.text_word(key, size);
-    word[2] = float_word(number);
-    word[3] = static_cast<uint64_t>(static_cast<int64_t>(flags));
+  static std::optional<int32_t> answer(H block, std::string_view key, float number, int32_t flags) noexcept {
+    FormatEntry* entry = key.data() != nullptr ? live_format(block) : nullptr;
+    if (entry == nullptr || !entry->block.add_to_last_run(key, number, flags)) return std::nullopt;
     return 1;
   }
 };
@@ -79,25 +68,17 @@ struct QuickPath<names::fxArgSaveFloat> {
 template <>
 struct QuickPath<names::fxArgLoadFloat> {
   static constexpr bool defined = true;
-  static std::optional<int32_t> answer(CallLog& log, H block, const char* key, float* destination) noexcept {
-    FormatEntry* entry = key != nullptr && destination != nullptr ? live_format(block) : nullptr;
+  static std::optional<int32_t> answer(H block, std::string_view key, float* destination) noexcept {
+    FormatEntry* entry = key.data() != nullptr && destination != nullptr ? live_format(block) : nullptr;
     if (entry == nullptr) return std::nullopt;
-    const size_t size = std::strlen(key);
-    const size_t value = entry->block.find_next_weight(std::string_view(key, size));
+    const size_t value = entry->block.find_next_weight(key);
     if (value == StoredBlock::npos) return std::nullopt;
     *destination = entry->block.float_value(value);
-    static constexpr CallArg::Type kShape[] = {CallArg::Type::HandleWord, CallArg::Type::Quoted, CallArg::Type::Float};
-    CallRecord& record = CallRecorder::quick_record(log);
-    uint64_t* word = record.shaped(names::fxArgLoadFloat, kShape, 3);
-    word[0] = reinterpret_cast<uintptr_t>(block);
-    word[1] = record.text_word(key, size);
-    word[2] = float_word(*destination);
     return 1;
   }
 };
 
-TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name, int32_t zero) {
-  call.h(format).s(name).i(zero);
+TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name, int32_t /*zero*/) {
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || call.injected()) return nullptr;
   FormatEntry block;
@@ -108,7 +89,6 @@ TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name
 }
 
 TAMREL_HOST_FUNCTION(fxFormatGet)(CallRecorder& call, H format, const char* name) {
-  call.h(format).s(name);
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || name == nullptr || call.injected()) return nullptr;
   for (uint32_t id : entry->blocks) {
@@ -118,12 +98,8 @@ TAMREL_HOST_FUNCTION(fxFormatGet)(CallRecorder& call, H format, const char* name
 }
 
 TAMREL_HOST_FUNCTION(fxArgLoadInt)(CallRecorder& call, H block, const char* key, int32_t* destination) {
-  call.h(block).s(key);
   const auto value = load_source(call, block, key, destination, SceneValue::Type::Int);
-  if (!value) {
-    call.untouched();
-    return 0;
-  }
+  if (!value) return 0;
   if (call.injected()) return 0;
   *destination = value->first->int_value(value->second);
   call.i(*destination);
@@ -131,12 +107,8 @@ TAMREL_HOST_FUNCTION(fxArgLoadInt)(CallRecorder& call, H block, const char* key,
 }
 
 TAMREL_HOST_FUNCTION(fxArgLoadFloat)(CallRecorder& call, H block, const char* key, float* destination) {
-  call.h(block).s(key);
   const auto value = load_source(call, block, key, destination, SceneValue::Type::Float);
-  if (!value) {
-    call.untouched();
-    return 0;
-  }
+  if (!value) return 0;
   if (call.injected()) return 0;
   *destination = value->first->float_value(value->second);
   call.f(*destination);
@@ -144,37 +116,31 @@ TAMREL_HOST_FUNCTION(fxArgLoadFloat)(CallRecorder& call, H block, const char* ke
 }
 
 TAMREL_HOST_FUNCTION(fxArgLoadString)(CallRecorder& call, H block, const char* key, char* destination, int32_t size) {
-  call.h(block).s(key);
   const auto value = load_source(call, block, key, destination, SceneValue::Type::String);
-  if (!value || size <= 0) {
-    call.untouched().i(size);
-    return 0;
-  }
+  if (!value || size <= 0) return 0;
   if (call.injected()) return 0;
   const std::string& text = value->first->text(value->second);
   const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
   std::memcpy(destination, text.data(), n);
   destination[n] = '\0';
-  call.s(destination).i(size);
+  call.s(destination);
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxArgSaveInt)(CallRecorder& call, H block, const char* key, int32_t number, int32_t zero) {
-  call.h(block).s(key).i(number).i(zero);
+TAMREL_HOST_FUNCTION(fxArgSaveInt)(CallRecorder& call, H block, const char* key, int32_t number, int32_t /*zero*/) {
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
   return entry->block.add_int(key, number) ? 1 : 0;
 }
 
 TAMREL_HOST_FUNCTION(fxArgSaveFloat)(CallRecorder& call, H block, const char* key, float number, int32_t flags) {
-  call.h(block).s(key).f(number).i(flags);
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
   return entry->block.add_float(key, number, flags) ? 1 : 0;
 }
 
-TAMREL_HOST_FUNCTION(fxArgSaveString)(CallRecorder& call, H block, const char* key, const char* text, int32_t zero) {
-  call.h(block).s(key).s(text).i(zero);
+TAMREL_HOST_FUNCTION(fxArgSaveString)
+(CallRecorder& call, H block, const char* key, const char* text, int32_t /*zero*/) {
   FormatEntry* entry = save_target(call, block, key);
   if (entry == nullptr || call.injected()) return 0;
   if (text == nullptr) call.fail(FailureKind::MissingArgument, "fxArgSaveString without a text");

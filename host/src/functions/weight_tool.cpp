@@ -6,22 +6,20 @@
 
 namespace tamrel_host {
 
-TAMREL_HOST_FUNCTION(fxWeightToolData)(CallRecorder& call, H* target, int32_t zero, int32_t zero2) {
+TAMREL_HOST_FUNCTION(fxWeightToolData)(CallRecorder& call, H* target, int32_t /*zero*/, int32_t /*zero2*/) {
   const PluginLink& link = *current_models.link;
   if (target == nullptr || link.tool == nullptr) {
     call.fail(FailureKind::OutsideRequest,
               "fxWeightToolData outside a weight-tool request or without a place to write");
-    call.untouched().i(zero).i(zero2);
     return 0;
   }
   if (call.injected()) return 0;
   *target = link.tool_target;
-  call.h(*target).i(zero).i(zero2);
+  call.h(*target);
   return 1;
 }
 
-TAMREL_HOST_FUNCTION(fxWeightToolValueSet)(CallRecorder& call, int32_t index, float weight, int32_t zero) {
-  call.i(index).f(weight).i(zero);
+TAMREL_HOST_FUNCTION(fxWeightToolValueSet)(CallRecorder& call, int32_t index, float weight, int32_t /*zero*/) {
   const PluginLink& link = *current_models.link;
   if (link.tool == nullptr) {
     call.fail(FailureKind::OutsideRequest, "fxWeightToolValueSet outside a weight-tool request");
