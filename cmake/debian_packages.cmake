@@ -21,6 +21,8 @@ endmacro()
 # Header-only libraries of the stand-in host.
 tamrel_debian_path(TAMREL_TINYOBJLOADER_HEADER /usr/include/tiny_obj_loader.h libtinyobjloader-dev)
 tamrel_debian_path(TAMREL_STB_IMAGE_WRITE_HEADER /usr/include/stb/stb_image_write.h libstb-dev)
+# CLI11 reads the programs' command lines: its headers, a folder of them.
+tamrel_debian_path(TAMREL_CLI11_HEADERS /usr/include/CLI libcli11-dev)
 
 # GoogleTest for the test programs: the installed library natively; the 32-bit Windows build
 # compiles Debian's sources with its own toolchain.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   googletest libgtest-dev
-  libtinyobjloader-dev libstb-dev assimp-testmodels
+  libtinyobjloader-dev libstb-dev libcli11-dev assimp-testmodels
   g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xdotool x11-apps imagemagick valgrind locales-all gnuplot-nox
   zip unzip clang-tidy

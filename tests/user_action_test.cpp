@@ -204,8 +204,8 @@ class RandomUser {
   }
 
  private:
-  uint64_t below(uint64_t n) { return random_() % n; }
-  int32_t int32(uint64_t n) { return static_cast<int32_t>(below(n)); }
+  size_t below(size_t n) { return static_cast<size_t>(random_() % n); }
+  int32_t int32(size_t n) { return static_cast<int32_t>(below(n)); }
   // Mostly the grid that the session starts with.
   std::string name() { return kNames[below(2) == 0 ? 0 : below(below(2) == 0 ? std::size(kNames) : 3)]; }
   std::string label() { return kLabels[below(std::size(kLabels))]; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "dialog_answerer.h"
 #include "session.h"
 #include "session_commands.h"
@@ -23,20 +24,6 @@
 #endif
 
 namespace {
-
-void print_usage(std::ostream& out) {
-  out << "usage: tamrel-host PLUGIN\n"
-         "         loads the plug-in, initialises it and prints what the host saw\n"
-         "       tamrel-host PLUGIN SESSION [--trace] [--times] [--picture FILE.png]"
-      << (tamrel_host::kExternalDialogAvailable ? " [--external-dialog]" : "")
-      << "\n"
-         "         runs the session script on the plug-in\n"
-         "       tamrel-host check-wt FILE\n"
-         "         tells what the plug-in would load from a weight table\n"
-         "       tamrel-host validate PLUGIN [--list] [--only PATTERN] [--skip PATTERN] [--seed N] [--repeat N]\n"
-         "                            [--timeout S] [--in-process] [--json FILE] [--out DIR]\n"
-         "         runs the validator's checks on the plug-in, each in a child process\n";
-}
 
 std::string hex(int64_t value) {
   char buffer[24];
@@ -119,6 +106,48 @@ int run_script(const SessionArgs& args) {
   return result;
 }
 
+int run(int argc, char** argv) {
+  CLI::App app(
+      "Loads Tamrel.mp into the stand-in host: shows what the host saw, or runs a session script of user "
+      "actions on it.",
+      "tamrel-host");
+  SessionArgs args;
+  app.add_option("PLUGIN", args.plugin, "the plug-in: Tamrel.mp (a Windows DLL), or the Linux build's")->type_name("");
+  app.add_option("SESSION", args.script, "a session script to run on the plug-in (--help lists its commands)")
+      ->type_name("");
+  app.add_flag("--trace", args.options.trace, "prints every host call, and the result of each action");
+  app.add_flag("--times", args.options.times, "prints how long each line took");
+  app.add_option("--picture", args.options.picture_path, "writes the picture of the edit view at the end")
+      ->option_text("FILE.png");
+  if (tamrel_host::kExternalDialogAvailable)
+    app.add_flag("--external-dialog", args.options.external_dialog,
+                 "leaves the system's open-file dialog to something outside the process");
+
+  CLI::App* check = app.add_subcommand("check-wt", "tells what the plug-in would load from a weight table");
+  std::string table;
+  check->add_option("FILE", table, "the weight table")->required()->type_name("");
+
+  // The validator reads its own options.
+  CLI::App* validate = app.add_subcommand("validate",
+                                          "runs the validator's checks on the plug-in, each in a child process "
+                                          "(tamrel-host validate --help tells its options)");
+  validate->prefix_command()->set_help_flag();
+
+  const auto session_commands = [](std::ostream& out) { tamrel_host::print_commands(out); };
+  if (const std::optional<int> status = tamrel_host::read_command_line(app, argc, argv, session_commands))
+    return *status;
+
+  if (check->parsed()) return check_weight_table(table, std::cout);
+  if (validate->parsed()) return tamrel_validate::validate_command(validate->remaining(), argv[0]);
+  if (args.plugin.empty()) return tamrel_host::command_line_error(app, "which plug-in? PLUGIN is needed");
+  if (args.script.empty()) {
+    if (args.options.trace || args.options.times || !args.options.picture_path.empty() || args.options.external_dialog)
+      return tamrel_host::command_line_error(app, "--trace, --times, --picture and --external-dialog need a SESSION");
+    return show_plugin(args.plugin);
+  }
+  return run_script(args);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,43 +155,11 @@ int main(int argc, char** argv) {
   // The same bytes as the native build: no carriage returns added to the output.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  std::vector<std::string> words(argv + 1, argv + argc);
-  if (words.empty() || words[0] == "--help" || words[0] == "-h") {
-    print_usage(std::cout);
-    if (words.empty()) return 2;
-    std::cout << '\n';
-    tamrel_host::print_commands(std::cout);
-    return 0;
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    // Nothing is thrown on purpose: the sessions report what fails on their lines.
+    std::cerr << "tamrel-host: " << e.what() << "\n";
+    return 1;
   }
-  if (words[0] == "check-wt") {
-    if (words.size() != 2) {
-      print_usage(std::cerr);
-      return 2;
-    }
-    return check_weight_table(words[1], std::cout);
-  }
-  if (words[0] == "validate") {
-    return tamrel_validate::validate_command(std::vector<std::string>(words.begin() + 1, words.end()), argv[0]);
-  }
-  if (words.size() == 1) return show_plugin(words[0]);
-
-  SessionArgs args;
-  args.plugin = words[0];
-  args.script = words[1];
-  for (size_t i = 2; i < words.size(); ++i) {
-    if (words[i] == "--trace") {
-      args.options.trace = true;
-    } else if (words[i] == "--times") {
-      args.options.times = true;
-    } else if (words[i] == "--picture" && i + 1 < words.size()) {
-      args.options.picture_path = words[++i];
-    } else if (words[i] == "--external-dialog" && tamrel_host::kExternalDialogAvailable) {
-      args.options.external_dialog = true;
-    } else {
-      std::cerr << "tamrel-host: unknown option " << words[i] << "\n";
-      print_usage(std::cerr);
-      return 2;
-    }
-  }
-  return run_script(args);
 }
