@@ -5,14 +5,6 @@
 // and leave the plug-in working normally.
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#include <process.h>
-static int process_id() { return _getpid(); }
-#else
-#include <unistd.h>
-static int process_id() { return static_cast<int>(getpid()); }
-#endif
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +18,7 @@ static int process_id() { return static_cast<int>(getpid()); }
 #include "support/linked_plugin.h"
 #include "support/message_boxes.h"
 #include "support/scratch_file.h"
+#include "support/scratch_path.h"
 #include "support/weight_record.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
@@ -55,11 +48,6 @@ namespace {
 
 using tamrel_host::Handle;
 using tamrel_host::Host;
-
-// CTest runs the cases as parallel processes: each process names its files after itself.
-std::string scratch(const std::string& name) {
-  return std::string(TAMREL_ALLOC_SCRATCH) + "/" + std::to_string(process_id()) + "." + name;
-}
 
 const char kTable[] = "Arm\n9\n0.1\n0.2\n0.3\n0.4\n0.5\n0.6\n0.7\n0.8\n0.9\n";
 
@@ -124,8 +112,8 @@ void edit_again(World& w) {
   EXPECT_NE(s->vrtx_value, nullptr);
 }
 
-std::string scene_file() { return scratch("alloc_failure_scene.tms"); }
-std::string table_file() { return scratch("alloc_failure_table.wt"); }
+std::string scene_file() { return scratch_path("alloc_failure_scene.tms"); }
+std::string table_file() { return scratch_path("alloc_failure_table.wt"); }
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {

@@ -30,6 +30,7 @@
 #include "support/linked_plugin.h"
 #include "support/message_boxes.h"
 #include "support/scratch_file.h"
+#include "support/scratch_path.h"
 #include "support/weight_record.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
@@ -42,10 +43,6 @@ using tamrel_host::Host;
 const char kTable[] = "Arm\n9\n0.1\n0.2\n0.3\n0.4\n0.5\n0.6\n0.7\n0.8\n0.9\n";
 const char kDataBlockFailure[] =
     "FAILED! \ntoolID = fxDataCreate( state->e_armature, global_key, TOOL_ID, sizeof(FXtool))\n FAILED!";
-
-std::string scratch(const std::string& name) {
-  return std::string(TAMREL_FAULT_SCRATCH) + "/" + std::to_string(getpid()) + "." + name;
-}
 
 // One session in the stand-in host, with the linked plug-in. What the steps found is kept for
 // the checks that follow them.
@@ -396,9 +393,9 @@ bool make_scene(const std::string& table, const std::string& scene) {
 }  // namespace
 
 int main() {
-  const std::string table = scratch("fault_table.wt");
-  const std::string saved = scratch("fault_scene.tms");
-  const std::string scene = scratch("fault_load.tms");
+  const std::string table = scratch_path("fault_table.wt");
+  const std::string saved = scratch_path("fault_scene.tms");
+  const std::string scene = scratch_path("fault_load.tms");
   if (!write_file(table, kTable) || !make_scene(table, scene)) {
     fprintf(stderr, "cannot prepare the weight table and the scene\n");
     return 1;

@@ -16,15 +16,9 @@
 #include <vector>
 
 #include "fuzz_choices.h"
+#include "support/scratch_path.h"
 #include "weights/decimal_text.h"
 #include "weights/table_lines.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -164,10 +158,7 @@ uint64_t digits_of(Choices& in, int count) {
 // Every text as a line of a table file, with LF or CR LF after it, read back by the reader: each
 // value is the conversion of the whole line.
 void check_table_lines() {
-  const char* dir = std::getenv("TMPDIR");
-  if (dir == nullptr || *dir == '\0') dir = std::getenv("TEMP");
-  const std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tamrel-decimal-" +
-                           std::to_string(static_cast<long>(getpid())) + ".wt";
+  const std::string path = scratch_path("decimal.wt");
   std::string file;
   std::vector<float> expected;
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -1,19 +1,11 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 namespace tamrel_fuzz {
 
 using tamrel_host::Handle;
-
-std::string temp_path(const std::string& name) {
-  const char* dir = getenv("TMPDIR");
-  return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tamrel-fuzz-" +
-         std::to_string(static_cast<long>(getpid())) + "-" + name;
-}
 
 World::World() { require(host.initialise() == 0, "initialise"); }
 

@@ -9,13 +9,11 @@
 
 #include "fuzz_choices.h"
 #include "support/linked_plugin.h"
+#include "support/scratch_path.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 
 namespace tamrel_fuzz {
-
-// A path of this process under the temporary directory.
-std::string temp_path(const std::string& name);
 
 // The stand-in host with the plug-in linked in and initialised.
 struct World : LinkedPlugin {

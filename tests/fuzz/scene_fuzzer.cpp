@@ -126,8 +126,8 @@ void check_record(const tamrel_fuzz::World& w, Handle object, const char* step) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Choices in(data, size);
-  const std::string path = tamrel_fuzz::temp_path("fuzz.scene");
-  const std::string again = tamrel_fuzz::temp_path("fuzz-again.scene");
+  const std::string path = scratch_path("fuzz.scene");
+  const std::string again = scratch_path("fuzz-again.scene");
   size_t points = 0;
   require(write_file(path, scene_from(in, &points)), "cannot write " + path);
 

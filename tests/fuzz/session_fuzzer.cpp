@@ -156,7 +156,7 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Choices in(data, size);
   Session s;
-  s.scene = tamrel_fuzz::temp_path("session.scene");
+  s.scene = scratch_path("session.scene");
   remove(s.scene.c_str());
 
   // One to three small grids; the weight tables fit the first grid, or not.
@@ -171,11 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t n : {points[0], points[0] + 1}) {
     std::string table = "Map\n" + std::to_string(n) + "\n";
     for (size_t k = 0; k < n; ++k) table += std::to_string(static_cast<double>(k % 5) / 4.0) + "\n";
-    const std::string path = tamrel_fuzz::temp_path("session" + std::to_string(s.files.size()) + ".wt");
+    const std::string path = scratch_path("session" + std::to_string(s.files.size()) + ".wt");
     tamrel_fuzz::require(write_file(path, table), "cannot write " + path);
     s.files.push_back(path);
   }
-  s.files.push_back(tamrel_fuzz::temp_path("missing.wt"));
+  s.files.push_back(scratch_path("missing.wt"));
 
   // TAMREL_FUZZ_TRACE=1 prints the steps, for reading a finding.
   static const bool trace = getenv("TAMREL_FUZZ_TRACE") != nullptr;

@@ -157,7 +157,7 @@ void compare(const tamrel_fuzz::World& w, tamrel_host::Handle object, const Mode
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = tamrel_fuzz::temp_path("table.wt");
+  const std::string path = scratch_path("table.wt");
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   tamrel_fuzz::require(write_file(path, bytes), "cannot write " + path);
   const Model m = model(bytes);

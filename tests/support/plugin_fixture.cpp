@@ -3,37 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#if defined(_WIN32)
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "support/scratch_file.h"
 
-namespace {
-
-long process_id() {
-#if defined(_WIN32)
-  return _getpid();
-#else
-  return static_cast<long>(getpid());
-#endif
-}
-
-}  // namespace
-
 std::string plugin_path() { return TAMREL_TEST_PLUGIN; }
-
-std::string scratch_path(const std::string& name) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string stem = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
-  for (char& c : stem) {
-    if (c == '/' || c == '\\') c = '_';
-  }
-  // The process's number keeps apart the same test run at once by other builds on the machine.
-  return ::testing::TempDir() + std::to_string(process_id()) + "." + stem + "." + name;
-}
 
 std::string write_scratch(const std::string& name, const std::string& bytes) {
   const std::string path = scratch_path(name);

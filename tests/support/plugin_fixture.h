@@ -7,10 +7,9 @@
 #include <string>
 
 #include "support/host_checks.h"
+#include "support/scratch_path.h"
 #include "tamrel_host/host.h"
 
-// A scratch file path unique to the running test.
-std::string scratch_path(const std::string& name);
 // Writes `bytes` to the running test's scratch file `name` and gives its path.
 std::string write_scratch(const std::string& name, const std::string& bytes);
 
