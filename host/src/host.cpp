@@ -308,7 +308,7 @@ Handle Host::add_user_handle(const std::string& armature_name, const std::string
   Handle armature = armature_create(armature_name.c_str(), 0);
   Handle handle = handle_create("user_handle", armature, armature, 0);
   const ModuleRecord* action_module = link_->module_of_type(MODULE_TYPE_ACTION);
-  action_create(handle, 2, 1, action_module != nullptr ? action_module->name.c_str() : "", 0);
+  action_create(handle, DRAG_ACTION_A, DRAG_ACTION_B, action_module != nullptr ? action_module->name.c_str() : "", 0);
   if (data_object) {
     void* block = data_create(armature, data_key.c_str(), 0, static_cast<int32_t>(sizeof(Handle)));
     if (block != nullptr) std::memcpy(block, &*data_object, sizeof(Handle));
