@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tamrel/call_arguments.h"
 
 namespace {
 
@@ -17,6 +20,9 @@ bool same(const ActionEntry& x, const ActionEntry& y) {
   return x.handle == y.handle && x.a == y.a && x.b == y.b && x.module == y.module;
 }
 
+// The action edit mode makes on the handle of this id, of the module of this id.
+ActionEntry drag(uint32_t handle, uint16_t module = 1) { return {handle, DRAG_ACTION_A, DRAG_ACTION_B, module}; }
+
 std::string text(const ActionEntry& e) {
   return "{" + std::to_string(e.handle) + ", " + std::to_string(e.a) + ", " + std::to_string(e.b) + ", " +
          std::to_string(e.module) + "}";
@@ -24,26 +30,26 @@ std::string text(const ActionEntry& e) {
 
 TEST(ActionStoreTest, GivesBackEveryActionInOrder) {
   std::vector<ActionEntry> edit_mode;  // two control handles, then a run of point handles
-  for (uint32_t h = 1; h <= 50; ++h) edit_mode.push_back({h, 2, 1, 1});
+  for (uint32_t h = 1; h <= 50; ++h) edit_mode.push_back(drag(h));
   const struct {
     const char* name;
     std::vector<ActionEntry> made;
   } cases[] = {
       {"one_run", edit_mode},
       {"one_action", {{7, 0, 0, 1}}},
-      {"same_handle_again", {{3, 2, 1, 1}, {3, 2, 1, 1}, {4, 2, 1, 1}}},
-      {"handles_skipped", {{1, 2, 1, 1}, {2, 2, 1, 1}, {5, 2, 1, 1}, {6, 2, 1, 1}}},
-      {"handles_downwards", {{9, 2, 1, 1}, {8, 2, 1, 1}, {7, 2, 1, 1}}},
-      {"numbers_change", {{1, 2, 1, 1}, {2, 3, 1, 1}, {3, 3, -1, 1}, {4, 3, -1, 1}}},
-      {"module_changes", {{1, 2, 1, 1}, {2, 2, 1, 2}, {3, 2, 1, 2}, {4, 2, 1, 1}}},
-      {"run_after_a_break", {{1, 2, 1, 1}, {2, 2, 1, 1}, {10, 0, 0, 3}, {3, 2, 1, 1}, {4, 2, 1, 1}}},
+      {"same_handle_again", {drag(3), drag(3), drag(4)}},
+      {"handles_skipped", {drag(1), drag(2), drag(5), drag(6)}},
+      {"handles_downwards", {drag(9), drag(8), drag(7)}},
+      {"numbers_change", {drag(1), {2, 3, 1, 1}, {3, 3, -1, 1}, {4, 3, -1, 1}}},
+      {"module_changes", {drag(1), drag(2, 2), drag(3, 2), drag(4)}},
+      {"run_after_a_break", {drag(1), drag(2), {10, 0, 0, 3}, drag(3), drag(4)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ActionStore store;
     for (const ActionEntry& e : c.made) store.push_back(e);
-    ASSERT_EQ(store.size(), c.made.size());
-    for (size_t i = 0; i < c.made.size(); ++i) {
+    EXPECT_EQ(store.size(), c.made.size());
+    for (size_t i = 0; i < std::min(store.size(), c.made.size()); ++i) {
       EXPECT_TRUE(same(store[i], c.made[i]))
           << "action " << i << ": " << text(store[i]) << ", made " << text(c.made[i]);
     }

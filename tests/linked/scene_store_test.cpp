@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tamrel/call_arguments.h"
 
 namespace {
 
@@ -45,8 +48,9 @@ TEST(SceneStoreTest, FindsTheFirstValueOfEachKey) {
     for (const auto& c : cases) {
       StoredBlock block("TamrelData");
       for (size_t i = 0; i < c.keys.size(); ++i) {
-        ASSERT_TRUE(floats ? block.add_float(c.keys[i], static_cast<float>(i), 268435456)
-                           : block.add_int(c.keys[i], static_cast<int32_t>(i)));
+        EXPECT_TRUE(floats ? block.add_float(c.keys[i], static_cast<float>(i), SAVE_FLOAT_FLAGS)
+                           : block.add_int(c.keys[i], static_cast<int32_t>(i)))
+            << c.name;
         EXPECT_EQ(block.key(i), c.keys[i]) << c.name;
       }
       // In the order written, then at random, with keys that are not there.
@@ -56,10 +60,10 @@ TEST(SceneStoreTest, FindsTheFirstValueOfEachKey) {
       }
       for (const std::string& key : asked) EXPECT_EQ(block.find(key), first_of(c.keys, key)) << c.name << ": " << key;
       // A value written after the look-ups is found too.
-      ASSERT_TRUE(block.add_float("late", 0.5f, 268435456));
+      EXPECT_TRUE(block.add_float("late", 0.5f, SAVE_FLOAT_FLAGS)) << c.name;
       EXPECT_EQ(block.find("late"), c.keys.size()) << c.name;
       EXPECT_EQ(block.float_value(c.keys.size()), 0.5f) << c.name;
-      EXPECT_EQ(block.flags(c.keys.size()), 268435456) << c.name;
+      EXPECT_EQ(block.flags(c.keys.size()), SAVE_FLOAT_FLAGS) << c.name;
       if (floats) {
         for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(block.float_value(i), static_cast<float>(i)) << c.name;
       }
@@ -91,21 +95,21 @@ TEST(SceneStoreTest, TheQuickWaysKeepAndFindAsTheFullOnes) {
     for (size_t i = 0; i < c.keys.size(); ++i) {
       const float value = static_cast<float>(i) + 0.25f;
       const int32_t flags = i < c.flags.size() ? c.flags[i] : 0;
-      ASSERT_TRUE(full.add_float(c.keys[i], value, flags));
+      EXPECT_TRUE(full.add_float(c.keys[i], value, flags)) << c.name;
       if (quick.add_to_last_run(c.keys[i], value, flags)) {
         ++quick_ones;
       } else {
-        ASSERT_TRUE(quick.add_float(c.keys[i], value, flags));
+        EXPECT_TRUE(quick.add_float(c.keys[i], value, flags)) << c.name;
       }
     }
     EXPECT_GT(quick_ones, 0u) << c.name;
     // A run whose prefix ends in a digit ("v1" and 5: the key v15) goes on only as add_float
     // reads a key: v16 is "v" and 16.
-    for (StoredBlock* block : {&full, &quick}) ASSERT_TRUE(block->add_numbered_float("v1", 5, 0.5f, 0));
+    for (StoredBlock* block : {&full, &quick}) EXPECT_TRUE(block->add_numbered_float("v1", 5, 0.5f, 0)) << c.name;
     EXPECT_FALSE(quick.add_to_last_run("v16", 1.5f, 0)) << c.name;
-    for (StoredBlock* block : {&full, &quick}) ASSERT_TRUE(block->add_float("v16", 1.5f, 0));
-    ASSERT_EQ(quick.size(), full.size()) << c.name;
-    for (size_t i = 0; i < full.size(); ++i) {
+    for (StoredBlock* block : {&full, &quick}) EXPECT_TRUE(block->add_float("v16", 1.5f, 0)) << c.name;
+    EXPECT_EQ(quick.size(), full.size()) << c.name;
+    for (size_t i = 0; i < std::min(quick.size(), full.size()); ++i) {
       EXPECT_EQ(quick.key(i), full.key(i)) << c.name << " " << i;
       EXPECT_EQ(quick.float_value(i), full.float_value(i)) << c.name << " " << i;
       EXPECT_EQ(quick.flags(i), full.flags(i)) << c.name << " " << i;
