@@ -335,7 +335,7 @@ TEST_F(PanelTest, LoadFromLwoOnlyRequestsAnUpdate) {
   const WeightState before = *state;
   EXPECT_EQ(host.press("Load from LWO", true), 0);
   EXPECT_EQ(functions(event_calls()), (std::vector<std::string>{"fxObjectGetTypeData", "fxInterfaceUpdate"}));
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_INTERFACE});
   EXPECT_EQ(std::memcmp(&before, state, sizeof before), 0);
   EXPECT_FALSE(host.control("Load from LWO")->enabled);  // and greyed again at the refresh
 }
@@ -358,7 +358,8 @@ TEST_F(PanelTest, RefreshWeightByKind) {
     std::vector<std::string> want = {"fxObjectGetTypeData"};
     if (c.update) want.push_back("fxInterfaceUpdate");
     EXPECT_EQ(functions(event_calls()), want) << c.filetype;
-    EXPECT_EQ(refreshes(host.calls()), c.update ? std::vector<int32_t>{38} : std::vector<int32_t>{}) << c.filetype;
+    EXPECT_EQ(refreshes(host.calls()), c.update ? std::vector<int32_t>{REFRESH_INTERFACE} : std::vector<int32_t>{})
+        << c.filetype;
     EXPECT_EQ(std::memcmp(&before, state, sizeof before), 0) << c.filetype;
     EXPECT_TRUE(host.messages().empty());
   }
@@ -373,7 +374,7 @@ TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
   EXPECT_EQ(state->pcount, 3u);
   EXPECT_FLOAT_EQ(state->w_table[1], 0.5f);
   EXPECT_EQ(state->filetype, FILETYPE_ASCII);
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_INTERFACE});
   EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 3 FILE: ASCII");
 
   // A file that is gone leaves the weights as they were.
@@ -384,7 +385,7 @@ TEST_F(PanelTest, RefreshWeightReadsTheFileAgain) {
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
   EXPECT_EQ(state->w_table, table);
   EXPECT_EQ(state->pcount, 3u);
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_INTERFACE});
   EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 3 FILE: NONE");
 }
 
@@ -420,7 +421,7 @@ TEST_F(PanelTest, ChoosingAnotherObjectEndsEditModeAndKeepsTheTable) {
   own.resize(std::min<size_t>(own.size(), 5));
   EXPECT_EQ(own, (std::vector<std::string>{"fxObjectGetTypeData", "fxConGetObj", "fxArmatureDelete",
                                            "fxInterfaceUpdate", "fxInterfaceUpdate"}));
-  EXPECT_EQ(refreshes(host.calls()), (std::vector<int32_t>{38, 38}));
+  EXPECT_EQ(refreshes(host.calls()), (std::vector<int32_t>{REFRESH_INTERFACE, REFRESH_INTERFACE}));
   EXPECT_TRUE(host.control("Edit weightmap")->enabled);
 }
 
@@ -429,7 +430,8 @@ TEST_F(PanelTest, EditToggleStartsAndEndsEditMode) {
   EXPECT_EQ(host.set_toggle("Edit weightmap", true), 0);
   EXPECT_EQ(state->editing, 1);
   EXPECT_NE(state->e_armature, nullptr);
-  EXPECT_EQ(refreshes(host.calls()), (std::vector<int32_t>{38, 38}));  // edit_begin's, then the toggle's
+  EXPECT_EQ(refreshes(host.calls()),
+            (std::vector<int32_t>{REFRESH_INTERFACE, REFRESH_INTERFACE}));  // edit_begin's, then the toggle's
   for (const char* label : {"Load from ASCII", "Load from LWO", "Refresh weight", "Obj", "Create weightmap"}) {
     EXPECT_FALSE(host.control(label)->enabled) << label;
   }
@@ -441,7 +443,8 @@ TEST_F(PanelTest, EditToggleStartsAndEndsEditMode) {
   EXPECT_EQ(state->editing, 0);
   EXPECT_EQ(state->e_armature, nullptr);
   EXPECT_TRUE(host.armatures().empty());
-  EXPECT_EQ(refreshes(host.calls()), (std::vector<int32_t>{38, 38}));  // edit_end's, then the toggle's
+  EXPECT_EQ(refreshes(host.calls()),
+            (std::vector<int32_t>{REFRESH_INTERFACE, REFRESH_INTERFACE}));  // edit_end's, then the toggle's
   EXPECT_TRUE(host.control("Obj")->enabled);
 }
 
@@ -508,7 +511,7 @@ TEST_F(PanelTest, CreatedMapIsEmptyAndNamedAfterTheObject) {
   EXPECT_STREQ(state->filename, "");
   EXPECT_EQ(state->filetype, FILETYPE_CREATED);
   EXPECT_EQ(state->editing, 0);
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_INTERFACE});
   const std::vector<HostCall> own = event_calls();
   ASSERT_FALSE(own.empty());
   EXPECT_EQ(own.back().text(), "fxInterfaceUpdate(38, 0)");
@@ -537,7 +540,7 @@ TEST_F(PanelTest, CreateOnAMeshWithoutPointsMakesNoTable) {
   EXPECT_EQ(state->w_table, nullptr);
   EXPECT_STREQ(state->weight_name, "kept");
   EXPECT_EQ(state->filetype, FILETYPE_NONE);
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_INTERFACE});
 }
 
 // Greyed while a table exists; a host that operates it anyway finds the table kept, even with

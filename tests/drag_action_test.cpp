@@ -68,7 +68,7 @@ TEST_P(BrushDragTest, ChangesTheBrushAndNamesTheHandle) {
   EXPECT_EQ(name_of(dragged), c.handle_name);
   // The brush is recomputed around point 0 (nothing picked yet), the drag refresh requested.
   EXPECT_EQ(state->vrtx_value[0], 1.0);
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{63});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_DRAG});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, BrushDragTest,
@@ -125,7 +125,7 @@ TEST_P(PaintTest, MovesEachWeightByItsInfluence) {
   EXPECT_EQ(host.drag(state->e_handle[state->pcount - 1], GetParam().x, 0), 0);
   const std::vector<float> got = weights();
   for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(got[i], GetParam().after[i]) << "point " << i;
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{63});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_DRAG});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,7 +146,7 @@ TEST_F(DragTest, PickCentresTheBrushAndRefreshesTheInterface) {
   EXPECT_EQ(host.pick(state->e_handle[3]), 0);
   EXPECT_EQ(state->active_handle, state->e_handle[3]);
   EXPECT_EQ(influences(), (std::vector<double>{0, 0, 0, 1, 0}));
-  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{38});
+  EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_INTERFACE});
 }
 
 TEST_F(DragTest, PickReachesTheActionOfAHandleMadeLate) {

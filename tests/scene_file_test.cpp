@@ -12,6 +12,7 @@
 #include "support/mesh_lists.h"
 #include "support/plugin_fixture.h"
 #include "support/weight_record.h"
+#include "tamrel/call_arguments.h"
 
 namespace {
 
@@ -29,38 +30,43 @@ std::string file_text(const std::string& path) {
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The flag word every weight is saved with, as the scene file writes it.
+const std::string kFlags = std::to_string(SAVE_FLOAT_FLAGS);
+
 // A scene as the host writes it: a mesh of odd coordinates, one polygon without points, an
 // object with the effect whose weights and texts are at the edges of what the file carries.
-const char kScene[] =
-    "tamrel-host scene 2\n"
-    "object \"Odd \\\"mesh\\\"\\t\\xC3\\xA9\"\n"
-    "points 6\n"
-    "0 -0 0.1\n"
-    "1e-310 1.7976931348623157e+308 -2.5\n"
-    "123456789.123 1e+20 0.30000000000000004\n"
-    "nan inf -inf\n"
-    "5e-324 -1e-05 1234567890123456.8\n"
-    "0.01 0.07 1e-07\n"
-    "polygons 3\n"
-    "0 1 2 3\n"
-    "\n"
-    "5 4 3\n"
-    "object \"Grid\" effect\n"
-    "points 3\n"
-    "0 0 0\n"
-    "1 0 0\n"
-    "2 0 0\n"
-    "polygons 0\n"
-    "block \"TamrelData\" 7\n"
-    "string \"weight_name\" \"Arm\\r\\n\"\n"
-    "int \"pcount\" 3\n"
-    "string \"filename\" \"C:\\\\tables\\\\arm.wt\"\n"
-    "int \"filetype\" -2147483648\n"
-    "floats \"v\" 1 3 268435456\n"
-    "-0\n"
-    "1e-45\n"
-    "3.4028235e+38\n"
-    "end\n";
+const std::string kScene = std::string() +
+                           "tamrel-host scene 2\n"
+                           "object \"Odd \\\"mesh\\\"\\t\\xC3\\xA9\"\n"
+                           "points 6\n"
+                           "0 -0 0.1\n"
+                           "1e-310 1.7976931348623157e+308 -2.5\n"
+                           "123456789.123 1e+20 0.30000000000000004\n"
+                           "nan inf -inf\n"
+                           "5e-324 -1e-05 1234567890123456.8\n"
+                           "0.01 0.07 1e-07\n"
+                           "polygons 3\n"
+                           "0 1 2 3\n"
+                           "\n"
+                           "5 4 3\n"
+                           "object \"Grid\" effect\n"
+                           "points 3\n"
+                           "0 0 0\n"
+                           "1 0 0\n"
+                           "2 0 0\n"
+                           "polygons 0\n"
+                           "block \"TamrelData\" 7\n"
+                           "string \"weight_name\" \"Arm\\r\\n\"\n"
+                           "int \"pcount\" 3\n"
+                           "string \"filename\" \"C:\\\\tables\\\\arm.wt\"\n"
+                           "int \"filetype\" -2147483648\n"
+                           "floats \"v\" 1 3 " +
+                           kFlags +
+                           "\n"
+                           "-0\n"
+                           "1e-45\n"
+                           "3.4028235e+38\n"
+                           "end\n";
 
 class SceneFileTest : public PluginTest {};
 
@@ -118,11 +124,13 @@ TEST_F(SceneFileTest, ASavedSceneReadsBackAsTheSameText) {
 TEST_F(SceneFileTest, ReaderRefusesWhatIsNotExactlyAScene) {
   const std::string good =
       "tamrel-host scene 2\nobject \"Grid\" effect\npoints 2\n0 0 0\n1 0 0\npolygons 1\n0 1\n"
-      "block \"TamrelData\" 2\nint \"pcount\" 2\nfloat \"v1\" 0.5 268435456\nend\n";
+      "block \"TamrelData\" 2\nint \"pcount\" 2\nfloat \"v1\" 0.5 " +
+      kFlags + "\nend\n";
+  const std::string run_head = "floats \"v\" 1 ";
   const struct {
     const char* name;
-    const char* from;  // the text replaced
-    const char* to;
+    std::string from;  // the text replaced
+    std::string to;
     const char* error;  // a fragment of the reason
   } cases[] = {
       {"huge_count", "points 2", "points 1e300", "line 3: a line points COUNT was expected"},
@@ -130,17 +138,17 @@ TEST_F(SceneFileTest, ReaderRefusesWhatIsNotExactlyAScene) {
       {"negative_count", "polygons 1", "polygons -1", "line 6: a line polygons COUNT was expected"},
       {"int_beyond_32_bits", "int \"pcount\" 2", "int \"pcount\" 4294967299", "line 9: an int value is"},
       {"int_with_a_fraction", "int \"pcount\" 2", "int \"pcount\" 3.7", "line 9: an int value is"},
-      {"float_not_a_number", "0.5 268435456", "bogus 268435456", "line 10: a float value is"},
-      {"float_beyond_its_range", "0.5 268435456", "1e39 268435456", "line 10: a float value is"},
+      {"float_not_a_number", "\"v1\" 0.5", "\"v1\" bogus", "line 10: a float value is"},
+      {"float_beyond_its_range", "\"v1\" 0.5", "\"v1\" 1e39", "line 10: a float value is"},
       {"coordinate_beyond_a_double", "1 0 0", "1 1e400 0", "line 5: a point is three decimal numbers"},
       {"point_of_two_numbers", "1 0 0", "1 0", "line 5: a point is three decimal numbers"},
       {"missing_point", "0 1\n", "0 2\n", "line 7: a polygon of \"Grid\" uses a missing point"},
       {"unknown_escape", "\"Grid\"", "\"Gr\\qid\"", "line 2: an object line was expected"},
       {"open_quote", "\"Grid\" effect", "\"Grid effect", "line 2: an object line was expected"},
       {"unknown_value_type", "int \"pcount\" 2", "double \"pcount\" 2", "line 9: a value line starts with"},
-      {"run_beyond_the_block", "float \"v1\" 0.5 268435456", "floats \"v\" 1 2 268435456\n0.5\n0.5",
+      {"run_beyond_the_block", "float \"v1\" 0.5 " + kFlags, run_head + "2 " + kFlags + "\n0.5\n0.5",
        "line 10: a run of 2 floats is more than the block or the file holds"},
-      {"run_value_of_two_numbers", "float \"v1\" 0.5 268435456", "floats \"v\" 1 1 268435456\n0.5 1",
+      {"run_value_of_two_numbers", "float \"v1\" 0.5 " + kFlags, run_head + "1 " + kFlags + "\n0.5 1",
        "line 11: a value of a run of floats is one NUMBER"},
       {"cut_short", "end\n", "", "line 10: the file ends early"},
       {"after_the_end", "end\n", "end\nobject \"Box\"\n", "line 12: something follows the end line"},
@@ -150,8 +158,9 @@ TEST_F(SceneFileTest, ReaderRefusesWhatIsNotExactlyAScene) {
   for (const auto& c : cases) {
     std::string text = good;
     const size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.name;
-    text.replace(at, std::strlen(c.from), c.to);
+    EXPECT_NE(at, std::string::npos) << c.name;
+    if (at == std::string::npos) continue;
+    text.replace(at, c.from.size(), c.to);
     const std::string path = write_scratch(std::string(c.name) + ".scene", text);
     std::string error;
     EXPECT_FALSE(host.load_scene(path, &error)) << c.name;

@@ -11,6 +11,7 @@
 #include "support/plugin_fixture.h"
 #include "support/scratch_file.h"
 #include "support/weight_record.h"
+#include "tamrel/call_arguments.h"
 #include "tamrel_host/host.h"
 #include "weights/weight_state.h"
 
@@ -23,7 +24,7 @@ using tamrel_host::SceneValue;
 
 namespace {
 
-constexpr int32_t kFloatFlags = 268435456;
+constexpr int32_t kFloatFlags = SAVE_FLOAT_FLAGS;
 
 Mesh points_mesh(size_t n) {
   Mesh mesh;

@@ -390,7 +390,7 @@ TEST_F(ReaderTest, TablesAreReadLineByLine) {
     EXPECT_EQ(refresh_from(c.content), 0);
     expect_table(state(), host.messages(), c);
     EXPECT_EQ(state()->filetype, FILETYPE_ASCII);
-    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{38});
+    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{REFRESH_INTERFACE});
   }
 }
 
@@ -570,7 +570,7 @@ TEST_F(ReaderTest, RefreshOfWhatIsNoReadableFileKeepsTheTable) {
     EXPECT_EQ(state()->filetype, FILETYPE_NONE);
     EXPECT_EQ(std::string(state()->filename), c.path);
     // The panel shows the kind the map has now.
-    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{38});
+    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{REFRESH_INTERFACE});
     EXPECT_EQ(host.summary_line(), "WEIGHT: Arm\n POINTS: 2 FILE: NONE");
   }
 }
@@ -631,7 +631,7 @@ TEST_F(DialogTest, DialogIsFilledForWeightTablesWhateverTheSourceWas) {
     EXPECT_EQ(weights(), (std::vector<float>{0.1f, 0.5f, 1.0f}));
     ASSERT_EQ(host.messages().size(), 1u);
     expect_report(host.messages()[0], "3 values loaded succesfully.");
-    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{38});
+    EXPECT_EQ(new_refreshes(), std::vector<int32_t>{REFRESH_INTERFACE});
   }
 }
 
@@ -659,7 +659,7 @@ TEST_F(DialogTest, EachOutcomeOfTheDialog) {
        FILETYPE_ASCII,
        {0.1f, 0.5f, 1.0f},
        "Leg\n",
-       {38}},
+       {REFRESH_INTERFACE}},
       {"the dialog is cancelled",
        Answer::Cancelled,
        1,
@@ -677,7 +677,7 @@ TEST_F(DialogTest, EachOutcomeOfTheDialog) {
        FILETYPE_NONE,
        {0.25f, 0.75f},
        "Arm\n",
-       {38}},
+       {REFRESH_INTERFACE}},
   };
   for (const Outcome& o : outcomes) {
     SCOPED_TRACE(o.what);

@@ -52,7 +52,8 @@ std::string value(Choices& in, const std::string& key, const char* type) {
     v = std::to_string(key == "pcount" ? count_of(in) : static_cast<int32_t>(in.i32()));
   } else {
     char buffer[32];
-    snprintf(buffer, sizeof buffer, "%.9g 268435456", static_cast<double>(static_cast<int8_t>(in.byte())) / 50.0);
+    snprintf(buffer, sizeof buffer, "%.9g %d", static_cast<double>(static_cast<int8_t>(in.byte())) / 50.0,
+             static_cast<int>(SAVE_FLOAT_FLAGS));
     v = buffer;
   }
   return use + " " + quoted(key) + " " + v + "\n";
@@ -84,7 +85,8 @@ std::string scene_from(Choices& in, size_t* points) {
         snprintf(buffer, sizeof buffer, "%.9g\n", static_cast<double>(static_cast<int8_t>(in.byte())) / 50.0);
         lines += buffer;
       }
-      values.push_back("floats \"v\" " + std::to_string(first) + " " + std::to_string(run) + " 268435456\n" + lines);
+      values.push_back("floats \"v\" " + std::to_string(first) + " " + std::to_string(run) + " " +
+                       std::to_string(SAVE_FLOAT_FLAGS) + "\n" + lines);
       scene += "block " + quoted(name) + " " + std::to_string(values.size() - 1 + run) + "\n";
       for (const std::string& line : values) scene += line;
       continue;
