@@ -13,9 +13,10 @@
 # How to add a gate (see the sections below):
 #
 #   rounds GROUP [--before COMMAND] "TAG program args..." "TAG program args..." ...
-#       runs each program (or shell function) once a round, in a fresh process, the order turned
-#       a step each round; every "NAME VALUE" line a program prints is kept as that round's
-#       sample GROUP.TAG.NAME. --before runs COMMAND (not timed) before each program.
+#       runs each program (or shell function) once a round, in a fresh process, every other round
+#       in the reverse order (give the two sides of a gate next to each other); every "NAME VALUE"
+#       line a program prints is kept as that round's sample GROUP.TAG.NAME. --before runs
+#       COMMAND (not timed) before each program.
 #   gate NAME POINTS MEASURED REFERENCE LIMIT
 #       the median over the rounds of MEASURED / REFERENCE, at most LIMIT ("-": a row reported,
 #       not gated). MEASURED and REFERENCE are samples of one group, GROUP.TAG.NAME, each term
@@ -70,7 +71,8 @@ rounds() {
   local sides=("$@") words tag name value output
   for ((r = 0; r < pairs; r++)); do
     for ((i = 0; i < ${#sides[@]}; i++)); do
-      side=${sides[(i + r) % ${#sides[@]}]}
+      # Every other round in the reverse order: neighbours stay neighbours, first one, then the other.
+      if ((r % 2 == 0)); then side=${sides[i]}; else side=${sides[${#sides[@]} - 1 - i]}; fi
       read -ra words <<<"$side"
       tag=${words[0]}
       if [ -n "$before" ] && ! $before; then
@@ -269,8 +271,9 @@ bench_reader() {
   for values in 100000 1000000 10000000; do
     file=$scratch/table-$values.wt
     "$bin/tamrel_reader_bench" table "$values" "$file"
-    rounds "reader-$values" --before "cold_table $file" "reader $bin/tamrel_reader_bench reader $file" \
-      "memchr $bin/tamrel_reader_bench memchr $file" \
+    # The reader between its two references, next to each.
+    rounds "reader-$values" --before "cold_table $file" "memchr $bin/tamrel_reader_bench memchr $file" \
+      "reader $bin/tamrel_reader_bench reader $file" \
       "fread_from_chars $bin/tamrel_reader_bench fread_from_chars $file"
     gate "reader / memchr line pass (cold file)" "$values" "reader-$values.reader.reader" \
       "reader-$values.memchr.memchr" 1.35
