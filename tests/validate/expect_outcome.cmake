@@ -1,9 +1,16 @@
 # Runs the validator on a broken plug-in and expects the check named CHECK to end with OUTCOME,
-# the validator to exit with 0 when that is passed and with 1 otherwise, and its output to match
-# the regular expression EXPECT when one is given.
+# the validator to exit with 0 when that is passed and with 1 otherwise, its output to match the
+# regular expression EXPECT and the report's "plugin" to match PLUGIN_IN_REPORT when given.
+# With COPY_FROM and COPY_TO, the plug-in is first copied there.
 #   cmake -DCOMMAND=... -DJSON=path -DJSON_ARG=path-as-the-validator-takes-it -DCHECK=name
-#     -DOUTCOME=passed|failed|crashed [-DEXPECT=re] -P expect_outcome.cmake
+#     -DOUTCOME=passed|failed|crashed [-DEXPECT=re] [-DPLUGIN_IN_REPORT=re] [-DCOPY_FROM=file -DCOPY_TO=file]
+#     -P expect_outcome.cmake
 file(REMOVE ${JSON})
+if(COPY_FROM)
+  get_filename_component(folder ${COPY_TO} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY_FILE ${COPY_FROM} ${COPY_TO})
+endif()
 execute_process(COMMAND ${COMMAND} --json ${JSON_ARG} TIMEOUT 300 OUTPUT_VARIABLE output ERROR_VARIABLE output
   RESULT_VARIABLE status)
 message("${output}")
@@ -18,6 +25,12 @@ if(EXPECT AND NOT output MATCHES "${EXPECT}")
   message(FATAL_ERROR "the output lacks: ${EXPECT}")
 endif()
 file(READ ${JSON} report)
+if(PLUGIN_IN_REPORT)
+  string(JSON plugin GET "${report}" plugin)
+  if(NOT plugin MATCHES "${PLUGIN_IN_REPORT}")
+    message(FATAL_ERROR "the report names the plug-in \"${plugin}\", which does not match ${PLUGIN_IN_REPORT}")
+  endif()
+endif()
 string(JSON checks GET "${report}" checks)
 string(JSON count LENGTH "${checks}")
 set(found "")

@@ -1,14 +1,37 @@
 #include "report.h"
 
+#include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 
 #include "tamrel_host/whole_file.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tamrel_validate {
 
 namespace {
+
+// A text of the report as UTF-8: on Windows, paths and the plug-in's texts are in the system's
+// code page.
+std::string system_text(const std::string& text) {
+#ifdef _WIN32
+  const int wide_size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), wide_size);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+#else
+  return text;
+#endif
+}
+
+double hundredths(double seconds) { return std::round(seconds * 100) / 100; }
 
 std::string seconds_text(double seconds) {
   char text[32];
@@ -30,26 +53,6 @@ void indented(std::ostream& out, const std::string& text, const char* indent) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-}
-
-std::string json_text(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (u < 0x20 || u >= 0x80) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", u);
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 struct Counts {
@@ -116,30 +119,38 @@ std::string summary_line(const std::vector<CheckResult>& results) {
          std::to_string(c.skipped) + " skipped";
 }
 
-bool write_json(const std::string& path, const Settings& settings, const std::vector<CheckResult>& results) {
-  std::ostringstream out;
+bool write_json(const std::string& path, const Settings& settings, const std::vector<CheckResult>& results,
+                std::string* error) {
+  using json = nlohmann::ordered_json;  // the keys in the order written
   const Counts c = count(results);
-  out << "{\n  \"plugin\": " << json_text(settings.plugin) << ",\n  \"seed\": " << settings.seed
-      << ",\n  \"repeat\": " << settings.repeat << ",\n  \"passed\": " << c.passed << ",\n  \"failed\": " << c.failed
-      << ",\n  \"skipped\": " << c.skipped << ",\n  \"checks\": [";
-  for (size_t i = 0; i < results.size(); ++i) {
-    const CheckResult& r = results[i];
-    out << (i ? "," : "") << "\n    {\"name\": " << json_text(r.check->name)
-        << ", \"description\": " << json_text(r.check->description) << ", \"result\": \"" << outcome_name(r.outcome)
-        << "\", \"seconds\": " << seconds_text(r.seconds) << ", \"details\": " << json_text(r.details)
-        << ", \"cases\": [";
-    for (size_t k = 0; k < r.cases.size(); ++k) {
-      const CaseResult& cr = r.cases[k];
-      out << (k ? "," : "") << "\n      {\"name\": " << json_text(cr.name) << ", \"result\": \""
-          << outcome_name(cr.outcome) << "\", \"seconds\": " << seconds_text(cr.seconds)
-          << ", \"details\": " << json_text(cr.details);
-      if (!cr.replay.empty()) out << ", \"replay\": " << json_text(cr.replay);
-      out << "}";
+  json checks = json::array();
+  for (const CheckResult& r : results) {
+    json cases = json::array();
+    for (const CaseResult& cr : r.cases) {
+      json one = {{"name", system_text(cr.name)},
+                  {"result", outcome_name(cr.outcome)},
+                  {"seconds", hundredths(cr.seconds)},
+                  {"details", system_text(cr.details)}};
+      if (!cr.replay.empty()) one["replay"] = system_text(cr.replay);
+      cases.push_back(std::move(one));
     }
-    out << "]}";
+    checks.push_back({{"name", system_text(r.check->name)},
+                      {"description", system_text(r.check->description)},
+                      {"result", outcome_name(r.outcome)},
+                      {"seconds", hundredths(r.seconds)},
+                      {"details", system_text(r.details)},
+                      {"cases", std::move(cases)}});
   }
-  out << "\n  ]\n}\n";
-  return tamrel_host::write_whole_file(path, out.str(), nullptr);
+  const json report = {{"plugin", system_text(settings.plugin)},
+                       {"seed", settings.seed},
+                       {"repeat", settings.repeat},
+                       {"passed", c.passed},
+                       {"failed", c.failed},
+                       {"skipped", c.skipped},
+                       {"checks", std::move(checks)}};
+  // Bytes that are not UTF-8 (a plug-in's own texts may hold any) become U+FFFD.
+  const std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return tamrel_host::write_whole_file(path, text, error);
 }
 
 }  // namespace tamrel_validate

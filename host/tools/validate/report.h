@@ -34,7 +34,9 @@ Outcome combined(const std::vector<CaseResult>& cases);
 void print_check(std::ostream& out, const CheckResult& result);
 // "validate: N passed, N failed, N skipped" (crashed counts as failed).
 std::string summary_line(const std::vector<CheckResult>& results);
-bool write_json(const std::string& path, const Settings& settings, const std::vector<CheckResult>& results);
+// The report as JSON in UTF-8, replaced whole; false with the reason when it cannot be written.
+bool write_json(const std::string& path, const Settings& settings, const std::vector<CheckResult>& results,
+                std::string* error);
 
 }  // namespace tamrel_validate
 

@@ -536,8 +536,9 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
                 static_cast<unsigned long long>(s.seed));
   std::cout << took << summary_line(results) << "\n";
   std::cout.flush();
-  if (!o.json.empty() && !write_json(o.json, s, results)) {
-    std::cerr << "tamrel-host validate: cannot write " << o.json << "\n";
+  std::string json_error;
+  if (!o.json.empty() && !write_json(o.json, s, results, &json_error)) {
+    std::cerr << "tamrel-host validate: cannot write " << o.json << ": " << json_error << "\n";
     return 1;
   }
   bool failed = false;
