@@ -4,6 +4,7 @@
 
 #include "case_progress.h"
 #include "check.h"
+#include "system_path.h"
 
 namespace tamrel_validate {
 
@@ -86,7 +87,7 @@ void CaseRun::expect_no_failures(const tamrel_host::Host& host, const std::strin
 std::string CaseRun::scratch(const std::string& file) const {
   std::error_code ignored;
   std::filesystem::create_directories(settings.out_dir, ignored);
-  return (std::filesystem::path(settings.out_dir) / file).string();
+  return system_path(std::filesystem::path(settings.out_dir) / file);
 }
 
 const std::vector<Check>& checks() {

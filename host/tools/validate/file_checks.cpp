@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "library_file.h"
+#include "system_path.h"
 #include "tamrel_host/file_version.h"
 
 namespace tamrel_validate {
@@ -115,7 +116,7 @@ std::optional<std::string> baseline_beside(const std::string& plugin, LibraryFil
           : std::vector<std::filesystem::path>{dir / "tamrel_baseline.so"};
   for (const auto& candidate : candidates) {
     std::error_code ignored;
-    if (std::filesystem::is_regular_file(candidate, ignored)) return candidate.string();
+    if (std::filesystem::is_regular_file(candidate, ignored)) return system_path(candidate);
   }
   return std::nullopt;
 }

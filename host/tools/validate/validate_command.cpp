@@ -10,6 +10,8 @@
 #include <random>
 #include <sstream>
 
+#include "system_path.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -175,7 +177,7 @@ std::string own_program(const std::string& self) {
   if (self.find('/') == std::string::npos) return self;
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(self, ignored);
-  return absolute.empty() ? self : absolute.string();
+  return absolute.empty() ? self : system_path(absolute);
 }
 
 std::vector<std::string> child_argv(const Settings& s, const std::vector<std::string>& extra) {
@@ -273,7 +275,7 @@ class Validator {
 
  private:
   std::string work_file(const std::string& name) const {
-    return (std::filesystem::path(s_.out_dir) / ".work" / name).string();
+    return system_path(std::filesystem::path(s_.out_dir) / ".work" / name);
   }
 
   std::vector<CaseResult> in_process(const Check& check, const std::vector<std::string>& names) {
@@ -425,7 +427,7 @@ std::string absolute_path(const std::string& path) {
   if (path.empty()) return path;
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return absolute.empty() ? path : absolute.lexically_normal().string();
+  return absolute.empty() ? path : system_path(absolute.lexically_normal());
 }
 
 uint64_t fresh_seed() {
@@ -441,7 +443,7 @@ std::string default_out_dir() {
 #else
   const unsigned long id = static_cast<unsigned long>(getpid());
 #endif
-  return (base / ("tamrel-validate-" + std::to_string(id))).string();
+  return system_path(base / ("tamrel-validate-" + std::to_string(id)));
 }
 
 // Whether this program can load the file: its own kind of library.
@@ -478,7 +480,7 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   Settings& s = o.settings;
   s.self = own_program(self);
   std::error_code no_folder;
-  s.start_dir = std::filesystem::current_path(no_folder).string();
+  s.start_dir = system_path(std::filesystem::current_path(no_folder));
   s.plugin = absolute_path(s.plugin);
   s.out_dir = absolute_path(s.out_dir);
   o.json = absolute_path(o.json);
