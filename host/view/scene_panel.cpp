@@ -62,12 +62,11 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
 
   using FileAction = bool (UserActions::*)(const std::string&, std::string*);
   // A button that runs a file action on a field's path after the frame, and tells how it went.
-  const auto file_button = [&](const char* label, const std::string& path, FileAction action, const char* done,
-                               const char* failed) {
+  const auto file_button = [&](const char* label, const std::string& path, FileAction action, const char* done) {
     if (ImGui::Button(label)) {
-      defer([this, &actions, path, action, done, failed] {
+      defer([this, &actions, path, action, done] {
         std::string error;
-        status_ = (actions.*action)(from_start(path), &error) ? done + path : failed + path + ": " + error;
+        status_ = (actions.*action)(from_start(path), &error) ? done + path : error;
       });
     }
     layout.item(label);
@@ -75,13 +74,13 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
   path_field("##obj", &obj_path_);
   layout.item("obj-path");
   ImGui::SameLine();
-  file_button("Add OBJ", obj_path_, &UserActions::add_obj_object, "added ", "cannot read ");
+  file_button("Add OBJ", obj_path_, &UserActions::add_obj_object, "added ");
   path_field("##scene", &scene_path_);
   layout.item("scene-path");
   ImGui::SameLine();
-  file_button("Save", scene_path_, &UserActions::save, "saved ", "cannot save ");
+  file_button("Save", scene_path_, &UserActions::save, "saved ");
   ImGui::SameLine();
-  file_button("Load", scene_path_, &UserActions::load, "loaded ", "cannot load ");
+  file_button("Load", scene_path_, &UserActions::load, "loaded ");
   if (!status_.empty()) ImGui::TextWrapped("%s", status_.c_str());
 }
 

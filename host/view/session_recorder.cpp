@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tamrel_host/text.h"
-
 namespace tamrel_view {
 
 SessionRecorder::~SessionRecorder() {
@@ -37,24 +35,13 @@ void SessionRecorder::line(const std::string& text) {
   std::fflush(file_);
 }
 
-std::string SessionRecorder::word(const std::string& text) {
-  bool plain = !text.empty();
-  for (const char c : text) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    std::strchr("_-+./:", c) != nullptr;
-    if (!ok) plain = false;
-  }
-  return plain ? text : label(text);
-}
-
-std::string SessionRecorder::label(const std::string& text) { return "\"" + tamrel_host::escaped(text) + "\""; }
-
 std::string SessionRecorder::path(const std::string& file) const {
   std::error_code ec;
   const std::string absolute = std::filesystem::absolute(file, ec).lexically_normal().generic_string();
-  if (!ec && !folder_.empty() && absolute.compare(0, folder_.size(), folder_) == 0 && absolute.size() > folder_.size())
-    return word(absolute.substr(folder_.size()));
-  return word(file);
+  if (ec) return file;
+  if (!folder_.empty() && absolute.compare(0, folder_.size(), folder_) == 0 && absolute.size() > folder_.size())
+    return absolute.substr(folder_.size());
+  return absolute;
 }
 
 }  // namespace tamrel_view

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "user_action.h"
+
 namespace tamrel_view {
 
 class SessionRecorder {
@@ -22,17 +24,18 @@ class SessionRecorder {
 
   // Writes one line and hands it to the system before returning.
   void line(const std::string& text);
+  // The action's line.
+  void action(const tamrel_host::UserAction& action) { line(tamrel_host::action_line(action)); }
 
-  // A word of a line: as it stands when it is a plain word, else quoted with escapes.
-  static std::string word(const std::string& text);
-  // A quoted label.
-  static std::string label(const std::string& text);
-  // A path as the replay takes it: relative to the recording's folder when it lies inside it.
+  // A path as an action names it for the replay: relative to the recording's folder when it lies
+  // inside it, otherwise absolute. The actions are delivered from folder().
   std::string path(const std::string& file) const;
+  // The recording's folder, absolute, with a trailing separator; empty without a recording.
+  const std::string& folder() const { return folder_; }
 
  private:
   std::FILE* file_ = nullptr;
-  std::string folder_;  // absolute, with a trailing separator
+  std::string folder_;
 };
 
 }  // namespace tamrel_view

@@ -3,94 +3,100 @@
 
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace tamrel_view {
 
 using tamrel_host::Handle;
+namespace act = tamrel_host::act;
 
-std::string UserActions::object_word(Handle object) const { return SessionRecorder::word(host_.object_name(object)); }
+namespace {
 
-template <typename Action>
-void UserActions::with_dialog(const std::string& line, Action action) {
-  pending_line_ = line;
-  action();
-  if (pending_line_) recorder_.line(*pending_line_);
-  pending_line_.reset();
+// The actions that may open the open-file dialog.
+bool may_open_dialog(const tamrel_host::UserAction& action) {
+  return std::holds_alternative<act::Press>(action.step) || std::holds_alternative<act::Toggle>(action.step) ||
+         std::holds_alternative<act::Choose>(action.step);
+}
+
+}  // namespace
+
+tamrel_host::ActionTarget UserActions::target() const {
+  return tamrel_host::ActionTarget{host_, nullptr, recorder_.folder(), nullptr};
+}
+
+bool UserActions::is_file(const std::string& path, std::string* error) const {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(target().path(path), ec)) return true;
+  *error = "cannot read " + path + ": no such file";
+  return false;
+}
+
+tamrel_host::ActionOutcome UserActions::perform(const tamrel_host::UserAction& action) {
+  tamrel_host::ActionOutcome outcome;
+  if (may_open_dialog(action)) {
+    pending_ = action;
+    outcome = tamrel_host::deliver(action, target());
+    if (pending_) recorder_.action(*pending_);
+    pending_.reset();
+  } else {
+    recorder_.action(action);
+    outcome = tamrel_host::deliver(action, target());
+  }
   ++generation_;
+  return outcome;
 }
 
 void UserActions::dialog_answered(const std::optional<std::string>& path) {
-  recorder_.line("dialog " + (path ? recorder_.path(*path) : std::string("cancel")));
-  if (pending_line_) recorder_.line(*pending_line_);
-  pending_line_.reset();
+  act::AnswerDialog answer;
+  if (path) answer.file = recorder_.path(*path);
+  recorder_.action(answer);
+  if (pending_) recorder_.action(*pending_);
+  pending_.reset();
 }
 
-void UserActions::add_effect(Handle object) {
-  recorder_.line("add-effect " + object_word(object));
-  host_.add_effect(object);
-  ++generation_;
-}
+void UserActions::add_effect(Handle object) { perform(act::AddEffect{host_.object_name(object)}); }
 
-void UserActions::remove_effect(Handle object) {
-  recorder_.line("remove-effect " + object_word(object));
-  host_.remove_effect(object);
-  ++generation_;
-}
+void UserActions::remove_effect(Handle object) { perform(act::RemoveEffect{host_.object_name(object)}); }
 
-void UserActions::open_panel(Handle object) {
-  recorder_.line("panel " + object_word(object));
-  host_.open_panel(object);
-  ++generation_;
-}
+void UserActions::open_panel(Handle object) { perform(act::OpenPanel{host_.object_name(object)}); }
 
-void UserActions::press(const std::string& label, bool force) {
-  with_dialog("press " + SessionRecorder::label(label) + (force ? " force" : ""), [&] { host_.press(label, force); });
-}
+void UserActions::press(const std::string& label, bool force) { perform(act::Press{label, force}); }
 
-void UserActions::toggle(const std::string& label, bool on, bool force) {
-  with_dialog("toggle " + SessionRecorder::label(label) + (on ? " on" : " off") + (force ? " force" : ""),
-              [&] { host_.set_toggle(label, on, force); });
-}
+void UserActions::toggle(const std::string& label, bool on, bool force) { perform(act::Toggle{label, on, force}); }
 
 void UserActions::choose(const std::string& label, Handle chosen, bool force) {
-  const std::string which = chosen == nullptr ? "none" : object_word(chosen);
-  with_dialog("choose " + SessionRecorder::label(label) + " " + which + (force ? " force" : ""),
-              [&] { host_.choose_object(label, chosen, force); });
+  act::Choose choose;
+  choose.label = label;
+  if (chosen != nullptr) choose.object = host_.object_name(chosen);
+  choose.force = force;
+  perform(choose);
 }
 
 std::string UserActions::handle_word(Handle object, Handle handle) const {
-  const Handle armature = host_.edit_armature_of(object);
-  const tamrel_host::ArmatureRecord* record = armature != nullptr ? host_.armature(armature) : nullptr;
-  const std::optional<tamrel_host::HandleRecord> info = host_.handle(handle);
-  if (record == nullptr || !info) return {};
-  if (info->position_type == 1) {
-    // The control handles are renamed while dragged: they go by their place, radius first.
-    for (Handle h : record->handles) {
-      const std::optional<tamrel_host::HandleRecord> other = host_.handle(h);
-      if (other && other->position_type == 1) return h == handle ? "radius" : "falloff";
-    }
-    return {};
-  }
-  const std::string_view prefix = "MT_edit_handle_";
-  if (info->name.substr(0, prefix.size()) != prefix) return {};
-  return std::string(info->name.substr(prefix.size()));
+  const std::optional<tamrel_host::EditHandle> name = tamrel_host::name_edit_handle(host_, object, handle);
+  return name ? tamrel_host::edit_handle_word(*name) : std::string();
 }
 
 void UserActions::pick(Handle object, Handle handle) {
-  const std::string which = handle_word(object, handle);
-  if (which.empty()) return;
-  recorder_.line("pick " + object_word(object) + " " + which);
-  host_.pick(handle);
-  ++generation_;
+  const std::optional<tamrel_host::EditHandle> name = tamrel_host::name_edit_handle(host_, object, handle);
+  if (!name) return;
+  act::Pick pick;
+  pick.object = host_.object_name(object);
+  pick.handle = *name;
+  perform(pick);
 }
 
 void UserActions::drag(Handle object, Handle handle, int32_t dx, int32_t dy) {
-  const std::string which = handle_word(object, handle);
-  if (which.empty()) return;
-  recorder_.line("drag " + object_word(object) + " " + which + " " + std::to_string(dx) + " " + std::to_string(dy));
-  host_.drag(handle, dx, dy);
-  ++generation_;
+  const std::optional<tamrel_host::EditHandle> name = tamrel_host::name_edit_handle(host_, object, handle);
+  if (!name) return;
+  act::Drag drag;
+  drag.object = host_.object_name(object);
+  drag.handle = *name;
+  drag.dx = dx;
+  drag.dy = dy;
+  perform(drag);
 }
 
 bool UserActions::add_obj_object(const std::string& path, std::string* error) {
@@ -99,34 +105,29 @@ bool UserActions::add_obj_object(const std::string& path, std::string* error) {
   if (base.empty()) base = "Object";
   std::string name = base;
   for (int i = 2; host_.find_object(name) != nullptr; ++i) name = base + "_" + std::to_string(i);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "no such file";
-    return false;
-  }
-  if (host_.add_obj_object(name, path, error) == nullptr) return false;
-  recorder_.line("object " + SessionRecorder::word(name) + " obj " + recorder_.path(path));
+  const act::AddObjObject add{name, recorder_.path(path)};
+  if (!is_file(add.path, error)) return false;
+  // Recorded once the mesh was read: its replay reads it too.
+  const tamrel_host::ActionOutcome outcome = tamrel_host::deliver(add, target());
+  *error = outcome.error;
+  if (!outcome.error.empty()) return false;
+  recorder_.action(add);
   ++generation_;
   return true;
 }
 
 bool UserActions::save(const std::string& path, std::string* error) {
-  recorder_.line("save " + recorder_.path(path));
-  const bool ok = host_.save_scene(path, error);
-  ++generation_;
-  return ok;
+  const tamrel_host::ActionOutcome outcome = perform(act::SaveScene{recorder_.path(path)});
+  *error = outcome.error;
+  return outcome.error.empty();
 }
 
 bool UserActions::load(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "no such file";
-    return false;
-  }
-  recorder_.line("load " + recorder_.path(path));
-  const bool ok = host_.load_scene(path, error);
-  ++generation_;
-  return ok;
+  const act::LoadScene load{recorder_.path(path)};
+  if (!is_file(load.path, error)) return false;
+  const tamrel_host::ActionOutcome outcome = perform(load);
+  *error = outcome.error;
+  return outcome.error.empty();
 }
 
 }  // namespace tamrel_view

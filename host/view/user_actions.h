@@ -1,5 +1,6 @@
-// The user's actions in the view: each one is recorded as a line of the session language and
-// then delivered to the stand-in host, as tamrel-host would deliver that line.
+// The user's actions in the view: each one is made a tamrel_host::UserAction, recorded as its
+// line of the session language and delivered to the stand-in host, as tamrel-host delivers that
+// line, so that what is recorded is what is replayed.
 #ifndef TAMREL_VIEW_USER_ACTIONS_H
 #define TAMREL_VIEW_USER_ACTIONS_H
 
@@ -9,12 +10,17 @@
 
 #include "session_recorder.h"
 #include "tamrel_host/host.h"
+#include "user_action.h"
 
 namespace tamrel_view {
 
 class UserActions {
  public:
   UserActions(tamrel_host::Host& host, SessionRecorder& recorder) : host_(host), recorder_(recorder) {}
+
+  // Records the action and delivers it (an action that may open the dialog waits with its line
+  // for the dialog's answer: see dialog_answered). Gives what happened.
+  tamrel_host::ActionOutcome perform(const tamrel_host::UserAction& action);
 
   void add_effect(tamrel_host::Handle object);
   void remove_effect(tamrel_host::Handle object);
@@ -23,9 +29,11 @@ class UserActions {
   void press(const std::string& label, bool force);
   void toggle(const std::string& label, bool on, bool force);
   void choose(const std::string& label, tamrel_host::Handle chosen, bool force);
+  // A handle of the object's edit armature; nothing is done for one it does not name.
   void pick(tamrel_host::Handle object, tamrel_host::Handle handle);
   void drag(tamrel_host::Handle object, tamrel_host::Handle handle, int32_t dx, int32_t dy);
-  // False with the reason when the file cannot be read or written.
+  // False with what went wrong ("cannot read PATH: ...", as a script error says it) when the
+  // file cannot be read or written.
   bool add_obj_object(const std::string& path, std::string* error);
   bool save(const std::string& path, std::string* error);
   bool load(const std::string& path, std::string* error);
@@ -42,15 +50,15 @@ class UserActions {
   std::string handle_word(tamrel_host::Handle object, tamrel_host::Handle handle) const;
 
  private:
-  // Runs an action that may open the dialog: its line waits for the dialog's answer, or is
-  // written when the action returns.
-  template <typename Action>
-  void with_dialog(const std::string& line, Action action);
-  std::string object_word(tamrel_host::Handle object) const;
+  // Where the actions are delivered: the host, with paths from the recording's folder.
+  tamrel_host::ActionTarget target() const;
+  // Whether the file an action names is there to read; false with what a script error says.
+  bool is_file(const std::string& path, std::string* error) const;
 
   tamrel_host::Host& host_;
   SessionRecorder& recorder_;
-  std::optional<std::string> pending_line_;  // the line of the action whose dialog may open
+  // The action under way whose dialog may open: its line waits for the dialog's answer.
+  std::optional<tamrel_host::UserAction> pending_;
   uint64_t generation_ = 0;
 };
 
