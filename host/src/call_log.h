@@ -14,7 +14,7 @@
 
 #include "call_record.h"
 #include "tamrel_host/failure.h"
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

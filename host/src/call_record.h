@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

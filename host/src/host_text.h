@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 #include "tamrel_host/text.h"
 
 namespace tamrel_host {

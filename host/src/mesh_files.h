@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

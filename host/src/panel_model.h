@@ -12,7 +12,7 @@
 #include "call_log.h"
 #include "call_recorder.h"
 #include "host_text.h"
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

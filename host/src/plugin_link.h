@@ -21,7 +21,7 @@
 #include "panel_model.h"
 #include "plugin_library.h"
 #include "scene_model.h"
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

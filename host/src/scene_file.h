@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "scene_store.h"
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

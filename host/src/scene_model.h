@@ -22,7 +22,7 @@
 #include "host_text.h"
 #include "name_store.h"
 #include "scene_store.h"
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

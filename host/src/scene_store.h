@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tamrel_host/host.h"
+#include "tamrel_host/records.h"
 
 namespace tamrel_host {
 

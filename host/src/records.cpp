@@ -1,9 +1,10 @@
 // The plain records that the host hands to its callers: calls, message boxes, scene blocks.
+#include "tamrel_host/records.h"
+
 #include <cstdint>
 #include <string>
 
 #include "host_text.h"
-#include "tamrel_host/host.h"
 
 namespace tamrel_host {
 
