@@ -70,7 +70,7 @@ void Host::use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_f
 int32_t Host::call_api() { return link_->call_api(); }
 
 int32_t Host::call_entry(uint32_t word3, uint32_t word4, char* name_buffer) {
-  return link_->call_entry(word3, word4, name_buffer);
+  return link_->call_entry(&tamrel_host_lookup, word3, word4, name_buffer);
 }
 
 void Host::call_exit() { link_->call_exit(); }

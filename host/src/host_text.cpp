@@ -92,17 +92,6 @@ std::string escaped(const std::string& text) {
 
 std::string quoted(const char* text) { return text == nullptr ? "null" : "\"" + escaped(text) + "\""; }
 
-std::string handle_text(Handle h) {
-  if (h == nullptr) return "null";
-  const Kind kind = handle_kind(h);
-  if (kind == Kind::None) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
-    return buffer;
-  }
-  return std::string(kind_name(kind)) + "#" + std::to_string(handle_id(h));
-}
-
 namespace {
 template <class T, class F>
 std::string list_text(const T* values, size_t n, F each) {

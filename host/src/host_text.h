@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tamrel_host/records.h"
+#include "tamrel/host_api.h"
 #include "tamrel_host/text.h"
 
 namespace tamrel_host {
+
+using Handle = H;  // as records.h names it
 
 // A handle is its kind in the top four bits of a 32-bit word and an id (1 and up, never
 // reused) below: valid on 32-bit and 64-bit builds alike, and never a real address.

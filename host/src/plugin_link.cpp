@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "host_functions.h"
-
 namespace tamrel_host {
 
 namespace {
@@ -112,7 +110,7 @@ int32_t PluginLink::call_api() {
   return call_plugin("messiahAPI", [&] { return api(); }).value_or(-1);
 }
 
-int32_t PluginLink::call_entry(uint32_t word3, uint32_t word4, char* buffer_given) {
+int32_t PluginLink::call_entry(host_lookup_fn lookup, uint32_t word3, uint32_t word4, char* buffer_given) {
   if (entry_fn_ == nullptr) {
     log_.fail(FailureKind::NoPlugin, "messiahEntry called with no plug-in loaded");
     return -1;
@@ -125,7 +123,7 @@ int32_t PluginLink::call_entry(uint32_t word3, uint32_t word4, char* buffer_give
     buffer = name_buffer_.data();
   }
   messiah_entry_fn entry = entry_fn_;
-  return call_plugin("messiahEntry", [&] { return entry(buffer, &tamrel_host_lookup, word3, word4); }).value_or(-1);
+  return call_plugin("messiahEntry", [&] { return entry(buffer, lookup, word3, word4); }).value_or(-1);
 }
 
 void PluginLink::call_exit() {

@@ -33,7 +33,8 @@ class PluginLink {
   bool open(const std::string& path, std::string* error);
   void use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit);
   int32_t call_api();
-  int32_t call_entry(uint32_t word3, uint32_t word4, char* buffer_given);  // null: the link's own buffer
+  // messiahEntry with the host's lookup; a null buffer: the link's own.
+  int32_t call_entry(host_lookup_fn lookup, uint32_t word3, uint32_t word4, char* buffer_given);
   void call_exit();
   void close() { library_.close(); }  // the library goes; the exports are not called again
   // The link's own buffer after call_entry: its 256 bytes are filled with '*' before each call,

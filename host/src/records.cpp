@@ -2,11 +2,23 @@
 #include "tamrel_host/records.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "host_text.h"
 
 namespace tamrel_host {
+
+std::string handle_text(Handle h) {
+  if (h == nullptr) return "null";
+  const Kind kind = handle_kind(h);
+  if (kind == Kind::None) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
+    return buffer;
+  }
+  return std::string(kind_name(kind)) + "#" + std::to_string(handle_id(h));
+}
 
 std::string HostCall::text() const {
   std::string out = function + "(";
