@@ -329,13 +329,9 @@ int32_t Host::pick(Handle handle) {
 int32_t Host::drag(Handle handle, int32_t dx, int32_t dy) {
   const uint32_t action = action_of(*scene_, *log_, handle, "drag");
   if (action == 0) return -1;
-  link_->dragging = true;
-  link_->drag_dx = dx;
-  link_->drag_dy = dy;
   const ModuleRecord* module = link_->module_named(scene_->module_text(scene_->actions[action - 1].module));
   std::optional<int32_t> result =
-      link_->deliver(module, nullptr, make_handle(Kind::Action, action - 1), MSG_ACTION, ACTION_DRAG);
-  link_->dragging = false;
+      link_->deliver_drag(module, make_handle(Kind::Action, action - 1), DragRequest{dx, dy});
   link_->refresh();
   return result.value_or(-1);
 }
@@ -415,17 +411,13 @@ bool Host::load_scene(const std::string& path, std::string* error) {
 }
 
 WeightToolResult Host::weight_tool(Handle object, Handle target) {
-  PluginLink& m = *link_;
-  WeightToolResult result;
+  WeightToolRequest request;
+  request.target = target;
   const ObjectEntry* target_entry = scene_->find_object(target);
-  m.tool = &result;
-  m.tool_target = target;
-  m.tool_points = target_entry ? static_cast<uint32_t>(target_entry->mesh.point_count()) : 0;
-  result.answer = m.deliver_effect(nullptr, object, MSG_WEIGHT_TOOL, WEIGHT_TOOL_FILL).value_or(-1);
-  m.tool = nullptr;
-  m.tool_target = nullptr;
-  m.refresh();
-  return result;
+  request.target_points = target_entry ? static_cast<uint32_t>(target_entry->mesh.point_count()) : 0;
+  request.result.answer = link_->deliver_weight_tool(object, request).value_or(-1);
+  link_->refresh();
+  return request.result;
 }
 
 void Host::run_pending_refresh() {

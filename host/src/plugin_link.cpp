@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tamrel_host {
 
@@ -68,6 +69,20 @@ void PluginLink::refresh() {
         deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_UPDATE, UPDATE_DISPLAY);
     }
   }
+}
+
+std::optional<int32_t> PluginLink::deliver_drag(const ModuleRecord* module, Handle action, const DragRequest& request) {
+  const DragRequest* const outer = std::exchange(drag_, &request);
+  std::optional<int32_t> result = deliver(module, nullptr, action, MSG_ACTION, ACTION_DRAG);
+  drag_ = outer;
+  return result;
+}
+
+std::optional<int32_t> PluginLink::deliver_weight_tool(Handle object, WeightToolRequest& request) {
+  WeightToolRequest* const outer = std::exchange(weight_tool_, &request);
+  std::optional<int32_t> result = deliver_effect(nullptr, object, MSG_WEIGHT_TOOL, WEIGHT_TOOL_FILL);
+  weight_tool_ = outer;
+  return result;
 }
 
 bool PluginLink::open(const std::string& path, std::string* error) {

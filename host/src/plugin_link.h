@@ -1,8 +1,8 @@
 // The link to the plug-in: the library and its three exports, the lookup's record and the
 // modules registered through it, and every call into the plug-in, one at a time: module messages
 // as the modules' masks allow, control callbacks, and the refresh that runs after a call that
-// asked for one. It also holds what a call delivers beyond its arguments: the drag's mouse
-// offsets and the weight-tool request.
+// asked for one. A drag and a weight-tool request each come as one request, which the host
+// functions read (and the weight tool fills) while its call runs.
 #ifndef TAMREL_HOST_PLUGIN_LINK_H
 #define TAMREL_HOST_PLUGIN_LINK_H
 
@@ -24,6 +24,19 @@
 #include "tamrel_host/records.h"
 
 namespace tamrel_host {
+
+// A drag of a handle: the mouse's offsets, which fxHandleMouseOffset answers while it runs.
+struct DragRequest {
+  int32_t dx = 0, dy = 0;
+};
+
+// A weight-tool request: the object whose weights are asked for, its point count, and what the
+// plug-in hands over (fxWeightToolData, fxWeightToolValueSet) while it runs.
+struct WeightToolRequest {
+  Handle target = nullptr;
+  uint32_t target_points = 0;
+  WeightToolResult result;
+};
 
 class PluginLink {
  public:
@@ -60,12 +73,9 @@ class PluginLink {
     return true;
   }
 
-  // ---- what is being delivered
-  bool dragging = false;
-  int32_t drag_dx = 0, drag_dy = 0;
-  WeightToolResult* tool = nullptr;  // the weight-tool request, while one runs
-  Handle tool_target = nullptr;
-  uint32_t tool_points = 0;
+  // ---- the requests being delivered: null outside their call
+  const DragRequest* drag() const { return drag_; }
+  WeightToolRequest* weight_tool() const { return weight_tool_; }
 
   // ---- calling the plug-in
   bool in_plugin() const { return in_plugin_; }
@@ -79,6 +89,10 @@ class PluginLink {
   std::optional<int32_t> deliver(const ModuleRecord* module, Handle context, Handle target, int32_t kind,
                                  int64_t subcode);
   std::optional<int32_t> deliver_effect(Handle context, Handle object, int32_t kind, int64_t subcode);
+  // ACTION_DRAG on `action` of `module`, with the drag's request.
+  std::optional<int32_t> deliver_drag(const ModuleRecord* module, Handle action, const DragRequest& request);
+  // MSG_WEIGHT_TOOL WEIGHT_TOOL_FILL for `object`, filling `request`'s result (not its answer).
+  std::optional<int32_t> deliver_weight_tool(Handle object, WeightToolRequest& request);
   // The refresh a plug-in call asked for: the panel's controls, then the display of every object
   // with the effect, again while the plug-in asks for more. Waits while the plug-in runs.
   void refresh();
@@ -95,6 +109,8 @@ class PluginLink {
   bool in_plugin_ = false;
   uint64_t plugin_calls_ = 0;
   uint16_t registered_kept_ = 0;  // the id of the module name registered() found last
+  const DragRequest* drag_ = nullptr;
+  WeightToolRequest* weight_tool_ = nullptr;
 };
 
 }  // namespace tamrel_host

@@ -247,10 +247,10 @@ TAMREL_HOST_FUNCTION(fxHandleMouseOffset)(CallRecorder& call, H handle, int32_t*
     return 0;
   }
   if (call.injected()) return 0;
-  const PluginLink& link = *current_models.link;
-  if (!link.dragging) current_models.log->note("fxHandleMouseOffset outside a drag: (0, 0)");
-  *x = link.dragging ? link.drag_dx : 0;
-  *y = link.dragging ? link.drag_dy : 0;
+  const DragRequest* drag = current_models.link->drag();
+  if (drag == nullptr) current_models.log->note("fxHandleMouseOffset outside a drag: (0, 0)");
+  *x = drag != nullptr ? drag->dx : 0;
+  *y = drag != nullptr ? drag->dy : 0;
   call.i(*x).i(*y);
   return 1;
 }

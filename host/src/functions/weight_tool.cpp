@@ -7,28 +7,28 @@
 namespace tamrel_host {
 
 TAMREL_HOST_FUNCTION(fxWeightToolData)(CallRecorder& call, H* target, int32_t /*zero*/, int32_t /*zero2*/) {
-  const PluginLink& link = *current_models.link;
-  if (target == nullptr || link.tool == nullptr) {
+  const WeightToolRequest* request = current_models.link->weight_tool();
+  if (target == nullptr || request == nullptr) {
     call.fail(FailureKind::OutsideRequest,
               "fxWeightToolData outside a weight-tool request or without a place to write");
     return 0;
   }
   if (call.injected()) return 0;
-  *target = link.tool_target;
+  *target = request->target;
   call.h(*target);
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxWeightToolValueSet)(CallRecorder& call, int32_t index, float weight, int32_t /*zero*/) {
-  const PluginLink& link = *current_models.link;
-  if (link.tool == nullptr) {
+  WeightToolRequest* request = current_models.link->weight_tool();
+  if (request == nullptr) {
     call.fail(FailureKind::OutsideRequest, "fxWeightToolValueSet outside a weight-tool request");
     return 0;
   }
   if (call.injected()) return 0;
-  link.tool->values.emplace_back(index, weight);
-  if (index < 0 || static_cast<uint32_t>(index) >= link.tool_points) {
-    link.tool->ignored.push_back(index);
+  request->result.values.emplace_back(index, weight);
+  if (index < 0 || static_cast<uint32_t>(index) >= request->target_points) {
+    request->result.ignored.push_back(index);
     return 0;
   }
   return 1;
