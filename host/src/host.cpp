@@ -14,6 +14,7 @@
 #include "plugin_link.h"
 #include "scene_file.h"
 #include "scene_model.h"
+#include "tamrel_host/lwo_object.h"
 
 namespace tamrel_host {
 
@@ -137,6 +138,17 @@ Handle Host::add_obj_object(const std::string& name, const std::string& path, st
   Mesh mesh;
   if (!read_obj_mesh(path, &mesh, error)) return nullptr;
   return add_object(name, std::move(mesh));
+}
+
+Handle Host::add_lwo_object(const std::string& name, const std::string& path, std::optional<int> layer,
+                            std::string* error) {
+  try {
+    const LwoObject object = parse_lwo(path, read_input_file(path));
+    return add_object(name, lwo_layer_mesh(lwo_layer(object, layer)));
+  } catch (const InputError& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
 }
 
 Handle Host::find_object(const std::string& name) const {

@@ -80,6 +80,9 @@ class Host {
   Handle add_grid_object(const std::string& name, int width, int height, double spacing);
   // A Wavefront OBJ file, its vertex order and each face's point order kept. Null on failure.
   Handle add_obj_object(const std::string& name, const std::string& path, std::string* error);
+  // One layer of a LightWave object, the one numbered `layer` or else the file's only one: its
+  // points in file order and its FACE polygons. Null on failure.
+  Handle add_lwo_object(const std::string& name, const std::string& path, std::optional<int> layer, std::string* error);
   Handle find_object(const std::string& name) const;
   std::vector<Handle> objects() const;
   const std::string& object_name(Handle object) const;

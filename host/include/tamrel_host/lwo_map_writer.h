@@ -1,0 +1,33 @@
+// A weight map written into a copy of a LightWave object, every other byte kept.
+#ifndef TAMREL_HOST_LWO_MAP_WRITER_H
+#define TAMREL_HOST_LWO_MAP_WRITER_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tamrel_host/lwo_object.h"
+
+namespace tamrel_host {
+
+struct LwoMapWrite {
+  std::string bytes;        // the whole new file
+  bool replaced = false;    // the layer's map of that name was replaced in its place
+  size_t chunk_offset = 0;  // where the map's chunk is in the new file
+  size_t entries = 0;       // points the map holds
+  size_t left_out = 0;      // points without an entry: they had none and weigh 0
+};
+
+// `bytes` (the file `object` was read from) with `layer`'s WGHT map `name` holding `weights`,
+// one a point of the layer. A map the layer has is replaced in its own byte range and keeps the
+// points it mapped, in their order; a point it did not map gets an entry when its weight is not
+// 0, after them in ascending order. A new map goes after the layer's points and the maps that
+// follow them. Throws InputError when the weights do not fit the layer or the file would grow
+// past what a FORM size holds.
+LwoMapWrite write_lwo_weight_map(std::string_view bytes, const LwoObject& object, const LwoLayer& layer,
+                                 const std::string& name, const std::vector<float>& weights);
+
+}  // namespace tamrel_host
+
+#endif
