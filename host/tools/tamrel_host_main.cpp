@@ -17,6 +17,7 @@
 #include "tamrel_host/host.h"
 #include "tamrel_host/regular_file.h"
 #include "validate_command.h"
+#include "weight_map_commands.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -127,6 +128,8 @@ int run(int argc, char** argv) {
   std::string table;
   check->add_option("FILE", table, "the weight table")->required()->type_name("");
 
+  const tamrel_host::WeightMapCommands weight_map_commands(app);
+
   // The validator reads its own options.
   CLI::App* validate = app.add_subcommand("validate",
                                           "runs the validator's checks on the plug-in, each in a child process "
@@ -138,6 +141,7 @@ int run(int argc, char** argv) {
     return *status;
 
   if (check->parsed()) return check_weight_table(table, std::cout);
+  if (const std::optional<int> status = weight_map_commands.run(std::cout, std::cerr)) return *status;
   if (validate->parsed()) return tamrel_validate::validate_command(validate->remaining(), argv[0]);
   if (args.plugin.empty()) return tamrel_host::command_line_error(app, "which plug-in? PLUGIN is needed");
   if (args.script.empty()) {

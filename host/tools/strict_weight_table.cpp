@@ -1,0 +1,82 @@
+#include "strict_weight_table.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+#include "tamrel_host/lwo_object.h"
+#include "tamrel_host/text.h"
+
+namespace tamrel_host {
+
+namespace {
+
+std::string_view trimmed(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+StrictWeightTable read_strict_weight_table(const std::string& path) {
+  const std::string text = read_input_file(path);
+  const std::string_view all(text);
+  size_t at = 0;
+  size_t line_number = 0;
+  std::string_view line;
+  const auto next_line = [&]() {
+    if (at >= all.size()) return false;
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    line = all.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = end + 1;
+    ++line_number;
+    return true;
+  };
+  const auto fail = [&](const std::string& what) {
+    throw InputError(path + ": line " + std::to_string(line_number) + ": " + what);
+  };
+  if (all.find('\x1a') != std::string_view::npos) {
+    line_number = 1 + static_cast<size_t>(
+                          std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.find('\x1a')), '\n'));
+    fail("a Ctrl-Z, which ends the table for the plug-in");
+  }
+  StrictWeightTable table;
+  if (!next_line()) throw InputError(path + ": the table is empty");
+  table.name = std::string(line);
+  if (!next_line()) fail("no count line after the name");
+  const std::string_view count_text = trimmed(line);
+  uint64_t count = 0;
+  const auto parsed = std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
+  if (parsed.ec != std::errc() || parsed.ptr != count_text.data() + count_text.size() || count_text.empty())
+    fail("the count \"" + escaped(std::string(line)) + "\" is not a whole number");
+  // A value line takes at least two bytes: the bytes left bound the count before anything is
+  // allocated for it.
+  if (count > (all.size() - std::min(at, all.size()) + 1) / 2)
+    fail("the count " + std::to_string(count) + " is more than the rest of the file holds lines");
+  table.weights.reserve(static_cast<size_t>(count));
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!next_line())
+      fail("the table ends after " + std::to_string(i) + " of its " + std::to_string(count) + " values");
+    const std::string_view value_text = trimmed(line);
+    double value = 0;
+    const auto read = std::from_chars(value_text.data(), value_text.data() + value_text.size(), value);
+    if (read.ec != std::errc() || read.ptr != value_text.data() + value_text.size() || value_text.empty())
+      fail("\"" + escaped(std::string(line)) + "\" is not wholly a number");
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+      fail("\"" + escaped(std::string(line)) + "\" is beyond a float");
+    table.weights.push_back(static_cast<float>(value));
+  }
+  while (next_line()) {
+    if (!trimmed(line).empty()) fail("a line after the table's " + std::to_string(count) + " values");
+  }
+  return table;
+}
+
+}  // namespace tamrel_host
