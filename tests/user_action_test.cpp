@@ -42,6 +42,9 @@ const std::vector<LineCase>& line_cases() {
       {"grid_named_in_quotes", "object \"two words\" grid 1 1 1e-07", act::AddGridObject{"two words", 1, 1, 1e-7}, ""},
       {"shortest_number", "object G grid +2 2 0.100", act::AddGridObject{"G", 2, 2, 0.1}, "object G grid 2 2 0.1"},
       {"obj", "object Spider obj \"meshes/a spider.obj\"", act::AddObjObject{"Spider", "meshes/a spider.obj"}, ""},
+      {"lwo", "object Arm lwo arm.lwo", act::AddLwoObject{"Arm", "arm.lwo", std::nullopt}, ""},
+      {"lwo_layer", "object Arm lwo \"my arm.lwo\" +4", act::AddLwoObject{"Arm", "my arm.lwo", 4},
+       "object Arm lwo \"my arm.lwo\" 4"},
       {"move_point", "move-point Grid +3 0.25 -1.5 0", act::MovePoint{"Grid", 3, {0.25, -1.5, 0}},
        "move-point Grid 3 0.25 -1.5 0"},
       {"resize", "resize-mesh Grid 18446744073709551615", act::ResizeMesh{"Grid", 18446744073709551615u}, ""},
@@ -63,6 +66,7 @@ const std::vector<LineCase>& line_cases() {
       {"load", "load /tmp/a.tms", act::LoadScene{"/tmp/a.tms"}, ""},
       {"weight_tool", "weight-tool Grid Target", act::WeightTool{"Grid", "Target"}, ""},
       {"picture", "picture Grid \"#1.png\"", act::WritePicture{"Grid", "#1.png"}, ""},
+      {"export_weights", "export-wt Grid grid.wt", act::ExportWeights{"Grid", "grid.wt"}, ""},
   };
   return all;
 }

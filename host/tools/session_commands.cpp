@@ -134,6 +134,12 @@ std::string run_action(SessionContext& session, const UserAction& action) {
   const ActionOutcome outcome = deliver(action, target);
   if (outcome.result) session.show_result(*outcome.result);
   if (outcome.weight_tool) show_weight_tool(session, *outcome.weight_tool);
+  if (outcome.exported) {
+    if (!outcome.exported->name_warning.empty())
+      session.out << "export-wt: warning: " << outcome.exported->name_warning << '\n';
+    session.out << "export-wt: " << outcome.exported->weights << " weights, " << outcome.exported->not_handed
+                << " points given no weight (written as 0)\n";
+  }
   return outcome.error;
 }
 

@@ -8,6 +8,9 @@
 
 #include "tamrel_host/picture.h"
 #include "tamrel_host/text.h"
+#include "tamrel_host/weight_table.h"
+#include "tamrel_host/whole_file.h"
+#include "weight_record.h"
 
 namespace tamrel_host {
 
@@ -60,6 +63,16 @@ std::optional<UserAction> parse_object(const CommandSyntax& syntax, const Args& 
     return grid;
   }
   if (n == 4 && a[2].text == "obj") return act::AddObjObject{a[1].text, a[3].text};
+  if ((n == 4 || n == 5) && a[2].text == "lwo") {
+    act::AddLwoObject lwo{a[1].text, a[3].text, std::nullopt};
+    if (n == 5) {
+      int32_t layer = 0;
+      if (!parse_number(a[4].text, &layer) || layer < 0 || layer > 0xFFFF)
+        return usage(syntax, error, " (LAYER: the layer's number, 0 to 65535)");
+      lwo.layer = layer;
+    }
+    return lwo;
+  }
   return usage(syntax, error);
 }
 
@@ -183,8 +196,9 @@ struct ActionCommand {
 
 const std::vector<ActionCommand>& table() {
   static const std::vector<ActionCommand> commands = {
-      {{"object", 3, 5, "NAME grid WIDTH HEIGHT SPACING | NAME obj PATH",
-        "adds a mesh object: a flat grid of points SPACING apart, or a Wavefront OBJ mesh"},
+      {{"object", 3, 5, "NAME grid WIDTH HEIGHT SPACING | NAME obj PATH | NAME lwo PATH [LAYER]",
+        "adds a mesh object: a flat grid of points SPACING apart, a Wavefront OBJ mesh, or a layer of a "
+        "LightWave object"},
        parse_object},
       {{"move-point", 5, 5, "OBJECT INDEX X Y Z", "moves a point of the mesh"}, parse_move_point},
       {{"resize-mesh", 2, 2, "OBJECT POINT_COUNT",
@@ -208,6 +222,9 @@ const std::vector<ActionCommand>& table() {
        parse_two_words<act::WeightTool>},
       {{"picture", 2, 2, "OBJECT FILE.png", "writes the picture of the object's edit view"},
        parse_two_words<act::WritePicture>},
+      {{"export-wt", 2, 2, "OBJECT FILE.wt",
+        "writes the weights the weight tool receives from the object's effect as a weight table"},
+       parse_two_words<act::ExportWeights>},
   };
   return commands;
 }
@@ -241,6 +258,9 @@ std::string words_of(const act::AddGridObject& a) {
          number_text(a.spacing);
 }
 std::string words_of(const act::AddObjObject& a) { return session_word(a.name) + " obj " + session_word(a.path); }
+std::string words_of(const act::AddLwoObject& a) {
+  return session_word(a.name) + " lwo " + session_word(a.path) + (a.layer ? " " + std::to_string(*a.layer) : "");
+}
 std::string words_of(const act::MovePoint& a) {
   return session_word(a.object) + " " + std::to_string(a.index) + " " + number_text(a.to.x) + " " +
          number_text(a.to.y) + " " + number_text(a.to.z);
@@ -268,6 +288,7 @@ std::string words_of(const act::SaveScene& a) { return session_word(a.path); }
 std::string words_of(const act::LoadScene& a) { return session_word(a.path); }
 std::string words_of(const act::WeightTool& a) { return session_word(a.object) + " " + session_word(a.target); }
 std::string words_of(const act::WritePicture& a) { return session_word(a.object) + " " + session_word(a.path); }
+std::string words_of(const act::ExportWeights& a) { return session_word(a.object) + " " + session_word(a.path); }
 
 // ---- delivering ---------------------------------------------------------------------------------
 
@@ -322,6 +343,11 @@ struct Delivery {
     std::string error;
     if (host.add_obj_object(a.name, target.path(a.path), &error) == nullptr)
       fail("cannot read " + a.path + ": " + error);
+  }
+  void operator()(const act::AddLwoObject& a) {
+    if (!name_free(a.name)) return;
+    std::string error;
+    if (host.add_lwo_object(a.name, target.path(a.path), a.layer, &error) == nullptr) fail(error);
   }
   void operator()(const act::MovePoint& a) {
     Handle o = nullptr;
@@ -418,6 +444,42 @@ struct Delivery {
     std::string error;
     if (!write_picture(host, o, target.path(a.path), &error)) fail("cannot write " + a.path + ": " + error);
   }
+  void operator()(const act::ExportWeights& a) {
+    Handle o = nullptr;
+    if (!object(a.object, &o)) return;
+    WeightRecord record;
+    if (!read_weight_record(host, o, &record)) {
+      fail("\"" + escaped(a.object) + "\" has no weight map to export");
+      return;
+    }
+    // A short name line keeps its line end in the plug-in's record; the table writes its own.
+    std::string name = record.name;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    const WeightToolResult handed = host.weight_tool(o, o);
+    ActionOutcome::Exported exported;
+    exported.weights = host.mesh(o).point_count();
+    std::vector<float> weights(exported.weights, 0.0f);
+    std::vector<bool> given(exported.weights, false);
+    for (const auto& [index, weight] : handed.values) {
+      if (index < 0 || static_cast<size_t>(index) >= weights.size()) continue;
+      weights[static_cast<size_t>(index)] = weight;
+      given[static_cast<size_t>(index)] = true;
+    }
+    exported.not_handed = static_cast<size_t>(std::count(given.begin(), given.end(), false));
+    if (const std::string problem = weight_table_problem(name, weights); !problem.empty()) {
+      fail("cannot write " + a.path + ": " + problem);
+      return;
+    }
+    std::string error;
+    if (!write_whole_file(target.path(a.path), weight_table_text(name, weights), &error)) {
+      fail("cannot write " + a.path + ": " + error);
+      return;
+    }
+    if (name.size() > kKeptTableName)
+      exported.name_warning = "the name \"" + escaped(name) + "\" has " + std::to_string(name.size()) +
+                              " characters; the plug-in keeps the first " + std::to_string(kKeptTableName);
+    outcome.exported = exported;
+  }
 };
 
 bool is_absolute(const std::string& path) {
@@ -452,14 +514,15 @@ std::string_view action_name(const UserAction& action) {
   return std::visit(
       Overloaded{
           [](const act::AddGridObject&) { return "object"; }, [](const act::AddObjObject&) { return "object"; },
-          [](const act::MovePoint&) { return "move-point"; }, [](const act::ResizeMesh&) { return "resize-mesh"; },
-          [](const act::AddEffect&) { return "add-effect"; }, [](const act::RemoveEffect&) { return "remove-effect"; },
-          [](const act::OpenPanel&) { return "panel"; }, [](const act::Press&) { return "press"; },
-          [](const act::Toggle&) { return "toggle"; }, [](const act::Choose&) { return "choose"; },
-          [](const act::AnswerDialog&) { return "dialog"; }, [](const act::Pick&) { return "pick"; },
-          [](const act::Drag&) { return "drag"; }, [](const act::SaveScene&) { return "save"; },
-          [](const act::LoadScene&) { return "load"; }, [](const act::WeightTool&) { return "weight-tool"; },
-          [](const act::WritePicture&) { return "picture"; }},
+          [](const act::AddLwoObject&) { return "object"; }, [](const act::MovePoint&) { return "move-point"; },
+          [](const act::ResizeMesh&) { return "resize-mesh"; }, [](const act::AddEffect&) { return "add-effect"; },
+          [](const act::RemoveEffect&) { return "remove-effect"; }, [](const act::OpenPanel&) { return "panel"; },
+          [](const act::Press&) { return "press"; }, [](const act::Toggle&) { return "toggle"; },
+          [](const act::Choose&) { return "choose"; }, [](const act::AnswerDialog&) { return "dialog"; },
+          [](const act::Pick&) { return "pick"; }, [](const act::Drag&) { return "drag"; },
+          [](const act::SaveScene&) { return "save"; }, [](const act::LoadScene&) { return "load"; },
+          [](const act::WeightTool&) { return "weight-tool"; }, [](const act::WritePicture&) { return "picture"; },
+          [](const act::ExportWeights&) { return "export-wt"; }},
       action.step);
 }
 

@@ -54,6 +54,14 @@ struct AddObjObject {
   auto fields() const { return std::tie(name, path); }
 };
 
+// object NAME lwo PATH [LAYER]: one layer of a LightWave object, its points in file order.
+struct AddLwoObject {
+  std::string name;              // of the new object; no object may have it yet
+  std::string path;              // the LWO file
+  std::optional<int32_t> layer;  // the layer's number (0 to 65535); none: the file's only layer
+  auto fields() const { return std::tie(name, path, layer); }
+};
+
 // move-point OBJECT INDEX X Y Z
 struct MovePoint {
   std::string object;
@@ -162,6 +170,14 @@ struct WritePicture {
   auto fields() const { return std::tie(object, path); }
 };
 
+// export-wt OBJECT FILE.wt: writes the weights the host's weight tool receives from the object's
+// effect, one for each of the object's points, as a weight table named as the map.
+struct ExportWeights {
+  std::string object;  // carries the effect
+  std::string path;
+  auto fields() const { return std::tie(object, path); }
+};
+
 // Two actions of one kind are equal when their fields are.
 template <typename A>
 auto operator==(const A& a, const A& b) -> decltype(a.fields() == b.fields()) {
@@ -171,9 +187,10 @@ auto operator==(const A& a, const A& b) -> decltype(a.fields() == b.fields()) {
 }  // namespace act
 
 struct UserAction {
-  using Step = std::variant<act::AddGridObject, act::AddObjObject, act::MovePoint, act::ResizeMesh, act::AddEffect,
-                            act::RemoveEffect, act::OpenPanel, act::Press, act::Toggle, act::Choose, act::AnswerDialog,
-                            act::Pick, act::Drag, act::SaveScene, act::LoadScene, act::WeightTool, act::WritePicture>;
+  using Step = std::variant<act::AddGridObject, act::AddObjObject, act::AddLwoObject, act::MovePoint, act::ResizeMesh,
+                            act::AddEffect, act::RemoveEffect, act::OpenPanel, act::Press, act::Toggle, act::Choose,
+                            act::AnswerDialog, act::Pick, act::Drag, act::SaveScene, act::LoadScene, act::WeightTool,
+                            act::WritePicture, act::ExportWeights>;
 
   Step step;  // what is done: always one of the kinds above
 
@@ -259,6 +276,13 @@ struct ActionOutcome {
   // (add-effect, remove-effect, press, toggle, choose, pick, drag); none for the others.
   std::optional<int32_t> result;
   std::optional<WeightToolResult> weight_tool;  // what a WeightTool handed over; none for the others
+  // What an ExportWeights wrote; none for the others.
+  struct Exported {
+    size_t weights = 0;        // one a point of the object
+    size_t not_handed = 0;     // points the effect gave no weight, written as 0
+    std::string name_warning;  // the name is longer than the plug-in keeps, or empty
+  };
+  std::optional<Exported> exported;
 };
 
 // Does the action on the target's host as the runner does its line: looks up the objects,
