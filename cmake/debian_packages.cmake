@@ -39,9 +39,13 @@ macro(tamrel_use_googletest)
   endif()
 endmacro()
 
-# The example sessions' model from the assimp test models; only the session that opens it needs
-# it, so a missing one disables that session instead of failing the configuration.
+# The example sessions' models from the assimp test models; only the sessions that open them need
+# them, so a missing one disables those sessions instead of failing the configuration.
 set(TAMREL_ASSIMP_SPIDER_OBJ /usr/share/assimp/models/OBJ/spider.obj)
 if(NOT EXISTS ${TAMREL_ASSIMP_SPIDER_OBJ})
   message(STATUS "${TAMREL_ASSIMP_SPIDER_OBJ} is missing (Debian package assimp-testmodels): example.spider is disabled")
+endif()
+set(TAMREL_ASSIMP_HIERARCHY_LWO /usr/share/assimp/models/LWO/LWO2/hierarchy.lwo)
+if(NOT EXISTS ${TAMREL_ASSIMP_HIERARCHY_LWO})
+  message(STATUS "${TAMREL_ASSIMP_HIERARCHY_LWO} is missing (Debian package assimp-testmodels): example.lwo is disabled")
 endif()
