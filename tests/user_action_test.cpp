@@ -213,7 +213,7 @@ class RandomUser {
   // Mostly the grid that the session starts with.
   std::string name() { return kNames[below(2) == 0 ? 0 : below(below(2) == 0 ? std::size(kNames) : 3)]; }
   std::string label() { return kLabels[below(std::size(kLabels))]; }
-  std::string file() { return files_[below(files_.size())]; }
+  std::string file() { return files_[static_cast<size_t>(below(files_.size()))]; }
   // Mostly numbers with few digits, sometimes any bits.
   double number() {
     if (below(4) != 0) return static_cast<double>(int32(17) - 8) / 4;
