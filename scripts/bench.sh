@@ -5,7 +5,7 @@
 # with its floor into build/bench/scaling.png, and exits 1 naming every gate missed.
 #
 # A gate is a ratio of two timings of this run: a program against its floor or reference. The
-# two run in turns, TAMREL_BENCH_PAIRS rounds (7 at least), each process pinned to one core
+# two run in turns, TAMREL_BENCH_PAIRS rounds (11; 7 at least), each process pinned to one core
 # (TAMREL_BENCH_CPU, the last by default); the figure is the median of the rounds' ratios, with
 # their spread (lowest and highest). TAMREL_BENCH_ONLY=REGEX runs only the sections it matches;
 # TAMREL_BENCH_WINE=0 leaves the Windows DLL out.
@@ -31,7 +31,7 @@ cd "$root"
 out=build/bench
 bin=$out/bench
 scratch=$out/scratch
-pairs=${TAMREL_BENCH_PAIRS:-7}
+pairs=${TAMREL_BENCH_PAIRS:-11}
 cpu=${TAMREL_BENCH_CPU:-$(($(nproc) - 1))}
 only=${TAMREL_BENCH_ONLY:-}
 if ! [[ $pairs =~ ^[0-9]+$ ]] || [ "$pairs" -lt 7 ]; then
