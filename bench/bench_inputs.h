@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tamrel_bench {
 
@@ -14,6 +15,9 @@ void grid_of(long points, uint32_t* width, uint32_t* height);
 // A weight table "Grid" of `values` pseudo-random weights with six decimals ("0.123456"). False
 // when the file cannot be written.
 bool write_table(const std::string& path, long values);
+
+// The weights of that table as a reader of it gets them: each six-decimal text read as a float.
+std::vector<float> table_weights(long values);
 
 }  // namespace tamrel_bench
 

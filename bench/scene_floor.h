@@ -1,6 +1,7 @@
-// The floor of a scene save and load: the host calls of the scene block alone, as a plug-in
-// that did nothing else would make them, in the stand-in host or the null host; and the bare
-// bytes of a scene file written and read.
+// The floor of a scene save and load in the stand-in host: the plainest code that writes and
+// reads the same file. It writes with std::to_chars into a buffer written out as it fills, and
+// reads with one read() of the whole file and std::from_chars into flat arrays, knowing the
+// file's one object and one block beforehand, checking only that each number is one.
 #ifndef TAMREL_BENCH_SCENE_FLOOR_H
 #define TAMREL_BENCH_SCENE_FLOOR_H
 
@@ -8,19 +9,18 @@
 
 namespace tamrel_bench {
 
-// In a process of its own, on a grid of `points` with as many weights (the benchmark table's):
+// In a process of its own, on the scene `tamrel_session_bench scene save POINTS SCRATCH` saves
+// (SCRATCH/scene-POINTS.scene: the grid, with the imported table's block):
 //
-//   step "save", host "stand-in": the scene saved; prints "calls SECONDS" (the block's host
-//     calls, from fxFormatNew to the last fxArgSaveFloat), "file SECONDS" (the rest of the
-//     save: the scene file written) and "bytes N" (the file's size);
-//   step "load", host "stand-in": that file loaded into a new host; prints "file SECONDS" (up to
-//     the block's delivery: the file read into the host's model) and "calls SECONDS";
-//   host "null": the same calls in the null host, the values kept in memory ("calls SECONDS");
-//   host "bytes": as many bytes as the stand-in's file has, written from memory to a new file in
-//     blocks of 1 MiB ("save") or read back from it into memory ("load"): "file SECONDS".
+//   step "save": the grid's points and polygons and the table's weights made in flat arrays,
+//     then the file written beside the stand-in's (SCRATCH/scene-POINTS.floor.scene, over the
+//     last run's); prints "floor_save SECONDS" (from the file's opening to its closing). The
+//     file must be the stand-in's byte for byte.
+//   step "load": the stand-in's file read into flat arrays; prints "floor_load SECONDS" (from
+//     the file's opening to the last number read). What was read must be the grid and the table.
 //
-// Gives the exit status; the stand-in's file stays in `scratch` for the load and the bytes.
-int run_scene_floor(const std::string& step, const std::string& host, long points, const std::string& scratch);
+// Gives the exit status.
+int run_scene_floor(const std::string& step, long points, const std::string& scratch);
 
 }  // namespace tamrel_bench
 

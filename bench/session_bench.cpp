@@ -5,7 +5,7 @@
 //
 //   tamrel_session_bench session stand-in|null POINTS
 //   tamrel_session_bench scene save|load POINTS SCRATCH_DIR
-//   tamrel_session_bench floor save|load stand-in|null|bytes POINTS SCRATCH_DIR  (scene_floor.h)
+//   tamrel_session_bench floor save|load POINTS SCRATCH_DIR  (scene_floor.h)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -163,11 +163,11 @@ int scene(const std::string& step, long points, const std::string& scratch) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "session") == 0) return session(argv[2], std::atol(argv[3]));
   if (argc == 5 && std::strcmp(argv[1], "scene") == 0) return scene(argv[2], std::atol(argv[3]), argv[4]);
-  if (argc == 6 && std::strcmp(argv[1], "floor") == 0)
-    return tamrel_bench::run_scene_floor(argv[2], argv[3], std::atol(argv[4]), argv[5]);
+  if (argc == 5 && std::strcmp(argv[1], "floor") == 0)
+    return tamrel_bench::run_scene_floor(argv[2], std::atol(argv[3]), argv[4]);
   std::fprintf(stderr,
                "usage: %s session stand-in|null POINTS | scene save|load POINTS SCRATCH_DIR | "
-               "floor save|load stand-in|null|bytes POINTS SCRATCH_DIR\n",
+               "floor save|load POINTS SCRATCH_DIR\n",
                argv[0]);
   return 2;
 }

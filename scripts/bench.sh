@@ -284,13 +284,22 @@ bench_reader() {
 }
 
 # ---- scenes in the stand-in host: each save and load a process -------------------------------
+# Against the plainest writer and reader of the same file (scene_floor.h); the floor's save
+# checks its file against the stand-in's, which round 0 saves first.
 bench_scene() {
-  local points
+  local points g
   for points in 1000000 10000000; do
-    rounds "scene-$points" "save $bin/tamrel_session_bench scene save $points $scratch" \
-      "load $bin/tamrel_session_bench scene load $points $scratch"
-    bound "scene save: peak bytes a point" "$points" "scene-$points.save.peak_kb*1024/$points" 300 bytes
-    bound "scene load: peak bytes a point" "$points" "scene-$points.load.peak_kb*1024/$points" 300 bytes
+    g=scene-$points
+    rounds "$g" "save $bin/tamrel_session_bench scene save $points $scratch" \
+      "floor-save $bin/tamrel_session_bench floor save $points $scratch" \
+      "load $bin/tamrel_session_bench scene load $points $scratch" \
+      "floor-load $bin/tamrel_session_bench floor load $points $scratch"
+    gate "scene save+load: stand-in / plain writer+reader" "$points" "$g.save.scene_save+$g.load.scene_load" \
+      "$g.floor-save.floor_save+$g.floor-load.floor_load" 1.0
+    gate "scene save: stand-in / plain writer" "$points" "$g.save.scene_save" "$g.floor-save.floor_save" -
+    gate "scene load: stand-in / plain reader" "$points" "$g.load.scene_load" "$g.floor-load.floor_load" -
+    bound "scene save: peak bytes a point" "$points" "$g.save.peak_kb*1024/$points" 100 bytes
+    bound "scene load: peak bytes a point" "$points" "$g.load.peak_kb*1024/$points" 100 bytes
   done
   rm -f "$scratch"/scene-*.scene
 }
