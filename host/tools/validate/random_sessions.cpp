@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "dialog_answerer.h"
 #include "session_driver.h"
+#include "user_action.h"
 
 namespace tamrel_validate {
 
@@ -30,157 +31,125 @@ std::vector<std::string> random_cases(const Settings& settings) {
   return cases;
 }
 
+namespace act = tamrel_host::act;
+using tamrel_host::EditHandle;
+using tamrel_host::UserAction;
+
 class RandomUser {
  public:
-  RandomUser(Host& host, std::mt19937_64& random, std::ofstream& script)
-      : h_(host), random_(random), script_(script), answerer_(tamrel_host::make_dialog_answerer(host, false)) {}
+  RandomUser(Host& host, std::mt19937_64& random, std::ofstream& script, const std::string& dir)
+      : h_(host),
+        random_(random),
+        script_(script),
+        answerer_(tamrel_host::make_dialog_answerer(host, false)),
+        target_{host, answerer_.get(), dir, nullptr} {}
 
-  void add_object(const std::string& name, int width, int height) {
-    write("object " + name + " grid " + std::to_string(width) + " " + std::to_string(height) + " 0.5");
-    objects_.push_back({name, h_.add_grid_object(name, width, height, 0.5)});
+  void add_object(const std::string& name, int32_t width, int32_t height) {
+    perform(act::AddGridObject{name, width, height, 0.5});
+    objects_.push_back(name);
   }
 
-  // One action that the user can do now; false when the one drawn cannot be done.
-  bool act() {
-    const std::pair<std::string, Handle>& chosen = objects_[pick(objects_.size())];
-    const std::string& name = chosen.first;
-    const Handle object = chosen.second;
+  // One action that the user can do now, or two for a dialog's answer and the press that opens
+  // it; none when the one drawn cannot be done.
+  std::vector<UserAction> next() {
+    const std::string& name = objects_[pick(objects_.size())];
+    const Handle object = h_.find_object(name);
     const Handle panel = h_.panel_object();
     const bool panel_live = panel != nullptr && h_.has_effect(panel);
-    const Handle armature = h_.edit_armature_of(object);
     switch (pick(14)) {
       case 0:
-        if (h_.has_effect(object)) return false;
-        write("add-effect " + name);
-        h_.add_effect(object);
-        return true;
+        if (h_.has_effect(object)) return {};
+        return {act::AddEffect{name}};
       case 1:
-        if (!h_.has_effect(object) || pick(3) != 0) return false;
-        write("remove-effect " + name);
-        h_.remove_effect(object);
-        return true;
+        if (!h_.has_effect(object) || pick(3) != 0) return {};
+        return {act::RemoveEffect{name}};
       case 2:
-        if (!h_.has_effect(object)) return false;
-        write("panel " + name);
-        h_.open_panel(object);
-        return true;
+        if (!h_.has_effect(object)) return {};
+        return {act::OpenPanel{name}};
       case 3: {
-        if (!panel_live) return false;
-        const bool none = pick(5) == 0;
-        write("choose \"Obj\" " + (none ? std::string("none") : name) + " force");
-        operate([&] { return h_.choose_object("Obj", none ? nullptr : object, true); });
-        return true;
+        if (!panel_live) return {};
+        act::Choose choose;
+        choose.label = "Obj";
+        if (pick(5) != 0) choose.object = name;
+        choose.force = true;
+        return {choose};
       }
       case 4:
       case 5: {
-        if (!panel_live) return false;
+        if (!panel_live) return {};
         static const char* const labels[] = {"Create weightmap", "Refresh weight", "Load from LWO"};
-        const char* label = labels[pick(3)];
-        write(std::string("press \"") + label + "\" force");
-        operate([&] { return h_.press(label, true); });
-        return true;
+        return {act::Press{labels[pick(3)], true}};
       }
       case 6: {
-        if (!panel_live) return false;
-        const bool cancel = pick(3) == 0;
-        write(cancel ? "dialog cancel" : "dialog grid.wt");
-        answerer_->queue(cancel ? std::nullopt : std::optional<std::string>(dir_ + "/grid.wt"), nullptr);
-        write("press \"Load from ASCII\" force");
-        operate([&] { return h_.press("Load from ASCII", true); });
-        return true;
+        if (!panel_live) return {};
+        act::AnswerDialog answer;
+        if (pick(3) != 0) answer.file = "grid.wt";
+        return {answer, act::Press{"Load from ASCII", true}};
       }
       case 7:
-      case 8: {
-        if (!panel_live) return false;
-        const bool on = pick(3) != 0;
-        write(std::string("toggle \"Edit weightmap\" ") + (on ? "on" : "off") + " force");
-        operate([&] { return h_.set_toggle("Edit weightmap", on, true); });
-        return true;
-      }
+      case 8:
+        if (!panel_live) return {};
+        return {act::Toggle{"Edit weightmap", pick(3) != 0, true}};
       case 9:
       case 10: {
-        if (armature == nullptr) return false;
-        std::string which;
-        const Handle handle = edit_handle(object, armature, &which);
-        if (handle == nullptr) return false;
+        const EditHandle which = edit_handle(object);
+        std::string ignored;
+        if (tamrel_host::find_edit_handle(h_, object, which, &ignored) == nullptr) return {};
         if (pick(2) == 0) {
-          write("pick " + name + " " + which);
-          h_.pick(handle);
-        } else {
-          const int32_t dx = static_cast<int32_t>(pick(401)) - 200, dy = static_cast<int32_t>(pick(21)) - 10;
-          write("drag " + name + " " + which + " " + std::to_string(dx) + " " + std::to_string(dy));
-          h_.drag(handle, dx, dy);
+          act::Pick pick_handle;
+          pick_handle.object = name;
+          pick_handle.handle = which;
+          return {pick_handle};
         }
-        return true;
+        act::Drag drag;
+        drag.object = name;
+        drag.handle = which;
+        drag.dx = static_cast<int32_t>(pick(401)) - 200;
+        drag.dy = static_cast<int32_t>(pick(21)) - 10;
+        return {drag};
       }
       case 11: {
         const size_t points = h_.mesh(object).point_count();
-        if (points == 0) return false;
-        if (pick(2) == 0 && points > 1) {
-          const size_t keep = 1 + pick(points);
-          write("resize-mesh " + name + " " + std::to_string(keep));
-          h_.resize_mesh(object, keep);
-        } else {
-          const int32_t index = static_cast<int32_t>(pick(points));
-          const double x = static_cast<double>(pick(9)) / 4, y = static_cast<double>(pick(9)) / 4;
-          write("move-point " + name + " " + std::to_string(index) + " " + std::to_string(x) + " " + std::to_string(y) +
-                " 0");
-          h_.move_point(object, index, {x, y, 0});
-        }
-        return true;
+        if (points == 0) return {};
+        if (pick(2) == 0 && points > 1) return {act::ResizeMesh{name, 1 + pick(points)}};
+        act::MovePoint move;
+        move.object = name;
+        move.index = static_cast<int32_t>(pick(points));
+        move.to = {static_cast<double>(pick(9)) / 4, static_cast<double>(pick(9)) / 4, 0};
+        return {move};
       }
-      case 12: {
-        if (!h_.has_effect(object)) return false;
-        const auto& target = objects_[pick(objects_.size())];
-        write("weight-tool " + name + " " + target.first);
-        h_.weight_tool(object, target.second);
-        return true;
-      }
-      default: {
-        write("save random.scene");
-        std::string error;
-        h_.save_scene(dir_ + "/random.scene", &error);
-        return true;
-      }
+      case 12:
+        if (!h_.has_effect(object)) return {};
+        return {act::WeightTool{name, objects_[pick(objects_.size())]}};
+      default:
+        return {act::SaveScene{"random.scene"}};
     }
   }
 
-  std::string dir_;
+  // Writes the action's line, then delivers it.
+  void perform(const UserAction& action) {
+    script_ << tamrel_host::action_line(action) << '\n';
+    script_.flush();  // a crash in the action keeps the line that led to it
+    tamrel_host::deliver(action, target_);
+  }
 
  private:
   size_t pick(size_t n) { return static_cast<size_t>(random_() % n); }
 
-  void write(const std::string& line) {
-    script_ << line << '\n';
-    script_.flush();  // a crash in the next action keeps the line that led to it
-  }
-
-  void operate(const std::function<int32_t()>& action) { answerer_->operate(action); }
-
-  // A point handle, the radius or the falloff handle of the armature, as the runner names them.
-  Handle edit_handle(Handle object, Handle armature, std::string* which) {
+  // The radius or the falloff handle, or a point's handle (perhaps of a point the mesh lacks).
+  EditHandle edit_handle(Handle object) {
     const size_t choice = pick(6);
-    if (choice == 0 || choice == 1) {
-      *which = choice == 0 ? "radius" : "falloff";
-      const tamrel_host::ArmatureRecord* record = h_.armature(armature);
-      size_t wanted = choice;
-      for (Handle handle : record ? record->handles : std::vector<Handle>{}) {
-        const std::optional<tamrel_host::HandleRecord> info = h_.handle(handle);
-        if (info && info->position_type == 1 && wanted-- == 0) return handle;
-      }
-      return nullptr;
-    }
-    const size_t points = h_.mesh(object).point_count() + 2;
-    const size_t index = pick(points);
-    *which = std::to_string(index);
-    return h_.handle_named(armature, "MT_edit_handle_" + std::to_string(index));
+    if (choice == 0) return EditHandle::radius();
+    if (choice == 1) return EditHandle::falloff();
+    return EditHandle::of_point(static_cast<int32_t>(pick(h_.mesh(object).point_count() + 2)));
   }
 
   Host& h_;
   std::mt19937_64& random_;
   std::ofstream& script_;
   std::unique_ptr<tamrel_host::DialogAnswerer> answerer_;
-  std::vector<std::pair<std::string, Handle>> objects_;
+  tamrel_host::ActionTarget target_;  // the host, with the examples' folder for relative paths
+  std::vector<std::string> objects_;
 };
 
 void random_session(CaseRun& run) {
@@ -192,12 +161,13 @@ void random_session(CaseRun& run) {
     std::ofstream script(path, std::ios::binary | std::ios::trunc);
     script << "# A random session of the validator: seed " << run.settings.seed << ", " << run.name << "\n";
     std::mt19937_64 random(run.settings.seed * 7919u + std::stoull(run.name.substr(8)));
-    RandomUser user(*host, random, script);
-    user.dir_ = dir;
+    RandomUser user(*host, random, script, dir);
     user.add_object("Grid", 4, 3);
     user.add_object("Small", 2, 2);
     for (int done = 0, tries = 0; done < kActions && tries < 20 * kActions && host->failures().empty(); ++tries) {
-      if (user.act()) ++done;
+      const std::vector<UserAction> actions = user.next();
+      for (const UserAction& action : actions) user.perform(action);
+      if (!actions.empty()) ++done;
     }
   }
   run.expect_no_failures(*host, "the random session");
