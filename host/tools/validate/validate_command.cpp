@@ -1,11 +1,13 @@
 #include "validate_command.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -21,8 +23,10 @@
 #include "case_progress.h"
 #include "check.h"
 #include "child_process.h"
+#include "command_line.h"
 #include "library_file.h"
 #include "report.h"
+#include "system_path.h"
 
 namespace tamrel_validate {
 
@@ -363,62 +367,75 @@ class Validator {
   Clock::time_point last_tick_ = Clock::now();
 };
 
-bool parse_number(const std::string& text, double* value) {
-  char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size() && *value >= 0;
+constexpr uint64_t kMostRepeat = 1000;
+constexpr double kLongestTimeout = 24 * 3600;
+
+// A whole number in decimal digits alone, from `least` to `most`: no sign, point, exponent or
+// base, nothing after it, nothing beyond the range (CLI11 itself would wrap -1 and cut 1e30).
+CLI::Validator whole_number(uint64_t least, uint64_t most) {
+  return CLI::Validator(
+      [least, most](const std::string& text) -> std::string {
+        uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || stop != end || error != std::errc() || value < least || value > most)
+          return "\"" + text + "\" is not a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+        return "";
+      },
+      "", "whole number");
 }
 
-// Reads the words; false after telling what is wrong.
-bool parse(const std::vector<std::string>& words, Options* o) {
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    auto value = [&](std::string* to) {
-      if (i + 1 >= words.size()) return false;
-      *to = words[++i];
-      return true;
-    };
-    std::string v;
-    double number = 0;
-    if (w == "--list") {
-      o->list = true;
-    } else if (w == "--in-process") {
-      o->settings.in_process = true;
-    } else if (w == "--only" || w == "--skip") {
-      if (!value(&v)) return false;
-      (w == "--only" ? o->only : o->skip).push_back(v);
-    } else if (w == "--seed" || w == "--repeat" || w == "--timeout" || w == "--from") {
-      if (!value(&v) || !parse_number(v, &number)) return false;
-      if (w == "--seed") {
-        o->settings.seed = std::stoull(v);
-        o->seed_given = true;
-      }
-      if (w == "--repeat") {
-        if (number < 1) return false;
-        o->settings.repeat = static_cast<uint32_t>(number);
-      }
-      if (w == "--timeout") o->settings.timeout = number;
-      if (w == "--from") o->from = static_cast<size_t>(number);
-    } else if (w == "--json") {
-      if (!value(&o->json)) return false;
-    } else if (w == "--out") {
-      if (!value(&o->settings.out_dir)) return false;
-    } else if (w == "--child" || w == "--list-cases") {
-      if (!value(&o->child)) return false;
-      if (w == "--list-cases") o->cases_file.clear(), o->list = true;
-    } else if (w == "--cases") {
-      if (!value(&o->cases_file)) return false;
-    } else if (w == "--result") {
-      if (!value(&o->result_file)) return false;
-    } else if (w == "--progress") {
-      if (!value(&o->progress)) return false;
-    } else if (!w.empty() && w[0] != '-' && o->settings.plugin.empty()) {
-      o->settings.plugin = w;
-    } else {
-      return false;
-    }
-  }
-  return o->list || !o->settings.plugin.empty();
+// Seconds in decimal, more than 0 and at most a day.
+CLI::Validator seconds() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        const bool decimal = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
+                             text.find('.') == text.rfind('.') && text != ".";
+        const double value = decimal ? std::strtod(text.c_str(), nullptr) : 0;
+        if (!decimal || !(value > 0) || value > kLongestTimeout)
+          return "\"" + text + "\" is not a number of seconds above 0 and at most 86400";
+        return "";
+      },
+      "", "seconds");
+}
+
+// The command line's definitions: the user's options, and those of a child started for part of a
+// check (Windows), which are left out of the usage.
+void define_options(CLI::App& app, Options* o) {
+  Settings& s = o->settings;
+  app.add_option("PLUGIN", s.plugin, "the plug-in file to validate")->type_name("");
+  app.add_flag("--list", o->list, "lists the checks and what each needs");
+  app.add_option("--only", o->only, "runs only the checks (CHECK) or cases (CHECK/CASE) the pattern takes")
+      ->type_name("PATTERN")
+      ->allow_extra_args(false);
+  app.add_option("--skip", o->skip, "leaves out the checks or cases the pattern takes")
+      ->type_name("PATTERN")
+      ->allow_extra_args(false);
+  app.add_option("--seed", s.seed, "the seed of the fuzzed tables and the random sessions (a new one by default)")
+      ->type_name("N")
+      ->check(whole_number(0, std::numeric_limits<uint64_t>::max()))
+      ->each([o](const std::string&) { o->seed_given = true; });
+  app.add_option("--repeat", s.repeat, "runs N times as many rounds, tables and sessions")
+      ->type_name("N")
+      ->check(whole_number(1, kMostRepeat));
+  app.add_option("--timeout", s.timeout, "seconds a case may run before it counts as crashed (default 60)")
+      ->type_name("S")
+      ->check(seconds());
+  app.add_flag("--in-process", s.in_process, "runs every case in this process, without a timeout");
+  app.add_option("--json", o->json, "writes the report as JSON")->type_name("FILE");
+  app.add_option("--out", s.out_dir, "where the checks write their files (a new temporary folder by default)")
+      ->type_name("DIR");
+  const char* child = "";  // no group: not in the usage
+  app.add_option("--child", o->child)->group(child);
+  app.add_option("--list-cases", o->child)->group(child)->each([o](const std::string&) {
+    o->cases_file.clear();
+    o->list = true;
+  });
+  app.add_option("--cases", o->cases_file)->group(child);
+  app.add_option("--from", o->from)->group(child);
+  app.add_option("--result", o->result_file)->group(child);
+  app.add_option("--progress", o->progress)->group(child);
 }
 
 // A path taken against the folder the validator started in, so that nothing depends on the working
@@ -466,17 +483,13 @@ bool loadable_here(const std::string& plugin, std::string* why) {
 
 }  // namespace
 
-void print_validate_usage(std::ostream& out) {
-  out << "usage: tamrel-host validate PLUGIN [--list] [--only PATTERN] [--skip PATTERN] [--seed N] [--repeat N]\n"
-         "                              [--timeout S] [--in-process] [--json FILE] [--out DIR]\n";
-}
-
 int validate_command(const std::vector<std::string>& words, const std::string& self) {
   Options o;
-  if (!parse(words, &o)) {
-    print_validate_usage(std::cerr);
-    return 2;
-  }
+  CLI::App app("Runs the validator's checks on a plug-in file, each case in a child process.", "tamrel-host validate");
+  define_options(app, &o);
+  if (const std::optional<int> status = tamrel_host::read_command_line(app, words)) return *status;
+  if (!o.list && o.settings.plugin.empty())
+    return tamrel_host::command_line_error(app, "which plug-in? PLUGIN is needed");
   Settings& s = o.settings;
   s.self = own_program(self);
   std::error_code no_folder;
@@ -503,10 +516,7 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   for (const std::string& pattern : o.only) {
     bool any = false;
     for (const Check& check : checks()) any = any || takes_check(pattern, check.name);
-    if (!any) {
-      std::cerr << "tamrel-host validate: no check matches " << pattern << " (--list names them)\n";
-      return 2;
-    }
+    if (!any) return tamrel_host::command_line_error(app, "no check matches " + pattern + " (--list names them)");
   }
   if (!o.seed_given) s.seed = fresh_seed();
   const bool own_out_dir = s.out_dir.empty();

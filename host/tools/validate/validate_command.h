@@ -2,7 +2,6 @@
 #ifndef TAMREL_VALIDATE_VALIDATE_COMMAND_H
 #define TAMREL_VALIDATE_VALIDATE_COMMAND_H
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,6 @@ namespace tamrel_validate {
 // `words` are the arguments after "validate"; `self` is this program. Gives the exit status: 0
 // when nothing failed or crashed, 1 otherwise, 2 for a usage error.
 int validate_command(const std::vector<std::string>& words, const std::string& self);
-
-void print_validate_usage(std::ostream& out);
 
 }  // namespace tamrel_validate
 
