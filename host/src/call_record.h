@@ -127,6 +127,13 @@ struct CallRecord {
     text_used = static_cast<uint16_t>(text_used + kept);
     return word;
   }
+  // The same for the record's first text, at the start of the buffer.
+  uint64_t first_text_word(const char* value, size_t size) {
+    const size_t kept = size < kTextBytes ? size : kTextBytes;
+    if (kept != 0) std::memcpy(text, value, kept);
+    text_used = static_cast<uint16_t>(kept);
+    return uint64_t{static_cast<uint16_t>(kept | (kept < size ? CallArg::kCut : 0))} << 16;
+  }
 
   // ---- outputs, in the order of their arguments
   void add_number(CallArg::Type type, uint64_t word) {

@@ -98,10 +98,22 @@ constexpr CallPlan make_plan(std::index_sequence<I...>) {
 template <const char* Name, class... A>
 inline constexpr CallPlan kPlan = make_plan<Name, A...>(std::index_sequence_for<A...>());
 
+// The index of a plan's first text, whose place in the record's buffer is its start.
+constexpr size_t first_text(const CallPlan& plan) {
+  for (size_t k = 0; k < plan.count; ++k) {
+    if (plan.args[k] == CallArg::Type::Quoted) return k;
+  }
+  return CallPlan::kMaxArgs;
+}
+
 // The words of input `I` at `word`, and its text while the call is on.
-template <const char* Name, size_t I, class T>
+template <const char* Name, size_t I, class T, size_t FirstText = CallPlan::kMaxArgs>
 [[gnu::always_inline]] inline uint64_t* write_input(CallRecord& record, CallLog& log, uint64_t* word, T value) {
   constexpr CallArg::Type type = kArgumentType<Name, I, T>;
+  // The first text goes at the start of the buffer: no offset to read.
+  const auto text_word = [&record](const char* text, size_t size) {
+    return I == FirstText ? record.first_text_word(text, size) : record.text_word(text, size);
+  };
   if constexpr (type == CallArg::Type::Output) {
     return word;
   } else if constexpr (type == CallArg::Type::HandleWord) {
@@ -112,9 +124,9 @@ template <const char* Name, size_t I, class T>
     *word = float_word(value);
   } else if constexpr (type == CallArg::Type::Quoted) {
     if constexpr (std::is_same_v<T, std::string_view>) {  // measured for a quick path
-      *word = value.data() != nullptr ? record.text_word(value.data(), value.size()) : CallArg::kNullWord;
+      *word = value.data() != nullptr ? text_word(value.data(), value.size()) : CallArg::kNullWord;
     } else {
-      *word = value != nullptr ? record.text_word(value, std::strlen(value)) : CallArg::kNullWord;
+      *word = value != nullptr ? text_word(value, std::strlen(value)) : CallArg::kNullWord;
     }
   } else if constexpr (type == CallArg::Type::Pointer) {
     *word = value != nullptr ? static_cast<uint64_t>(log.pointer_id(value)) : 0;
@@ -161,8 +173,9 @@ void keep_input_text(CallRecorder& call, T value) {
 template <const char* Name, class... A, size_t... I>
 [[gnu::always_inline]] inline void write_inputs(CallRecord& record, CallLog& log, std::index_sequence<I...>,
                                                 A... args) {
+  constexpr size_t kFirstText = first_text(kPlan<Name, A...>);
   uint64_t* word = record.words;
-  ((word = write_input<Name, I>(record, log, word, args)), ...);
+  ((word = write_input<Name, I, A, kFirstText>(record, log, word, args)), ...);
 }
 
 template <const char* Name, class... A, size_t... I>
