@@ -236,12 +236,20 @@ constexpr std::array<CallArg::Type, CallRecord::kArgs> quick_output_types(size_t
   return types;
 }
 
+// Whether an argument as a quick path takes it is an out pointer (a measured text is not).
+template <class T>
+constexpr bool is_out_pointer() {
+  if constexpr (std::is_same_v<T, std::string_view>) {
+    return false;
+  } else {
+    return type_of_argument<T>() == CallArg::Type::Output;
+  }
+}
+
 // The outputs of an answered quick call, read back through its out pointers.
 template <class T>
 [[gnu::always_inline]] inline uint64_t* write_quick_output(uint64_t* word, T value) {
-  if constexpr (std::is_same_v<T, std::string_view>) {
-    return word;
-  } else if constexpr (type_of_argument<T>() != CallArg::Type::Output) {
+  if constexpr (!is_out_pointer<T>()) {
     return word;
   } else if constexpr (std::is_same_v<T, double*>) {
     word[0] = 3;
