@@ -106,7 +106,7 @@ constexpr size_t first_text(const CallPlan& plan) {
   return CallPlan::kMaxArgs;
 }
 
-// The words of input `I` at `word`, and its text while the call is on.
+// The words of input `I` at `word` (none for an out pointer); the word after them.
 template <const char* Name, size_t I, class T, size_t FirstText = CallPlan::kMaxArgs>
 [[gnu::always_inline]] inline uint64_t* write_input(CallRecord& record, CallLog& log, uint64_t* word, T value) {
   constexpr CallArg::Type type = kArgumentType<Name, I, T>;
@@ -134,16 +134,13 @@ template <const char* Name, size_t I, class T, size_t FirstText = CallPlan::kMax
     *word = value != nullptr ? static_cast<uint64_t>(log.function_id(reinterpret_cast<const void*>(value))) : 0;
   } else {
     static_assert(type == CallArg::Type::DoubleTriple || type == CallArg::Type::FloatTriple, "a triple");
+    constexpr CallArg::Type element =
+        type == CallArg::Type::DoubleTriple ? CallArg::Type::Double : CallArg::Type::Float;
     if (value == nullptr) {
       word[0] = CallArg::kNullWord;
     } else {
       word[0] = 3;
-      word[1] =
-          element_word(type == CallArg::Type::DoubleTriple ? CallArg::Type::Double : CallArg::Type::Float, value[0]);
-      word[2] =
-          element_word(type == CallArg::Type::DoubleTriple ? CallArg::Type::Double : CallArg::Type::Float, value[1]);
-      word[3] =
-          element_word(type == CallArg::Type::DoubleTriple ? CallArg::Type::Double : CallArg::Type::Float, value[2]);
+      for (size_t k = 0; k < 3; ++k) word[1 + k] = element_word(element, value[k]);
     }
     return word + 4;
   }
