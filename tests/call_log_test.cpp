@@ -127,7 +127,8 @@ TEST_F(CallLogTest, QuickCallsLeaveTheRecordsAndAnswersOfTheFullPath) {
     answers.push_back(fn<fxHandleIconSet_fn>("fxHandleIconSet")(second, 0, "", 0));
     answers.push_back(fn<fxHandleIconActiveSet_fn>("fxHandleIconActiveSet")(second, 0, "ring", 7));
     answers.push_back(fn<fxHandleOptionsSet_fn>("fxHandleOptionsSet")(second, -3, 0));
-    answers.push_back(fn<fxActionCreate_fn>("fxActionCreate")(first, 2, 1, "drag", 0) != nullptr);
+    answers.push_back(fn<fxActionCreate_fn>("fxActionCreate")(first, DRAG_ACTION_A, DRAG_ACTION_B, "drag", 0) !=
+                      nullptr);
     answers.push_back(fn<fxActionCreate_fn>("fxActionCreate")(second, -2, 9, "drag", 4) != nullptr);
     double xyz[3];
     answers.push_back(fn<fxMeshPoint_fn>("fxMeshPoint")(object, 4, xyz, 1));

@@ -70,7 +70,7 @@ TEST_F(PluginLinkTest, RefreshRunsAfterThePluginCallReturns) {
   fake.on_effect = [&](H, H, int32_t kind, int64_t) {
     if (kind == MSG_INTERFACE) {
       build_panel(host);
-      update(38, 0);
+      update(REFRESH_INTERFACE, 0);
       fake.events.push_back("returning");
     }
     return 0;
@@ -79,7 +79,7 @@ TEST_F(PluginLinkTest, RefreshRunsAfterThePluginCallReturns) {
   fake.events.clear();
   host.open_panel(object);
   EXPECT_EQ(fake.events, (std::vector<std::string>{"effect 29 1", "returning", "control 1", "effect 10 2097152"}));
-  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{38});
+  EXPECT_EQ(host.refresh_requests(), std::vector<int32_t>{REFRESH_INTERFACE});
 }
 
 TEST_F(PluginLinkTest, RefreshThatKeepsAskingIsCutOff) {
@@ -91,7 +91,7 @@ TEST_F(PluginLinkTest, RefreshThatKeepsAskingIsCutOff) {
     return 0;
   };
   host.open_panel(object);
-  fake.on_control = [&](H, H, int64_t) { return update(38, 0); };
+  fake.on_control = [&](H, H, int64_t) { return update(REFRESH_INTERFACE, 0); };
   fake.events.clear();
   EXPECT_EQ(host.press("Go"), 1);
   EXPECT_GT(fake.events.size(), 2u);

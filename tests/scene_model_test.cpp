@@ -41,7 +41,7 @@ TEST_F(SceneModelTest, BadHandlesAreCaughtAndAnsweredHarmlessly) {
   const Handle object = host.add_grid_object("o", 2, 2, 1.0);
   const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
   const H handle = fn<fxHandleCreate_fn>("fxHandleCreate")("h", armature, armature, 0);
-  const H action = fn<fxActionCreate_fn>("fxActionCreate")(handle, 2, 1, "none", 0);
+  const H action = fn<fxActionCreate_fn>("fxActionCreate")(handle, DRAG_ACTION_A, DRAG_ACTION_B, "none", 0);
   host.clear_failures();  // no module of that name: not what this test is about
   fn<fxDataCreate_fn>("fxDataCreate")(armature, "dataID", 0, 4);
   fn<fxArmatureDelete_fn>("fxArmatureDelete")(armature, 0);
@@ -114,7 +114,7 @@ TEST_F(SceneModelTest, QuickCallsAreCheckedAlikeWhetherWatchedOrNot) {
   const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
   const H live = fn<fxHandleCreate_fn>("fxHandleCreate")("live", armature, armature, 0);
   fn<fxHandleIconSet_fn>("fxHandleIconSet")(live, 0, "dot", 0);  // an icon and a module the host keeps
-  fn<fxActionCreate_fn>("fxActionCreate")(live, 2, 1, "drag", 0);
+  fn<fxActionCreate_fn>("fxActionCreate")(live, DRAG_ACTION_A, DRAG_ACTION_B, "drag", 0);
   const H doomed_armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("doomed", 0);
   const H dead = fn<fxHandleCreate_fn>("fxHandleCreate")("dead", doomed_armature, doomed_armature, 0);
   fn<fxArmatureDelete_fn>("fxArmatureDelete")(doomed_armature, 0);
@@ -131,7 +131,8 @@ TEST_F(SceneModelTest, QuickCallsAreCheckedAlikeWhetherWatchedOrNot) {
     return t.fn<fxHandleCreate_fn>("fxHandleCreate")(name, on, parent, 0) != nullptr ? 1 : 0;
   };
   const auto act = [](SceneModelTest& t, H handle, const char* module) {
-    return t.fn<fxActionCreate_fn>("fxActionCreate")(handle, 2, 1, module, 0) != nullptr ? 1 : 0;
+    return t.fn<fxActionCreate_fn>("fxActionCreate")(handle, DRAG_ACTION_A, DRAG_ACTION_B, module, 0) != nullptr ? 1
+                                                                                                                 : 0;
   };
   struct Case {
     const char* name;
