@@ -9,11 +9,15 @@
 
 #include "fuzz_support.h"
 #include "support/scratch_file.h"
+#include "user_action.h"
 
 namespace {
 
 using tamrel_fuzz::Choices;
+using tamrel_host::EditHandle;
 using tamrel_host::Handle;
+using tamrel_host::UserAction;
+namespace act = tamrel_host::act;
 
 const char* const kButtons[] = {"Load from ASCII", "Load from LWO", "Refresh weight", "Create weightmap"};
 
@@ -22,22 +26,20 @@ struct Session {
   std::vector<std::string> files;  // weight tables offered in the open-file dialog
   std::string scene;
 
-  Handle object(Choices& in) {
+  std::string object(Choices& in) {
     const std::vector<Handle> all = world.host.objects();
-    return all.empty() ? nullptr : all[in.below(static_cast<uint32_t>(all.size()))];
+    return all.empty() ? std::string() : world.host.object_name(all[in.below(static_cast<uint32_t>(all.size()))]);
   }
 
-  // A live handle of a live armature, or none.
-  Handle live_handle(Choices& in) {
-    std::vector<Handle> all;
-    for (Handle a : world.host.armatures()) {
-      const tamrel_host::ArmatureRecord* r = world.host.armature(a);
-      if (r != nullptr) all.insert(all.end(), r->handles.begin(), r->handles.end());
-    }
-    if (all.empty()) return nullptr;
-    // Mostly the radius, falloff and first handles, which the brush is about.
-    const uint32_t pick = in.byte() < 128 ? in.below(3) : in.below(static_cast<uint32_t>(all.size()));
-    return all[pick % all.size()];
+  // A handle of the object's edit armature, mostly the radius, falloff and first point's, which
+  // the brush is about; perhaps of a point the mesh lacks.
+  EditHandle edit_handle(Choices& in, const std::string& name) {
+    const Handle o = world.host.find_object(name);
+    const uint32_t points = o == nullptr ? 0 : static_cast<uint32_t>(world.host.mesh(o).point_count());
+    const uint32_t pick = in.byte() < 128 ? in.below(3) : in.below(points + 3);
+    if (pick == 0) return EditHandle::radius();
+    if (pick == 1) return EditHandle::falloff();
+    return EditHandle::of_point(static_cast<int32_t>(pick - 2));
   }
 
   // Whether the user can operate the control now: the host brings its look up to date first,
@@ -50,102 +52,100 @@ struct Session {
     return c != nullptr && c->enabled;
   }
 
-  // One user action; gives its name for the reports.
-  const char* step(Choices& in) {
+  bool carries_effect(const std::string& name) const {
+    const Handle o = world.host.find_object(name);
+    return o != nullptr && world.host.has_effect(o);
+  }
+
+  // The user's actions of one step: none when the one drawn cannot be done now, two for a
+  // dialog's answer and the press that may open it.
+  std::vector<UserAction> step(Choices& in) {
     tamrel_host::Host& host = world.host;
     switch (in.below(16)) {
       case 0: {
-        Handle o = object(in);
-        if (o == nullptr || host.has_effect(o)) return "nothing";
-        host.add_effect(o);
-        return "add effect";
+        const std::string o = object(in);
+        if (host.find_object(o) == nullptr || carries_effect(o)) return {};
+        return {act::AddEffect{o}};
       }
       case 1: {
-        Handle o = object(in);
-        if (o == nullptr || !host.has_effect(o)) return "nothing";
-        host.remove_effect(o);
-        return "remove effect";
+        const std::string o = object(in);
+        if (!carries_effect(o)) return {};
+        return {act::RemoveEffect{o}};
       }
       case 2: {
-        Handle o = object(in);
-        if (o == nullptr || !host.has_effect(o)) return "nothing";
-        host.open_panel(o);
-        return "open panel";
+        const std::string o = object(in);
+        if (!carries_effect(o)) return {};
+        return {act::OpenPanel{o}};
       }
       case 3: {
         const char* label = kButtons[in.below(4)];
-        if (!usable(label)) return "nothing";
+        if (!usable(label)) return {};
         const uint32_t file = in.below(static_cast<uint32_t>(files.size() + 1));
-        if (file == files.size()) {
-          host.queue_dialog_cancel();
-        } else {
-          host.queue_dialog_file(files[file]);
-        }
-        host.press(label);
-        return label;
+        act::AnswerDialog answer;
+        if (file != files.size()) answer.file = files[file];
+        return {answer, act::Press{label, false}};
       }
       case 4: {
-        if (!usable("Obj")) return "nothing";
-        host.choose_object("Obj", in.below(4) == 0 ? nullptr : object(in));
-        return "choose object";
+        if (!usable("Obj")) return {};
+        act::Choose choose;
+        choose.label = "Obj";
+        if (in.below(4) != 0) choose.object = object(in);
+        return {choose};
       }
       case 5: {
-        if (!usable("Edit weightmap")) return "nothing";
-        host.set_toggle("Edit weightmap", in.below(2) == 1);
-        return "edit toggle";
+        if (!usable("Edit weightmap")) return {};
+        return {act::Toggle{"Edit weightmap", in.below(2) == 1, false}};
       }
       case 6:
       case 7: {
-        Handle h = live_handle(in);
-        if (h == nullptr) return "nothing";
-        host.pick(h);
-        return "pick";
+        act::Pick pick;
+        pick.object = object(in);
+        pick.handle = edit_handle(in, pick.object);
+        return {pick};
       }
       case 8:
       case 9: {
-        Handle h = live_handle(in);
-        if (h == nullptr) return "nothing";
-        const int32_t dx = static_cast<int8_t>(in.byte()) * (in.below(2) == 0 ? 1 : 100);
-        host.drag(h, dx, static_cast<int8_t>(in.byte()));
-        return "drag";
+        act::Drag drag;
+        drag.object = object(in);
+        drag.handle = edit_handle(in, drag.object);
+        drag.dx = static_cast<int8_t>(in.byte()) * (in.below(2) == 0 ? 1 : 100);
+        drag.dy = static_cast<int8_t>(in.byte());
+        return {drag};
       }
-      case 10: {
-        std::string error;
-        host.save_scene(scene, &error);
-        return "save scene";
-      }
-      case 11: {
-        std::string error;
-        host.load_scene(scene, &error);
-        return "load scene";
-      }
+      case 10:
+        return {act::SaveScene{scene}};
+      case 11:
+        return {act::LoadScene{scene}};
       case 12: {
-        Handle o = object(in);
-        Handle target = object(in);
-        if (o == nullptr || !host.has_effect(o)) return "nothing";
-        host.weight_tool(o, target);
-        return "weight tool";
+        const std::string o = object(in);
+        const std::string target = object(in);
+        if (!carries_effect(o)) return {};
+        return {act::WeightTool{o, target}};
       }
       case 13: {
-        Handle o = object(in);
-        if (o == nullptr || host.mesh(o).points().empty()) return "nothing";
-        const int32_t index = static_cast<int32_t>(in.below(static_cast<uint32_t>(host.mesh(o).point_count())));
-        host.move_point(o, index, {in.byte() / 32.0, in.byte() / 32.0, 0});
-        return "move point";
+        const std::string o = object(in);
+        const Handle h = host.find_object(o);
+        if (h == nullptr || host.mesh(h).point_count() == 0) return {};
+        act::MovePoint move;
+        move.object = o;
+        move.index = static_cast<int32_t>(in.below(static_cast<uint32_t>(host.mesh(h).point_count())));
+        move.to = {in.byte() / 32.0, in.byte() / 32.0, 0};
+        return {move};
       }
       case 14: {
-        Handle o = object(in);
-        if (o == nullptr) return "nothing";
-        const size_t n = host.mesh(o).point_count();
-        host.resize_mesh(o, n == 0 ? 0 : in.below(static_cast<uint32_t>(n)));
-        return "shrink mesh";
+        const std::string o = object(in);
+        const Handle h = host.find_object(o);
+        if (h == nullptr) return {};
+        const size_t n = host.mesh(h).point_count();
+        return {act::ResizeMesh{o, n == 0 ? 0 : in.below(static_cast<uint32_t>(n))}};
       }
       default: {
-        Handle o = object(in);
-        if (o == nullptr) return "nothing";
-        host.send_effect(nullptr, o, MSG_UPDATE, UPDATE_DISPLAY);
+        // Not a user action: the host asks the effect to update the display, as it does now and then.
+        const std::string o = object(in);
+        if (o.empty()) return {};
+        host.send_effect(nullptr, host.find_object(o), MSG_UPDATE, UPDATE_DISPLAY);
         host.run_pending_refresh();
-        return "display update";
+        return {};
       }
     }
   }
@@ -177,13 +177,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   s.files.push_back(scratch_path("missing.wt"));
 
-  // TAMREL_FUZZ_TRACE=1 prints the steps, for reading a finding.
+  // TAMREL_FUZZ_TRACE=1 prints the steps, for reading a finding: each as its session line.
   static const bool trace = getenv("TAMREL_FUZZ_TRACE") != nullptr;
+  const tamrel_host::ActionTarget target{s.world.host, nullptr, "", nullptr};
   for (int steps = 0; steps < 64 && !in.empty(); ++steps) {
-    const char* what = s.step(in);
+    std::string what = "nothing";
+    for (const UserAction& action : s.step(in)) {
+      what = tamrel_host::action_line(action);
+      const std::string error = tamrel_host::deliver(action, target).error;
+      if (trace && !error.empty()) fprintf(stderr, "step %d: %s: %s\n", steps, what.c_str(), error.c_str());
+    }
     if (trace)
-      fprintf(stderr, "step %d: %s (panel on %s)\n", steps, what, s.world.host.panel_object() ? "an object" : "none");
-    tamrel_fuzz::check_invariants(s.world, what);
+      fprintf(stderr, "step %d: %s (panel on %s)\n", steps, what.c_str(),
+              s.world.host.panel_object() ? "an object" : "none");
+    tamrel_fuzz::check_invariants(s.world, what.c_str());
   }
   for (Handle o : s.world.host.objects()) {
     if (s.world.host.has_effect(o)) s.world.host.remove_effect(o);
