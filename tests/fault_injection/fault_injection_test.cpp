@@ -33,12 +33,16 @@
 #include "support/scratch_path.h"
 #include "support/weight_record.h"
 #include "tamrel_host/host.h"
+#include "user_action.h"
 #include "weights/weight_state.h"
 
 namespace {
 
+using tamrel_host::EditHandle;
 using tamrel_host::Handle;
 using tamrel_host::Host;
+using tamrel_host::UserAction;
+namespace act = tamrel_host::act;
 
 const char kTable[] = "Arm\n9\n0.1\n0.2\n0.3\n0.4\n0.5\n0.6\n0.7\n0.8\n0.9\n";
 const char kDataBlockFailure[] =
@@ -65,15 +69,23 @@ struct World : LinkedPlugin {
     const tamrel_host::ControlRecord* c = host.control(label);
     return c != nullptr && c->enabled && host.panel_object() == grid;
   }
-  // A live handle of the grid's edit armature that the user can pick or drag.
-  bool live(Handle handle) const {
+  // The handle of the grid's edit armature that `which` names, when it is live and the user can
+  // pick or drag it; null otherwise.
+  Handle live(const EditHandle& which) const {
+    std::string ignored;
+    const Handle handle = grid ? tamrel_host::find_edit_handle(host, grid, which, &ignored) : nullptr;
     const std::optional<tamrel_host::HandleRecord> h = host.handle(handle);
-    return h && h->action_count != 0 && host.edit_armature_of(grid) == h->armature;
+    return h && h->action_count != 0 && host.edit_armature_of(grid) == h->armature ? handle : nullptr;
   }
-  Handle point_handle(uint32_t index) const {
-    WeightState* s = state();
-    if (s == nullptr || s->e_handle == nullptr || index >= s->pcount) return nullptr;
-    return s->e_handle[index];
+  // Delivers the user's action as the runner does; the plug-in's answer, if any, is the step's
+  // result.
+  void deliver(const char* step, const UserAction& action) {
+    const tamrel_host::ActionOutcome outcome = tamrel_host::deliver(action, {host, nullptr, "", nullptr});
+    if (outcome.result) results[step] = *outcome.result;
+    if (outcome.weight_tool) {
+      results[step] = outcome.weight_tool->answer;
+      results[std::string(step) + " values"] = static_cast<int32_t>(outcome.weight_tool->values.size());
+    }
   }
 };
 
@@ -94,37 +106,39 @@ Step initialise() {
 }
 Step add_effect() {
   return {"add effect", [](World& w) {
-            w.grid = w.host.add_grid_object("Grid", 3, 3, 0.5);
-            w.host.add_effect(w.grid);
+            w.deliver("add effect", act::AddGridObject{"Grid", 3, 3, 0.5});
+            w.grid = w.host.find_object("Grid");
+            w.deliver("add effect", act::AddEffect{"Grid"});
           }};
 }
 Step open_panel() {
   return {"open panel", [](World& w) {
-            if (w.grid != nullptr && w.host.has_effect(w.grid)) w.host.open_panel(w.grid);
+            if (w.grid != nullptr && w.host.has_effect(w.grid)) w.deliver("open panel", act::OpenPanel{"Grid"});
           }};
 }
 Step press(const char* step, const char* label) {
-  return {step, [label](World& w) {
-            if (w.operable(label)) w.host.press(label);
+  return {step, [step, label](World& w) {
+            if (w.operable(label)) w.deliver(step, act::Press{label, false});
           }};
 }
 Step choose_grid() {
   return {"choose", [](World& w) {
-            if (w.operable("Obj")) w.host.choose_object("Obj", w.grid);
+            if (w.operable("Obj")) w.deliver("choose", act::Choose{"Obj", std::string("Grid"), false});
           }};
 }
 Step import_table() {
   return {"import", [](World& w) {
             if (!w.operable("Load from ASCII")) return;
-            w.host.queue_dialog_file(w.table);
-            w.host.press("Load from ASCII");
+            w.deliver("import", act::AnswerDialog{w.table, nullptr});
+            w.deliver("import", act::Press{"Load from ASCII", false});
           }};
 }
 Step toggle_edit(const char* step, bool on) {
-  return {step, [on](World& w) {
-            if (w.operable("Edit weightmap")) w.host.set_toggle("Edit weightmap", on);
+  return {step, [step, on](World& w) {
+            if (w.operable("Edit weightmap")) w.deliver(step, act::Toggle{"Edit weightmap", on, false});
           }};
 }
+// Not a user action: the host asks the effect to update the display.
 Step display() {
   return {"display", [](World& w) {
             if (w.grid != nullptr) {
@@ -133,57 +147,56 @@ Step display() {
             }
           }};
 }
-Step pick_point(uint32_t index) {
+Step pick_point(int32_t index) {
   return {"pick", [index](World& w) {
-            const Handle h = w.point_handle(index);
             w.weights_before["pick"] = w.weights();
-            if (w.live(h)) w.results["pick"] = w.host.pick(h);
+            act::Pick pick;
+            pick.object = "Grid";
+            pick.handle = EditHandle::of_point(index);
+            if (w.live(pick.handle) != nullptr) w.deliver("pick", pick);
           }};
 }
-// Drags the handle that `which` picks out of the record by the mouse offset dx.
-Step drag(const char* step, std::function<Handle(const World&)> which, int32_t dx) {
+// Drags the handle by the mouse offset dx.
+Step drag(const char* step, EditHandle which, int32_t dx) {
   return {step, [step, which, dx](World& w) {
-            const Handle h = w.state() ? which(w) : nullptr;
             w.weights_before[step] = w.weights();
-            if (w.live(h)) w.results[step] = w.host.drag(h, dx, 0);
+            act::Drag drag;
+            drag.object = "Grid";
+            drag.handle = which;
+            drag.dx = dx;
+            if (w.live(which) != nullptr) w.deliver(step, drag);
           }};
 }
 Step weight_tool() {
   return {"weight tool", [](World& w) {
             if (w.grid == nullptr) return;
-            if (w.target == nullptr) w.target = w.host.add_grid_object("Target", 3, 3, 0.5);
-            const tamrel_host::WeightToolResult r = w.host.weight_tool(w.grid, w.target);
-            w.results["weight tool"] = r.answer;
-            w.results["weight tool values"] = static_cast<int32_t>(r.values.size());
+            if (w.target == nullptr) {
+              w.deliver("weight tool", act::AddGridObject{"Target", 3, 3, 0.5});
+              w.target = w.host.find_object("Target");
+            }
+            w.deliver("weight tool", act::WeightTool{"Grid", "Target"});
           }};
 }
 Step save_scene() {
-  return {"save", [](World& w) {
-            std::string error;
-            w.host.save_scene(w.scene, &error);
-          }};
+  return {"save", [](World& w) { w.deliver("save", act::SaveScene{w.scene}); }};
 }
 Step load_scene() {
-  return {"load", [](World& w) {
-            std::string error;
-            if (!w.host.load_scene(w.scene, &error))
-              fprintf(stderr, "cannot load %s: %s\n", w.scene.c_str(), error.c_str());
-            w.grid = w.host.find_object("Grid");
-            if (w.grid != nullptr && w.host.has_effect(w.grid)) w.host.open_panel(w.grid);
-          }};
+  return {
+      "load", [](World& w) {
+        const std::string error = tamrel_host::deliver(act::LoadScene{w.scene}, {w.host, nullptr, "", nullptr}).error;
+        if (!error.empty()) fprintf(stderr, "%s\n", error.c_str());
+        w.grid = w.host.find_object("Grid");
+        if (w.grid != nullptr && w.host.has_effect(w.grid)) w.deliver("load", act::OpenPanel{"Grid"});
+      }};
 }
 // Removes the effect from every object that carries it: the record and all it holds must go.
 Step remove_effects() {
   return {"remove", [](World& w) {
             for (Handle object : w.host.objects()) {
-              if (w.host.has_effect(object)) w.host.remove_effect(object);
+              if (w.host.has_effect(object)) w.deliver("remove", act::RemoveEffect{w.host.object_name(object)});
             }
           }};
 }
-
-Handle radius_handle(const World& w) { return w.state()->radius_handle; }
-Handle falloff_handle(const World& w) { return w.state()->falloff_handle; }
-Handle point_4(const World& w) { return w.point_handle(4); }
 
 const std::vector<Session>& sessions() {
   static const std::vector<Session> all = {
@@ -198,11 +211,11 @@ const std::vector<Session>& sessions() {
         display(), toggle_edit("edit end", false), toggle_edit("edit start", true), remove_effects()}},
       {"paint",
        {initialise(), add_effect(), choose_grid(), press("create", "Create weightmap"), toggle_edit("edit start", true),
-        pick_point(4), drag("radius", radius_handle, 2000), drag("falloff", falloff_handle, 1000),
-        drag("paint", point_4, 40), weight_tool(), toggle_edit("edit end", false), remove_effects()}},
+        pick_point(4), drag("radius", EditHandle::radius(), 2000), drag("falloff", EditHandle::falloff(), 1000),
+        drag("paint", EditHandle::of_point(4), 40), weight_tool(), toggle_edit("edit end", false), remove_effects()}},
       {"scene save",
        {initialise(), add_effect(), choose_grid(), import_table(), toggle_edit("edit start", true), pick_point(4),
-        drag("paint", point_4, 40), save_scene(), remove_effects()}},
+        drag("paint", EditHandle::of_point(4), 40), save_scene(), remove_effects()}},
       {"scene load", {initialise(), load_scene(), press("refresh", "Refresh weight"), weight_tool(), remove_effects()}},
   };
   return all;
