@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "dialog_answerer.h"
+#include "edit_handle.h"
 #include "session_driver.h"
 
 namespace tamrel_validate {
@@ -285,9 +286,9 @@ void dialog_meanwhile(CaseRun& run) {
     h.press("Load from ASCII");
     run.expect(h.summary_line() == summary,
                answer + ", edit mode started meanwhile: the summary became \"" + h.summary_line() + "\"");
-    const Handle armature = h.edit_armature_of(grid);
-    if (run.expect(armature != nullptr, answer + ": edit mode started meanwhile is not on")) {
-      const Handle last = h.handle_named(armature, "MT_edit_handle_11");
+    if (run.expect(h.edit_armature_of(grid) != nullptr, answer + ": edit mode started meanwhile is not on")) {
+      std::string ignored;
+      const Handle last = tamrel_host::find_edit_handle(h, grid, tamrel_host::EditHandle::of_point(11), &ignored);
       if (run.expect(last != nullptr, answer + ": no handle for point 11")) {
         h.pick(last);
         h.drag(last, 40, 0);
@@ -314,9 +315,8 @@ void display(Host& h, Handle object) {
 }
 
 void paint_at(Host& h, Handle object, int point) {
-  const Handle armature = h.edit_armature_of(object);
-  if (armature == nullptr) return;
-  const Handle handle = h.handle_named(armature, "MT_edit_handle_" + std::to_string(point));
+  std::string ignored;
+  const Handle handle = tamrel_host::find_edit_handle(h, object, tamrel_host::EditHandle::of_point(point), &ignored);
   if (handle == nullptr) return;
   h.pick(handle);
   h.drag(handle, 40, 0);
