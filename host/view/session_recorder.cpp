@@ -37,7 +37,7 @@ void SessionRecorder::line(const std::string& text) {
 
 std::string SessionRecorder::path(const std::string& file) const {
   std::error_code ec;
-  const std::string absolute = std::filesystem::absolute(file, ec).lexically_normal().generic_string();
+  std::string absolute = std::filesystem::absolute(file, ec).lexically_normal().generic_string();
   if (ec) return file;
   if (!folder_.empty() && absolute.compare(0, folder_.size(), folder_) == 0 && absolute.size() > folder_.size())
     return absolute.substr(folder_.size());
