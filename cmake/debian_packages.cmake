@@ -23,6 +23,10 @@ tamrel_debian_path(TAMREL_TINYOBJLOADER_HEADER /usr/include/tiny_obj_loader.h li
 tamrel_debian_path(TAMREL_STB_IMAGE_WRITE_HEADER /usr/include/stb/stb_image_write.h libstb-dev)
 # CLI11 reads the programs' command lines: its headers, a folder of them.
 tamrel_debian_path(TAMREL_CLI11_HEADERS /usr/include/CLI libcli11-dev)
+# The weight tools' glTF reader, header-only; it reads its JSON with nlohmann/json.
+tamrel_debian_path(TAMREL_TINYGLTF_HEADER /usr/include/tiny_gltf.h libtinygltf-dev)
+# The k-d tree of to-wt --onto, header-only.
+tamrel_debian_path(TAMREL_NANOFLANN_HEADER /usr/include/nanoflann.hpp libnanoflann-dev)
 # The validator's JSON report: nlohmann/json, a folder of headers.
 tamrel_debian_path(TAMREL_NLOHMANN_JSON_DIR /usr/include/nlohmann nlohmann-json3-dev)
 

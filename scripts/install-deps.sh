@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386 xvfb xdotool x11-apps imagemagick valgrind locales-all gnuplot-nox
   zip unzip clang-tidy
   libsdl2-dev libimgui-dev
-  nlohmann-json3-dev libcli11-dev libxml2-utils
+  nlohmann-json3-dev libtinygltf-dev libnanoflann-dev libcli11-dev libxml2-utils
 )
 
 missing=()

@@ -420,3 +420,66 @@ TEST(WeightMapCommands, BadInputWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WeightMapCommands, OntoWritesOnlyWhatItIsToldToMerge) {
+  // Points 0 and 1 of the source are copies of one position with weights that disagree.
+  const std::string copies = chunk("PNTS", f4(0) + f4(0) + f4(0) + f4(0) + f4(0) + f4(0) + f4(1) + f4(2) + f4(0));
+  const std::string source =
+      write_scratch("source.lwo", form("LWO2", layr(1, "S") + copies + wght("Arm", {{0, 0.25f}, {1, 0.75f}, {2, 1}})));
+  const std::string two = write_scratch("two.lwo", form("LWO2", pnts(2)));
+  const std::string three = write_scratch("three.lwo", form("LWO2", pnts(3)));
+  const std::string out = scratch_path("onto.wt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    int code;
+    std::string report;  // a part of the report, or of the error
+    std::string table;   // what is written, or nothing
+  };
+  const Case cases[] = {
+      {"copies that disagree",
+       {"--onto", two},
+       1,
+       "at 1 points the source's copies disagree by more than 1e-06 (widest 0.5 at point 0)",
+       ""},
+      {"merged by max",
+       {"--onto", two, "--merge", "max"},
+       0,
+       "  to copies that disagree: 1, widest spread 0.5 at point 0 (merged: max)\n",
+       "Arm\n2\n0.75\n1\n"},
+      {"merged by mean",
+       {"--onto", two, "--merge", "mean"},
+       0,
+       "matched: 2 (exactly 2, within the tolerance 0)\n",
+       "Arm\n2\n0.5\n1\n"},
+      {"a point unmatched",
+       {"--onto", three, "--merge", "max"},
+       1,
+       "1 points have no source vertex within the tolerance (the first: point 2)",
+       ""},
+      {"a point given 0",
+       {"--onto", three, "--merge", "max", "--missing", "0"},
+       0,
+       "unmatched: 1 (written as 0)\n",
+       "Arm\n3\n0.75\n1\n0\n"},
+      {"a merge of no kind", {"--onto", two, "--merge", "min"}, 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> words = {"to-wt", source, "Arm", out};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    const CommandRun result = run(words);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_NE((result.out + result.err).find(c.report), std::string::npos) << result.out << result.err;
+    if (c.table.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(out));
+    } else {
+      EXPECT_EQ(tamrel_host::read_input_file(out), c.table);
+    }
+    std::filesystem::remove(out);
+  }
+}
+
+}  // namespace

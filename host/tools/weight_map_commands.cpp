@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "gltf_weights.h"
 #include "strict_weight_table.h"
 #include "tamrel_host/lwo_map_writer.h"
 #include "tamrel_host/lwo_object.h"
 #include "tamrel_host/text.h"
 #include "tamrel_host/weight_table.h"
 #include "tamrel_host/whole_file.h"
+#include "weight_onto.h"
 #include "weight_source.h"
 
 namespace tamrel_host {
@@ -50,6 +52,81 @@ void list_lwo(const LwoObject& object, std::ostream& out) {
   }
 }
 
+std::string map_range(const GltfMap& map) {
+  if (map.mapped == 0) return "no values";
+  return "values " + float_text(map.low) + " to " + float_text(map.high);
+}
+
+void list_gltf(const GltfWeights& file, std::ostream& out) {
+  out << file.path << ": glTF, " << file.vertex_count() << " vertices in " << file.meshes
+      << (file.meshes == 1 ? " mesh" : " meshes") << " (" << file.primitives
+      << (file.primitives == 1 ? " primitive)" : " primitives)") << '\n';
+  for (const std::string& warning : file.warnings) out << "warning: " << warning << '\n';
+  for (size_t s = 0; s < file.skins.size(); ++s) {
+    out << "skin " << s << " \"" << escaped(file.skins[s].name) << "\": " << file.skins[s].joints.size() << " joints\n";
+    for (const int node : file.skins[s].joints) {
+      for (const GltfMap& map : file.maps) {
+        if (map.joint && map.node == node)
+          out << "  joint \"" << escaped(map.name) << "\" (node " << node << "): " << map.mapped << " of "
+              << file.vertex_count() << " vertices weighted, " << map_range(map) << '\n';
+      }
+    }
+  }
+  for (const GltfMap& map : file.maps) {
+    if (!map.joint)
+      out << "attribute \"" << escaped(map.name) << "\": " << map.mapped << " of " << file.vertex_count()
+          << " vertices, " << map_range(map) << '\n';
+  }
+}
+
+// The map `map` of an LWO object or a glTF file.
+WeightSource read_weight_source(const std::string& path, const std::string& map, std::optional<int> layer) {
+  const std::string bytes = read_input_file(path);
+  const std::string kind = weight_file_kind(bytes);
+  if (kind == "lwo") {
+    const LwoObject object = parse_lwo(path, bytes);
+    return lwo_weight_source(object, lwo_layer(object, layer), map);
+  }
+  if (kind == "glb" || kind == "gltf") return gltf_weight_source(read_gltf_weights(path, bytes), map);
+  throw InputError(path + ": neither an LWO object nor a glTF file");
+}
+
+// The source's weights on the target's points, after the report of how each point was matched.
+std::vector<float> onto_target(const WeightSource& source, const ToWtOptions& o, std::ostream& out) {
+  OntoOptions options;
+  options.tolerance = o.tolerance;
+  options.missing = o.missing;
+  options.merge = o.merge == "max" ? CopyMerge::Max : o.merge == "mean" ? CopyMerge::Mean : CopyMerge::None;
+  const std::vector<double> target = target_positions(o.onto, o.onto_layer);
+  const OntoResult r = map_onto(source.positions, source.weights, target, options);
+  out << "onto: " << o.onto << ", " << r.weights.size() << " points; size " << float_text(static_cast<float>(r.size))
+      << ", tolerance " << float_text(static_cast<float>(r.tolerance)) << " ("
+      << float_text(static_cast<float>(o.tolerance)) << " of the size)\n";
+  out << "matched: " << r.exact + r.near << " (exactly " << r.exact << ", within the tolerance " << r.near << ")\n";
+  out << "  to one vertex: " << r.single << '\n';
+  out << "  to copies that agree: " << r.agreeing << '\n';
+  out << "  to copies that disagree: " << r.disagreeing;
+  if (r.disagreeing > 0)
+    out << ", widest spread " << float_text(r.widest_spread) << " at point " << r.widest_point
+        << (options.merge == CopyMerge::None  ? ""
+            : options.merge == CopyMerge::Max ? " (merged: max)"
+                                              : " (merged: mean)");
+  out << '\n';
+  out << "unmatched: " << r.unmatched;
+  if (r.unmatched > 0 && o.missing) out << " (written as " << float_text(*o.missing) << ")";
+  out << '\n';
+  if (r.disagreeing > 0 && options.merge == CopyMerge::None)
+    throw InputError("cannot map onto " + o.onto + ": at " + std::to_string(r.disagreeing) +
+                     " points the source's copies disagree by more than " + float_text(kCopiesAgree) + " (widest " +
+                     float_text(r.widest_spread) + " at point " + std::to_string(r.widest_point) +
+                     "); --merge mean or --merge max merges them");
+  if (r.unmatched > 0 && !o.missing)
+    throw InputError("cannot map onto " + o.onto + ": " + std::to_string(r.unmatched) +
+                     " points have no source vertex within the tolerance (the first: point " +
+                     std::to_string(r.first_unmatched) + "); --missing 0 writes 0 for them");
+  return r.weights;
+}
+
 // Runs `body`, turning what it throws into the command's report and exit code.
 template <typename Body>
 int guarded(const char* command, std::ostream& err, Body body) {
@@ -81,23 +158,31 @@ void write_table(const WeightSource& source, const std::vector<float>& weights, 
 int maps_command(const std::string& path, std::ostream& out, std::ostream& err) {
   return guarded("maps", err, [&] {
     const std::string bytes = read_input_file(path);
-    if (weight_file_kind(bytes) != "lwo") throw InputError(path + ": not an LWO object");
-    list_lwo(parse_lwo(path, bytes), out);
+    const std::string kind = weight_file_kind(bytes);
+    if (kind == "lwo") {
+      list_lwo(parse_lwo(path, bytes), out);
+    } else if (kind == "glb" || kind == "gltf") {
+      list_gltf(read_gltf_weights(path, bytes), out);
+    } else {
+      throw InputError(path + ": neither an LWO object nor a glTF file");
+    }
     return 0;
   });
 }
 
 int to_wt_command(const ToWtOptions& o, std::ostream& out, std::ostream& err) {
   return guarded("to-wt", err, [&] {
-    const std::string bytes = read_input_file(o.file);
-    if (weight_file_kind(bytes) != "lwo") throw InputError(o.file + ": not an LWO object");
-    const LwoObject object = parse_lwo(o.file, bytes);
-    const WeightSource source = lwo_weight_source(object, lwo_layer(object, o.layer), o.map);
+    const WeightSource source = read_weight_source(o.file, o.map, o.layer);
     out << "to-wt: " << source.label << '\n';
-    out << "points: " << source.vertex_count() << ", mapped: " << source.vertex_count() - source.unmapped
+    out << source.elements << ": " << source.vertex_count() << ", mapped: " << source.vertex_count() - source.unmapped
         << ", without an entry (written as 0): " << source.unmapped << '\n';
-    out << range_text(source.weights) << '\n';
-    write_table(source, source.weights, o.out, out);
+    if (source.unmapped < source.vertex_count())
+      out << "values: " << float_text(source.low) << " to " << float_text(source.high) << '\n';
+    if (o.onto.empty()) {
+      write_table(source, source.weights, o.out, out);
+    } else {
+      write_table(source, onto_target(source, o, out), o.out, out);
+    }
     return 0;
   });
 }
@@ -130,11 +215,25 @@ WeightMapCommands::WeightMapCommands(CLI::App& app) {
   maps_ = app.add_subcommand("maps", "lists the weight maps of an LWO object, each layer's with its points");
   maps_->add_option("FILE", maps_file_, "the object")->required()->type_name("");
 
-  to_wt_ = app.add_subcommand("to-wt", "writes one weight map of an LWO object as a weight table");
-  to_wt_->add_option("FILE", to_wt_options_.file, "the object")->required()->type_name("");
-  to_wt_->add_option("MAP", to_wt_options_.map, "the map's name, as maps lists it")->required()->type_name("");
-  to_wt_->add_option("OUT", to_wt_options_.out, "the table to write (OUT.wt)")->required()->type_name("");
-  layer_option(to_wt_, &to_wt_options_.layer, "the layer's number (without it, the object's only layer)");
+  to_wt_ = app.add_subcommand("to-wt", "writes one weight map of an LWO object or a glTF file as a weight table");
+  ToWtOptions& t = to_wt_options_;
+  to_wt_->add_option("FILE", t.file, "the LWO object or the glTF file")->required()->type_name("");
+  to_wt_->add_option("MAP", t.map, "the map's name, as maps lists it")->required()->type_name("");
+  to_wt_->add_option("OUT", t.out, "the table to write (OUT.wt)")->required()->type_name("");
+  layer_option(to_wt_, &t.layer, "the LWO layer's number (without it, the object's only layer)");
+  to_wt_->add_option("--onto", t.onto, "one weight a point of this LWO object or OBJ mesh, matched by position")
+      ->option_text("TARGET");
+  to_wt_->add_option("--onto-layer", t.onto_layer, "the layer of an LWO target")
+      ->check(CLI::Range(0, 0xFFFF))
+      ->option_text("N");
+  to_wt_->add_option("--tolerance", t.tolerance, "how far a match may be, as a share of the target's size (1e-06)")
+      ->check(CLI::Range(0.0, 1.0))
+      ->option_text("T");
+  to_wt_->add_option("--missing", t.missing, "the weight of a target point no vertex matches (else a failure)")
+      ->option_text("W");
+  to_wt_->add_option("--merge", t.merge, "how copies of a point that disagree are merged (else a failure)")
+      ->check(CLI::IsMember({"mean", "max"}))
+      ->option_text("mean|max");
 
   into_lwo_ = app.add_subcommand("into-lwo", "writes a weight table into a copy of an LWO object as its map MAP");
   into_lwo_->add_option("TARGET", into_lwo_options_.target, "the object (TARGET.lwo)")->required()->type_name("");

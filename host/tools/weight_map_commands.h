@@ -13,6 +13,12 @@ namespace tamrel_host {
 struct ToWtOptions {
   std::string file, map, out;
   std::optional<int> layer;  // of an LWO source
+  // --onto: the table follows the points of this LWO layer or OBJ mesh instead.
+  std::string onto;
+  std::optional<int> onto_layer;
+  double tolerance = 1e-6;
+  std::optional<float> missing;
+  std::string merge;  // "", "mean" or "max"
 };
 
 struct IntoLwoOptions {

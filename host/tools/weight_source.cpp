@@ -31,6 +31,11 @@ WeightSource lwo_weight_source(const LwoObject& object, const LwoLayer& layer, c
   source.weights.assign(layer.point_count(), 0.0f);
   for (size_t i = 0; i < found->points.size(); ++i) source.weights[found->points[i]] = found->weights[i];
   source.unmapped = layer.point_count() - found->points.size();
+  if (!found->weights.empty()) {
+    const auto [low, high] = std::minmax_element(found->weights.begin(), found->weights.end());
+    source.low = *low;
+    source.high = *high;
+  }
   if (std::find(layer.corner_weight_maps.begin(), layer.corner_weight_maps.end(), map) !=
       layer.corner_weight_maps.end())
     source.warnings.push_back(
@@ -45,12 +50,14 @@ std::vector<double> target_positions(const std::string& path, std::optional<int>
   if (weight_file_kind(bytes) == "lwo") {
     const LwoObject object = parse_lwo(path, bytes);
     const LwoLayer& chosen = lwo_layer(object, layer);
+    if (chosen.point_count() == 0) throw InputError(path + ": " + chosen.label() + " has no points to map onto");
     positions.assign(chosen.points.begin(), chosen.points.end());
     return positions;
   }
   Mesh mesh;
   std::string error;
   if (!read_obj_mesh(path, &mesh, &error)) throw InputError(error);
+  if (mesh.point_count() == 0) throw InputError(path + ": no points to map onto");
   positions.reserve(mesh.point_count() * 3);
   for (const Point& p : mesh.points()) positions.insert(positions.end(), {p.x, p.y, p.z});
   return positions;

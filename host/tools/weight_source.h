@@ -15,9 +15,11 @@ namespace tamrel_host {
 struct WeightSource {
   std::string name;                   // the map's name: the table's name line
   std::string label;                  // what and where the map is, for the report
+  std::string elements = "points";    // what the source calls its vertices
   std::vector<double> positions;      // x, y, z of each vertex
   std::vector<float> weights;         // one a vertex; 0 where the map has no entry
   size_t unmapped = 0;                // vertices without an entry
+  float low = 0, high = 0;            // the range of the entries' weights
   std::vector<std::string> warnings;  // what the table does not keep of the map
   size_t vertex_count() const { return weights.size(); }
 };
