@@ -52,9 +52,8 @@ class CallLog {
   }
 
   // Whether a call needs more than its record in the ring: its text (the full log or a call
-  // hook) or a count (failures asked for or counted). One flag, so that the common call reads
-  // one byte.
-  bool watched() const { return watched_; }
+  // hook) or a count (failures asked for or counted).
+  bool watched() const { return (busy_ & kWatched) != 0; }
 
   // While one lives, the host's own use of its functions is kept out of the log: no text, no
   // count, no failure on request. The ring still keeps the calls.
@@ -75,7 +74,7 @@ class CallLog {
   friend class CallRecorder;
 
   bool recording() const { return recording_ || static_cast<bool>(call_hook_); }
-  void watch_changed() { watched_ = recording() || counting_ || !planned_.empty(); }
+  void watch_changed() { busy_ = (busy_ & ~kWatched) | (recording() || counting_ || !planned_.empty() ? kWatched : 0); }
   // Counts a call of `function`: true when it is to fail. Asked only while watched().
   bool injected(const char* function) {
     return !paused_ && (counting_ || !planned_.empty()) && counted_fails(function);
@@ -83,9 +82,13 @@ class CallLog {
   bool counted_fails(const char* function);
   void finish(HostCall&& call);  // a call's text: to the hook and the full log
 
-  bool watched_ = false;
-  int recorders_ = 0;  // host calls being recorded now
-  CallRing recent_;    // the last host calls
+  // Whether the calls are watched (kWatched), and the host calls being recorded now, in steps of
+  // kRecorder: one word, 0 when a call may take the quick path, so that the common call reads
+  // one word.
+  static constexpr uint32_t kWatched = 1;
+  static constexpr uint32_t kRecorder = 2;
+  uint32_t busy_ = 0;
+  CallRing recent_;  // the last host calls
   bool recording_ = false;
   std::vector<HostCall> calls_;
   std::function<void(const HostCall&)> call_hook_;

@@ -52,7 +52,9 @@ CallRecorder::Extras& CallRecorder::extras() {
 void CallRecorder::begin(const char* function, const CallPlan& plan) {
   slow_ = true;
   on_ = log_->recording();
-  if (log_->recorders_++ == 0) {
+  const bool first = log_->busy_ < CallLog::kRecorder;
+  log_->busy_ += CallLog::kRecorder;
+  if (first) {
     record_ = &log_->recent_.next();
   } else {
     Extras& own = extras();
@@ -64,7 +66,7 @@ void CallRecorder::begin(const char* function, const CallPlan& plan) {
 }
 
 void CallRecorder::end() {
-  --log_->recorders_;
+  log_->busy_ -= CallLog::kRecorder;
   if (extras_ == nullptr) return;
   const std::unique_ptr<Extras> ended(extras_);
   // Ends in a destructor: what the ring, a call hook or the log throw goes no further.

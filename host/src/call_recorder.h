@@ -30,7 +30,7 @@ class CallRecorder {
  public:
   // Whether a call may take the quick path: nothing watches the calls and no other is being
   // recorded.
-  static bool quick_path_open(const CallLog& log) { return !log.watched_ && log.recorders_ == 0; }
+  static bool quick_path_open(const CallLog& log) { return log.busy_ == 0; }
   // The ring's record of a call that a function's own quick path answered (QuickPath in
   // host_function_binding.h) while quick_path_open(), left for the binding to write: the call is
   // over when it is written.
@@ -43,7 +43,7 @@ class CallRecorder {
   [[gnu::always_inline]] CallRecorder(CallLog* log, const char* function, const CallPlan& plan)
       : log_(log), extras_(nullptr) {
     if (quick_path_open(*log)) {
-      log->recorders_ = 1;
+      log->busy_ = CallLog::kRecorder;
       on_ = false;
       slow_ = false;
       record_ = &log->recent_.next();
@@ -54,7 +54,7 @@ class CallRecorder {
   }
   [[gnu::always_inline]] ~CallRecorder() {
     if (!slow_) {
-      log_->recorders_ = 0;
+      log_->busy_ -= CallLog::kRecorder;
       return;
     }
     end();
@@ -65,7 +65,7 @@ class CallRecorder {
   // Whether the call is also wanted as text; the record goes into the ring either way.
   bool on() const { return on_; }
   // Counts the call; true when it is to answer as a failing host does (see Host::fail_call).
-  bool injected() { return log_->watched_ && log_->injected(function()); }
+  bool injected() { return log_->watched() && log_->injected(function()); }
 
   // ---- for the binding: the record whose inputs it writes, and their texts while on()
   CallRecord& record() { return *record_; }
