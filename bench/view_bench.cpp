@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,8 @@ int main(int argc, char** argv) {
   host.pick(middle);
   host.drag(radius, 2000, 0);
   app.frame();
-  const tamrel_host::PictureMark* mark = nullptr;
-  for (const tamrel_host::PictureMark& m : view.picture().marks) {
-    if (m.handle == middle) mark = &m;
-  }
-  if (mark == nullptr) return fail("the middle point is not drawn");
+  const std::optional<tamrel_view::Dot> mark = view.place_of(middle);
+  if (!mark) return fail("the middle point is not drawn");
 
   SDL_Event press{};
   press.type = SDL_MOUSEBUTTONDOWN;

@@ -2,8 +2,12 @@
 #include "edit_view.h"
 
 #include <SDL.h>
+#include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace tamrel_view {
 
@@ -13,12 +17,36 @@ namespace {
 
 constexpr double kPickDistance = 6;     // pixels from a point handle's centre
 constexpr double kControlHalfSize = 9;  // the radius and falloff marks are squares this far out
+constexpr double kMargin = 90;          // around the framed mesh: room for the marks at the top left
+constexpr Rgb kUncoloured{120, 120, 120};
+constexpr Rgb kPlainPoint{150, 152, 160};
+constexpr Rgb kRadiusMark{255, 200, 40};
+constexpr Rgb kFalloffMark{60, 200, 255};
 
-bool inside_view(int x, int y, const tamrel_host::Picture& picture) {
-  return x >= 0 && y >= 0 && x < picture.width && y < picture.height;
+bool inside_view(int x, int y) { return x >= 0 && y >= 0 && x < kViewWidth && y < kViewHeight; }
+
+uint8_t channel(float value) {
+  if (!(value > 0)) return 0;  // below 0, and NaN
+  if (value >= 1) return 255;
+  return static_cast<uint8_t>(std::lround(value * 255.0f));
+}
+
+// Dots shrink as points crowd together, so that neighbours stay apart.
+double dot_radius(size_t points) {
+  if (points < 2) return 6;
+  const double area = (kViewWidth - 2.0 * kMargin) * (kViewHeight - 2.0 * kMargin);
+  return std::clamp(std::sqrt(area / static_cast<double>(points)) / 4.0, 2.0, 7.0);
+}
+
+bool same_place(const Dot& a, const Dot& b) {
+  return a.control == b.control && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 &&
+         std::memcmp(&a.y, &b.y, sizeof a.y) == 0 && std::memcmp(&a.depth, &b.depth, sizeof a.depth) == 0;
 }
 
 }  // namespace
+
+EditView::EditView(tamrel_host::Host& host, UserActions& actions)
+    : host_(host), actions_(actions), canvas_(kViewWidth, kViewHeight), shown_camera_(kViewWidth, kViewHeight) {}
 
 EditView::~EditView() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -33,80 +61,335 @@ Handle EditView::object() const {
   return objects.empty() ? nullptr : objects.front();
 }
 
+Camera& EditView::camera_of(Handle object) {
+  auto found = cameras_.find(object);
+  if (found != cameras_.end()) return found->second;
+  Camera camera(kViewWidth, kViewHeight);
+  const std::vector<Handle> objects = host_.objects();
+  if (std::find(objects.begin(), objects.end(), object) != objects.end())
+    camera.frame(host_.mesh(object).points, kMargin);
+  return cameras_.emplace(object, camera).first->second;
+}
+
+size_t EditView::point_count() const {
+  const Handle shown = object();
+  return shown == nullptr ? 0 : host_.mesh(shown).points.size();
+}
+
 Handle EditView::handle_at(double x, double y) const {
   Handle best = nullptr;
-  double best_distance = 0;
-  for (const tamrel_host::PictureMark& mark : picture_.marks) {
-    const double dx = std::fabs(mark.x - x), dy = std::fabs(mark.y - y);
-    const double reach = mark.control ? kControlHalfSize : kPickDistance;
-    if (mark.control ? (dx > reach || dy > reach) : dx * dx + dy * dy > reach * reach) continue;
+  double best_distance = 0, best_depth = 0;
+  for (size_t d = 0; d < dots_.size() && d < dot_handles_.size(); ++d) {
+    const Dot& dot = dots_[d];
+    if (!dot.visible || dot_handles_[d] == nullptr) continue;
+    const double dx = std::fabs(dot.x - x), dy = std::fabs(dot.y - y);
+    if (dot.control ? (dx > kControlHalfSize || dy > kControlHalfSize)
+                    : dx * dx + dy * dy > kPickDistance * kPickDistance)
+      continue;
     const double distance = dx * dx + dy * dy;
-    if (best == nullptr || distance < best_distance) {
-      best = mark.handle;
+    // The nearest on the screen; of two as near, the one in front.
+    if (best == nullptr || distance < best_distance || (distance == best_distance && dot.depth < best_depth)) {
+      best = dot_handles_[d];
       best_distance = distance;
+      best_depth = dot.depth;
     }
   }
   return best;
 }
 
-bool EditView::event(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN: {
-      // Decided by the press's place: ImGui's own idea of the mouse lags a frame behind.
-      if (event.button.button != SDL_BUTTON_LEFT || !inside_view(event.button.x, event.button.y, picture_))
-        return false;
-      const Handle handle = handle_at(event.button.x, event.button.y);
-      if (handle != nullptr) {
-        dragged_object_ = object();
-        dragged_ = handle;
-        pending_dx_ = pending_dy_ = 0;
-        actions_.pick(dragged_object_, handle);
+std::optional<Dot> EditView::place_of(Handle handle) const {
+  for (size_t d = 0; d < dots_.size() && d < dot_handles_.size(); ++d) {
+    if (dot_handles_[d] == handle) return dots_[d];
+  }
+  return std::nullopt;
+}
+
+std::optional<PointReadout> EditView::hovered() const {
+  if (!inside_view(mouse_x_, mouse_y_)) return std::nullopt;
+  // The point drawn nearest to the cursor and in front, as a pick would take it.
+  size_t best = dots_.size();
+  double best_distance = kPickDistance * kPickDistance;
+  for (size_t d = 0; d < dots_.size(); ++d) {
+    const Dot& dot = dots_[d];
+    if (dot.control || !dot.visible) continue;
+    const double dx = dot.x - mouse_x_, dy = dot.y - mouse_y_;
+    const double distance = dx * dx + dy * dy;
+    if (distance <= best_distance) {
+      best = d;
+      best_distance = distance;
+    }
+  }
+  if (best == dots_.size()) return std::nullopt;
+  // In edit mode a dot is a handle, named by its point; otherwise the dots are the points.
+  int32_t index = static_cast<int32_t>(best);
+  if (best < dot_handles_.size()) index = std::atoi(actions_.handle_word(object(), dot_handles_[best]).c_str());
+  const std::vector<float>& weights = weights_.weights();
+  const size_t at = static_cast<size_t>(index);
+  return PointReadout{index, at < weights.size() ? weights[at] : std::nanf("")};
+}
+
+namespace {
+
+// The name of the first (radius) or second (falloff) handle placed in the interface.
+std::string control_name(const tamrel_host::Host& host, Handle object, int which) {
+  const Handle armature = host.edit_armature_of(object);
+  const tamrel_host::ArmatureRecord* record = armature != nullptr ? host.armature(armature) : nullptr;
+  if (record == nullptr) return {};
+  int seen = 0;
+  for (Handle h : record->handles) {
+    const std::optional<tamrel_host::HandleRecord> info = host.handle(h);
+    if (info && info->position_type == CONTROL_HANDLE_POS_TYPE && seen++ == which) return std::string(info->name);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string EditView::radius_name() const { return control_name(host_, object(), 0); }
+std::string EditView::falloff_name() const { return control_name(host_, object(), 1); }
+
+void EditView::collect_dots(Handle shown) {
+  dots_.clear();
+  dot_handles_.clear();
+  const std::vector<Handle> objects = host_.objects();
+  if (std::find(objects.begin(), objects.end(), shown) == objects.end()) return;
+  const Camera& camera = camera_of(shown);
+  const Handle armature = host_.edit_armature_of(shown);
+  const tamrel_host::ArmatureRecord* record = armature != nullptr ? host_.armature(armature) : nullptr;
+  const std::vector<float>& weights = weights_.weights();
+  if (record == nullptr) {
+    // Not in edit mode: the points, small, shaded by their weights.
+    const std::vector<tamrel_host::Point>& points = host_.mesh(shown).points;
+    dots_.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Projected p = camera.project(points[i]);
+      const float w = i < weights.size() ? weights[i] : std::nanf("");
+      const bool weighed = shading_ && !std::isnan(w);
+      dots_[i] = Dot{p.x, p.y, p.depth, weighed ? Rgb{channel(w), channel(w), channel(w)} : kPlainPoint, false, true};
+    }
+    return;
+  }
+  dots_.reserve(record->handles.size());
+  dot_handles_.reserve(record->handles.size());
+  int controls = 0;
+  for (Handle h : record->handles) {
+    const std::optional<tamrel_host::HandleLook> look = host_.handle_look(h);
+    if (!look || !look->position_set) continue;
+    Dot dot;
+    if (look->position_type == CONTROL_HANDLE_POS_TYPE) {
+      // Placed in the interface, in pixels from the top left; coloured by its place among them.
+      dot = Dot{look->position.x, look->position.y, 0, controls++ == 0 ? kRadiusMark : kFalloffMark, true, true};
+    } else {
+      const Projected p = camera.project(look->position);
+      dot = Dot{
+          p.x,
+          p.y,
+          p.depth,
+          look->color_set ? Rgb{channel(look->color[0]), channel(look->color[1]), channel(look->color[2])} : kUncoloured,
+          false,
+          true};
+    }
+    dots_.push_back(dot);
+    dot_handles_.push_back(h);
+  }
+}
+
+bool EditView::key(const SDL_Event& event) {
+  // Not while a text field takes the keys, nor with Ctrl (the window's own keys).
+  if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput) return false;
+  if ((event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return false;
+  const Handle shown = object();
+  switch (event.key.keysym.sym) {
+    case SDLK_w:
+      shading_ = !shading_;
+      return true;
+    case SDLK_f:
+      if (shown != nullptr) camera_of(shown).frame(host_.mesh(shown).points, kMargin);
+      return true;
+    case SDLK_1:
+    case SDLK_KP_1:
+    case SDLK_3:
+    case SDLK_KP_3:
+    case SDLK_7:
+    case SDLK_KP_7: {
+      const SDL_Keycode k = event.key.keysym.sym;
+      const Camera::Side side = k == SDLK_1 || k == SDLK_KP_1   ? Camera::Side::Front
+                                : k == SDLK_3 || k == SDLK_KP_3 ? Camera::Side::Right
+                                                                : Camera::Side::Top;
+      if (shown != nullptr) {
+        Camera& camera = camera_of(shown);
+        camera.look_from(side);
+        camera.frame(host_.mesh(shown).points, kMargin);
       }
       return true;
     }
-    case SDL_MOUSEMOTION:
-      if (dragged_ == nullptr) return false;
-      pending_dx_ += event.motion.xrel;
-      pending_dy_ += event.motion.yrel;
+    default:
+      return false;
+  }
+}
+
+void EditView::end_drag() {
+  if (drag_ == Drag::Handle) {
+    flush_drag();
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    // The pointer comes back where the drag began.
+    if (SDL_Window* window = SDL_GetMouseFocus(); window != nullptr) SDL_WarpMouseInWindow(window, press_x_, press_y_);
+    mouse_x_ = press_x_;
+    mouse_y_ = press_y_;
+  }
+  drag_ = Drag::None;
+  dragged_ = nullptr;
+  pending_dx_ = pending_dy_ = 0;
+}
+
+bool EditView::event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN: {
+      if (drag_ != Drag::None) return true;
+      // Decided by the press's place: ImGui's own idea of the mouse lags a frame behind.
+      if (!inside_view(event.button.x, event.button.y)) return false;
+      mouse_x_ = event.button.x;
+      mouse_y_ = event.button.y;
+      if (event.button.button == SDL_BUTTON_MIDDLE) {
+        drag_ = Drag::Pan;
+        return true;
+      }
+      if (event.button.button != SDL_BUTTON_LEFT) return false;
+      const bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
+      const Handle handle = alt ? nullptr : handle_at(event.button.x, event.button.y);
+      if (handle == nullptr) {
+        drag_ = Drag::Orbit;
+        return true;
+      }
+      drag_ = Drag::Handle;
+      dragged_object_ = object();
+      dragged_ = handle;
+      press_x_ = event.button.x;
+      press_y_ = event.button.y;
+      pending_dx_ = pending_dy_ = 0;
+      const std::string word = actions_.handle_word(dragged_object_, handle);
+      if (!word.empty() && word != "radius" && word != "falloff") picked_ = std::atoi(word.c_str());
+      actions_.pick(dragged_object_, handle);
+      // Relative from here: the drag goes on past the screen's edge.
+      SDL_SetRelativeMouseMode(SDL_TRUE);
       return true;
-    case SDL_MOUSEBUTTONUP:
-      if (event.button.button != SDL_BUTTON_LEFT || dragged_ == nullptr) return false;
-      flush_drag();
-      dragged_ = nullptr;
+    }
+    case SDL_MOUSEMOTION: {
+      if (drag_ != Drag::Handle) {
+        mouse_x_ = event.motion.x;
+        mouse_y_ = event.motion.y;
+      }
+      const double dx = event.motion.xrel, dy = event.motion.yrel;
+      switch (drag_) {
+        case Drag::None:
+          return false;
+        case Drag::Handle: {
+          const double fine = (SDL_GetModState() & KMOD_SHIFT) != 0 ? 0.1 : 1.0;
+          pending_dx_ += dx * fine;
+          pending_dy_ += dy * fine;
+          return true;
+        }
+        case Drag::Orbit:
+          camera_of(object()).orbit(dx, dy);
+          return true;
+        case Drag::Pan:
+          camera_of(object()).pan(dx, dy);
+          return true;
+      }
       return true;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      if (drag_ == Drag::None) return false;
+      const bool ends =
+          drag_ == Drag::Pan ? event.button.button == SDL_BUTTON_MIDDLE : event.button.button == SDL_BUTTON_LEFT;
+      if (ends) end_drag();
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (!inside_view(mouse_x_, mouse_y_) || event.wheel.y == 0) return false;
+      const Handle shown = object();
+      if (shown != nullptr) camera_of(shown).zoom(std::pow(1.25, event.wheel.y), mouse_x_, mouse_y_);
+      return true;
+    }
+    case SDL_KEYDOWN:
+      return key(event);
     default:
       return false;
   }
 }
 
 void EditView::flush_drag() {
-  if (dragged_ == nullptr || (pending_dx_ == 0 && pending_dy_ == 0)) return;
+  if (drag_ != Drag::Handle || dragged_ == nullptr) return;
+  const double dx = std::trunc(pending_dx_), dy = std::trunc(pending_dy_);
+  if (dx == 0 && dy == 0) return;
   // The handle may have gone meanwhile (edit mode ended): then the drag ends with it.
   if (!host_.handle(dragged_)) {
-    dragged_ = nullptr;
+    end_drag();
     return;
   }
-  actions_.drag(dragged_object_, dragged_, pending_dx_, pending_dy_);
-  pending_dx_ = pending_dy_ = 0;
+  pending_dx_ -= dx;
+  pending_dy_ -= dy;
+  actions_.drag(dragged_object_, dragged_, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
 }
 
 void EditView::draw(SDL_Renderer* renderer) {
   flush_drag();
   const Handle shown = object();
-  if (shown != shown_object_ || actions_.generation() != shown_generation_ || texture_ == nullptr) {
-    // A drag changes colours, not the mesh: its edges are drawn once.
-    if (!mesh_layer_.fits(host_, shown)) mesh_layer_ = tamrel_host::draw_mesh_layer(host_, shown);
-    tamrel_host::redraw_picture(host_, shown, &mesh_layer_, picture_);
-    shown_object_ = shown;
-    shown_generation_ = actions_.generation();
-    if (texture_ == nullptr) {
-      texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture_.width,
-                                   picture_.height);
+  Camera& camera = camera_of(shown);
+  const uint64_t revision = host_.mesh_revision(shown);
+  const bool acted = actions_.generation() != shown_generation_ || shown != shown_object_;
+  std::vector<int32_t> reweighed;
+  if (acted) reweighed = weights_.refresh(host_, shown);
+  bool whole = full_ || texture_ == nullptr || shown != shown_object_ || revision != shown_revision_ ||
+               camera != shown_camera_ || shading_ != shown_shading_;
+  std::vector<int32_t> recoloured;
+  if (acted || whole) {
+    std::vector<Dot> before;
+    before.swap(dots_);
+    collect_dots(shown);
+    if (!whole && before.size() != dots_.size()) whole = true;
+    for (size_t d = 0; !whole && d < dots_.size(); ++d) {
+      if (!same_place(before[d], dots_[d])) {
+        whole = true;
+        break;
+      }
+      dots_[d].visible = before[d].visible;
+      if (before[d].colour != dots_[d].colour) recoloured.push_back(static_cast<int32_t>(d));
     }
-    if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
   }
-  if (texture_ == nullptr) return;
-  const SDL_Rect where{0, 0, picture_.width, picture_.height};
+  if (whole) {
+    const bool editing = !dot_handles_.empty();
+    const double radius = dot_radius(host_.objects().empty() || shown == nullptr ? 0 : point_count());
+    static const tamrel_host::Mesh kNoMesh;
+    const std::vector<Handle> objects = host_.objects();
+    const bool there = std::find(objects.begin(), objects.end(), shown) != objects.end();
+    canvas_.draw_all(there ? host_.mesh(shown) : kNoMesh, camera, weights_.weights(), shading_, dots_,
+                     editing ? radius : std::max(1.5, radius / 2) - 1);
+  } else {
+    if (!reweighed.empty()) canvas_.reshade(reweighed, weights_.weights());
+    if (!recoloured.empty()) canvas_.recolour(recoloured, dots_);
+  }
+  full_ = false;
+  shown_object_ = shown;
+  shown_generation_ = actions_.generation();
+  shown_revision_ = revision;
+  shown_camera_ = camera;
+  shown_shading_ = shading_;
+
+  if (texture_ == nullptr) {
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kViewWidth, kViewHeight);
+    if (texture_ == nullptr) return;
+    canvas_.take_changed();
+    SDL_UpdateTexture(texture_, nullptr, canvas_.rgb().data(), kViewWidth * 3);
+  }
+  const PixelRect changed = canvas_.take_changed();
+  if (!changed.empty()) {
+    // Only the rows and columns that changed go to the texture.
+    const SDL_Rect rect{changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0};
+    const uint8_t* first = canvas_.rgb().data() + (static_cast<size_t>(changed.y0) * kViewWidth + changed.x0) * 3;
+    SDL_UpdateTexture(texture_, &rect, first, kViewWidth * 3);
+  }
+  const SDL_Rect where{0, 0, kViewWidth, kViewHeight};
   SDL_RenderCopy(renderer, texture_, nullptr, &where);
 }
 

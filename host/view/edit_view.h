@@ -1,14 +1,23 @@
-// The edit view: the picture tamrel-host draws of an object (its mesh, and in edit mode every
-// handle in the colour and at the place the plug-in gave it), shown 1:1 at the window's top
-// left. A press on a handle picks it, a drag with the button held drags it.
+// The edit view: the shown object's mesh seen through its camera, its faces and points shaded by
+// the map's weights, and in edit mode every handle in the colour and at the place the plug-in
+// gave it. A press on a handle picks it and a drag with the button held drags it (the pointer is
+// relative meanwhile, so that a drag goes on past the screen's edge; Shift makes it ten times
+// finer); a drag on empty space or with Alt orbits, a middle drag pans, the wheel zooms towards
+// the cursor. Keys: W the shading, F frame all, 1, 3, 7 front, side, top.
 #ifndef TAMREL_VIEW_EDIT_VIEW_H
 #define TAMREL_VIEW_EDIT_VIEW_H
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "camera.h"
+#include "map_weights.h"
 #include "tamrel_host/host.h"
-#include "tamrel_host/picture.h"
 #include "user_actions.h"
+#include "view_canvas.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -16,37 +25,77 @@ union SDL_Event;
 
 namespace tamrel_view {
 
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+
+// A point under the cursor: its index and its weight (NaN when the map gives none).
+struct PointReadout {
+  int32_t index = -1;
+  float weight = 0;
+};
+
 class EditView {
  public:
-  EditView(tamrel_host::Host& host, UserActions& actions) : host_(host), actions_(actions) {}
+  EditView(tamrel_host::Host& host, UserActions& actions);
   ~EditView();
   EditView(const EditView&) = delete;
   EditView& operator=(const EditView&) = delete;
 
   // The object shown: the panel's, else the first carrying the effect, else the first.
   tamrel_host::Handle object() const;
-  // Takes the mouse events over the view; true when the event was the view's. A drag's moves
-  // are summed until the frame is drawn, then handed over as one drag event.
+  // Takes the mouse events over the view, and its keys while no text is typed; true when the
+  // event was the view's. A drag's moves are summed until the frame is drawn, then handed over
+  // as one drag event.
   bool event(const SDL_Event& event);
-  // Hands over the drag moves of this frame, brings the picture up to date and draws it.
+  // Hands over the drag moves of this frame, brings the pixels up to date and draws them.
   void draw(SDL_Renderer* renderer);
-  // The handle drawn nearest to (x, y), within a few pixels; null when none.
+
+  // The handle drawn nearest to (x, y) and in front, within a few pixels; null when none.
   tamrel_host::Handle handle_at(double x, double y) const;
-  const tamrel_host::Picture& picture() const { return picture_; }
+  // Where a handle is drawn, if it is.
+  std::optional<Dot> place_of(tamrel_host::Handle handle) const;
+  // The handles drawn and their dots, in the same order (in edit mode).
+  const std::vector<tamrel_host::Handle>& dot_handles() const { return dot_handles_; }
+  const std::vector<Dot>& dots() const { return dots_; }
+
+  bool shading() const { return shading_; }
+  const MapWeights& weights() const { return weights_; }
+  std::optional<PointReadout> hovered() const;
+  // The point picked last, by its index.
+  std::optional<int32_t> picked() const { return picked_; }
+  size_t point_count() const;
+  // The names the plug-in gave the radius and the falloff handles, empty when not in edit mode.
+  std::string radius_name() const;
+  std::string falloff_name() const;
 
  private:
   void flush_drag();
+  Camera& camera_of(tamrel_host::Handle object);
+  void collect_dots(tamrel_host::Handle shown);
+  void end_drag();
+  bool key(const SDL_Event& event);
 
   tamrel_host::Host& host_;
   UserActions& actions_;
-  tamrel_host::Picture picture_;
-  tamrel_host::MeshLayer mesh_layer_;  // the shown mesh's edges, kept while it stays as it is
+  ViewCanvas canvas_;
+  MapWeights weights_;
+  std::map<tamrel_host::Handle, Camera> cameras_;
+  std::vector<tamrel_host::Handle> dot_handles_;
+  std::vector<Dot> dots_;
   SDL_Texture* texture_ = nullptr;
+  bool shading_ = true, full_ = true;
   tamrel_host::Handle shown_object_ = nullptr;
-  uint64_t shown_generation_ = ~uint64_t{0};
+  uint64_t shown_generation_ = ~uint64_t{0}, shown_revision_ = 0;
+  Camera shown_camera_;
+  bool shown_shading_ = true;
+
+  enum class Drag { None, Handle, Orbit, Pan } drag_ = Drag::None;
   tamrel_host::Handle dragged_ = nullptr;  // the handle under the held button
   tamrel_host::Handle dragged_object_ = nullptr;
-  int32_t pending_dx_ = 0, pending_dy_ = 0;
+  int press_x_ = 0, press_y_ = 0;
+  double pending_dx_ = 0, pending_dy_ = 0;  // Shift's tenths of pixels carried over
+  int mouse_x_ = -1, mouse_y_ = -1;
+  std::optional<int32_t> picked_;
 };
 
 }  // namespace tamrel_view

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "control_panel.h"
+#include "view_readouts.h"
 
 namespace tamrel_view {
 
@@ -33,16 +34,21 @@ bool ViewApp::draw_frame(bool modal) {
           closing_ = true;
           return true;
         }
-        return edit_view_.event(event);
+        return notices_.event(event) || edit_view_.event(event);
       },
       [&] { edit_view_.draw(window_.renderer()); },
       [&] {
-        layout_.place("view", 0, 0, edit_view_.picture().width, edit_view_.picture().height);
+        layout_.place("view", 0, 0, kViewWidth, kViewHeight);
         if (layout_.wanted()) {
+          // Where each handle is drawn, for the handles a pick can take.
           const tamrel_host::Handle shown = edit_view_.object();
-          for (const tamrel_host::PictureMark& mark : edit_view_.picture().marks)
-            layout_.place("handle/" + actions_.handle_word(shown, mark.handle), mark.x, mark.y, 0, 0);
+          const std::vector<tamrel_host::Handle>& handles = edit_view_.dot_handles();
+          for (size_t d = 0; d < handles.size(); ++d) {
+            const Dot& dot = edit_view_.dots()[d];
+            if (dot.visible) layout_.place("handle/" + actions_.handle_word(shown, handles[d]), dot.x, dot.y, 0, 0);
+          }
         }
+        draw_readouts(edit_view_, window_.last_frame_ms(), layout_);
         ImGui::SetNextWindowPos(ImVec2(static_cast<float>(kWindowWidth - 400), 0));
         ImGui::SetNextWindowSize(ImVec2(400, static_cast<float>(kWindowHeight)));
         ImGui::Begin("Tamrel", nullptr,

@@ -94,6 +94,7 @@ bool ViewWindow::frame(const std::function<bool(const SDL_Event&)>& event, const
       if (!event(e)) ImGui_ImplSDL2_ProcessEvent(&e);
     } while (SDL_PollEvent(&e) != 0);
   }
+  const double start = now();
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // The mouse as the window's own events tell it: the backend's reading of the global mouse
@@ -111,6 +112,7 @@ bool ViewWindow::frame(const std::function<bool(const SDL_Event&)>& event, const
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   SDL_RenderPresent(renderer_);
   last_shown_ = now();
+  last_frame_ms_ = (last_shown_ - start) * 1000;
   return open;
 }
 

@@ -39,6 +39,8 @@ class ViewWindow {
   static double now();
   // When the last frame was shown (its present returned), on now()'s clock.
   double last_shown() const { return last_shown_; }
+  // How long the last frame took from its events taken to its picture shown, in milliseconds.
+  double last_frame_ms() const { return last_frame_ms_; }
 
  private:
   void track_mouse(const SDL_Event& event);
@@ -46,7 +48,7 @@ class ViewWindow {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool imgui_ = false;
-  double last_shown_ = 0;
+  double last_shown_ = 0, last_frame_ms_ = 0;
   int mouse_x_ = 0, mouse_y_ = 0;
   bool mouse_inside_ = false, mouse_held_ = false, mouse_pressed_ = false;
 };
