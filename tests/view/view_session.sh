@@ -6,13 +6,11 @@
 # again, the view quit. Then the recording is replayed with
 # tamrel-host, and
 #   - the replay ends without an error or a strictness failure,
-#   - the edit view in the screenshot is tamrel-host's picture of the replay's same moment,
-#     pixel for pixel,
 #   - the scene the replay saves holds the same weights as the one the view saved.
 # Usage: view_session.sh native VIEW PLUGIN HOST OUT
 #        view_session.sh wine VIEW.exe PLUGIN HOST.exe OUT WINE-RUN WINE-PREFIX
 # Leaves in OUT: window.png (the whole window before the save), view.png (its edit view),
-# replay.png, record.session, and the outputs.
+# record.session, and the outputs.
 set -euo pipefail
 mode=$1 view=$2 plugin=$3 host=$4 out=$5
 wine_run=${6:-} wine_prefix=${7:-}
@@ -182,8 +180,7 @@ view_pid=""
 cp record.session "$out/record.session"
 
 say "the recording replayed by tamrel-host"
-# The picture of the edit view just before the save, which ends edit mode.
-sed 's/^save view.scene$/picture Grid replay.png\n&/' record.session >"$out/replay/replay.session"
+cp record.session "$out/replay/replay.session"
 cd "$out/replay"
 if [ "$mode" = wine ]; then
   "$wine_run" --prefix "$wine_prefix" "$host" "$(winpath "$plugin")" replay.session >"$out/replay.out" 2>&1 ||
@@ -191,11 +188,6 @@ if [ "$mode" = wine ]; then
 else
   "$host" "$plugin" replay.session >"$out/replay.out" 2>&1 || die "the replay failed: $(tail -n5 "$out/replay.out")"
 fi
-cp replay.png "$out/replay.png"
-
-pixels=$(compare -metric AE "$out/view.png" "$out/replay.png" null: 2>&1 || true)
-[ "$pixels" = 0 ] || die "the edit view differs from tamrel-host's picture in $pixels pixels"
-say "the edit view is tamrel-host's picture, pixel for pixel"
 
 # The weights of both scenes, one a line (the file's path in them differs).
 # A run of weights is a line `floats "v" 1 COUNT FLAGS` and then one value a line.

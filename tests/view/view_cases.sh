@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# One case of what a user does in tamrel-view's window, played with xdotool on a virtual
+# display. Each case starts the view on a setup of its own and checks what the window shows
+# (through the layout file) and what the recording holds.
+# Usage: view_cases.sh CASE native VIEW PLUGIN HOST OUT
+#        view_cases.sh CASE wine VIEW.exe PLUGIN HOST.exe OUT WINE-RUN WINE-PREFIX
+# Cases:
+#   shading_follows_stroke   a paint stroke changes the faces' shading; W switches it off
+#   hidden_handle_not_picked a point behind the mesh's near surface is neither drawn nor picked,
+#                            and is picked once the side view shows it
+#   zoom_keeps_pick          the wheel zooms towards the cursor: the point under it stays within
+#                            the pick's 6 pixels and is picked there
+#   drag_past_the_edge       a drag goes on past the screen's edge; with Shift it is ten times finer
+#   message_box_keys         Return and Escape close the message boxes, each showing what it presses
+set -euo pipefail
+test_name=$1 mode=$2 view=$3 plugin=$4 host=$5 out=$6
+wine_run=${7:-} wine_prefix=${8:-}
+view=$(realpath "$view") plugin=$(realpath "$plugin") host=$(realpath "$host")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+examples=$(cd "$here/../../examples" && pwd)
+rm -rf "$out"
+mkdir -p "$out/live"
+# shellcheck source=view_driver.sh
+. "$here/view_driver.sh"
+cd "$out/live"
+
+# A grid with the table loaded, chosen, in edit mode, its middle point picked.
+grid_in_edit_mode() {
+  cp "$examples/grid.wt" .
+  cat >setup.session <<'SESSION'
+object Grid grid 5 4 0.5
+add-effect Grid
+dialog grid.wt
+press "Load from ASCII"
+choose "Obj" Grid
+toggle "Edit weightmap" on
+SESSION
+  start_view --setup setup.session --record record.session
+  poll 10 shown handle/12 || die "edit mode shows no handles"
+}
+# The sum of the recorded drags of a handle, across and down.
+drag_sum() { awk -v h="$1" '$1 == "drag" && $3 == h { x += $4; y += $5 } END { print x + 0, y + 0 }' record.session; }
+# place NAME: the handle's place in the layout, as "X Y".
+place() { grep -m1 "^handle/$1 " layout.txt | awk '{ print $2, $3 }'; }
+
+case $test_name in
+  shading_follows_stroke)
+    grid_in_edit_mode
+    poll 10 shown "readout/shading=on" || die "the weights are not shown: $(grep readout layout.txt)"
+    shot before.png 800x600+0+0
+    drag 12 40
+    poll 10 grep -q '^drag Grid 12 ' record.session || die "the stroke was not recorded"
+    sleep 0.3
+    shot after.png 800x600+0+0
+    pixels=$(compare -metric AE before.png after.png null: 2>&1 || true)
+    [ "$pixels" -gt 1000 ] || die "the stroke changed $pixels pixels of the edit view"
+    say "the stroke changed $pixels pixels"
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    xdotool mousemove --window "$window" 400 580
+    hold w
+    poll 10 shown "readout/shading=off" || die "W did not switch the shading off"
+    sleep 0.3
+    shot plain.png 800x600+0+0
+    pixels=$(compare -metric AE after.png plain.png null: 2>&1 || true)
+    [ "$pixels" -gt 1000 ] || die "W changed $pixels pixels"
+    quit_view
+    ;;
+  hidden_handle_not_picked)
+    # A square in front of a smaller one: the smaller one's points are behind the near face.
+    cat >box.obj <<'OBJ'
+v -1 -1 1
+v 1 -1 1
+v 1 1 1
+v -1 1 1
+v -0.5 -0.5 0
+v 0.5 -0.5 0
+v 0.5 0.5 0
+v -0.5 0.5 0
+f 1 2 3 4
+f 5 6 7 8
+OBJ
+    cat >setup.session <<'SESSION'
+object Box obj box.obj
+add-effect Box
+choose "Obj" Box
+press "Create weightmap"
+toggle "Edit weightmap" on
+SESSION
+    start_view --setup setup.session --record record.session
+    poll 10 shown handle/2 || die "edit mode shows no handles"
+    for hidden in 4 5 6 7; do shown "handle/$hidden " && die "the hidden point $hidden is drawn"; done
+    # Point 6, (0.5, 0.5, 0), framed as tamrel-host frames the front view.
+    xdotool mousemove --window "$window" 505 195 click 1
+    sleep 0.5
+    grep -q '^pick Box 6$' record.session && die "the hidden point 6 was picked through the face"
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    xdotool mousemove --window "$window" 400 580
+    hold 3
+    poll 10 shown "handle/6 " || die "the side view does not show point 6"
+    click handle/6
+    poll 10 recorded 'pick Box 6' || die "point 6 was not picked in the side view"
+    quit_view
+    ;;
+  zoom_keeps_pick)
+    grid_in_edit_mode
+    read -r x y < <(place 13)
+    xdotool mousemove --window "$window" "$x" "$y"
+    sleep 0.2
+    for _ in 1 2 3; do
+      xdotool click 4
+      sleep 0.15
+    done
+
+    sleep 0.3
+    read -r zx zy < <(place 13)
+    read -r ox oy < <(place 0)
+    [ "$ox $oy" != "120 510" ] || die "the wheel did not zoom"
+    [ $(((zx - x) * (zx - x) + (zy - y) * (zy - y))) -le 36 ] ||
+      die "point 13 moved from $x,$y to $zx,$zy under the cursor"
+    click handle/13
+    poll 10 recorded 'pick Grid 13' || die "point 13 was not picked after the zoom"
+    quit_view
+    ;;
+  drag_past_the_edge)
+    grid_in_edit_mode
+    # The radius mark is near the window's left edge: 2000 pixels to the right go far past the
+    # screen's right edge.
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$window" $(at handle/radius) mousedown 1
+    sleep 0.2
+    for _ in $(seq 40); do
+      xdotool mousemove_relative -- 50 0
+      sleep 0.02
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.3
+    [ "$(drag_sum radius)" = "2000 0" ] || die "the drag handed over $(drag_sum radius), not 2000 0"
+    lines=$(grep -c '^drag Grid radius ' record.session)
+    xdotool keydown shift
+    drag radius 200
+    xdotool keyup shift
+    sleep 0.3
+    [ "$(drag_sum radius)" = "2020 0" ] || die "with Shift, 200 pixels handed over $(drag_sum radius) in all"
+    [ "$(grep -c '^drag Grid radius ' record.session)" -gt "$lines" ] || die "the fine drag was not recorded"
+    quit_view
+    ;;
+  message_box_keys)
+    grid_in_edit_mode
+    poll 10 shown "message=Tamrel.mp:_Tamrel_initialized" || die "the first box is not shown: $(grep message layout.txt)"
+    shown "message-keys=Return:_OK,_Escape:_OK" || die "the keys are not shown: $(grep message layout.txt)"
+    boxes=$(grep -c '^message=' layout.txt)
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    xdotool mousemove --window "$window" 400 580
+    hold Return
+    poll 10 bash -c '! grep -q "^message=Tamrel.mp:_Tamrel_initialized" layout.txt' || die "Return did not close the box"
+    while shown "message="; do
+      hold Escape
+      sleep 0.3
+      boxes=$((boxes - 1))
+      [ "$boxes" -gt -5 ] || die "Escape does not close the boxes"
+    done
+    quit_view
+    ;;
+  *)
+    die "no such case: $test_name"
+    ;;
+esac
+say "PASSED"
