@@ -22,6 +22,17 @@ std::vector<const ControlRecord*> current_controls(const Host& host) {
   return out;
 }
 
+void refresh_panel(Host& host) {
+  const Handle object = host.panel_object();
+  if (object == nullptr) return;
+  // Handles first: a callback may change the records.
+  std::vector<Handle> controls;
+  for (const ControlRecord* control : current_controls(host)) {
+    if (control->callback != nullptr) controls.push_back(control->handle);
+  }
+  for (Handle control : controls) host.call_control(control, CON_EVENT_REFRESH, object);
+}
+
 namespace {
 
 // A greyed control looks faded and takes a click only with Ctrl held.
@@ -54,6 +65,7 @@ void draw_control(Host& host, UserActions& actions, const Deferred& defer, Widge
   const std::string label = control.label;
   const std::string id = label + "##" + std::to_string(reinterpret_cast<uintptr_t>(control.handle));
   const Greyed greyed(!control.enabled);
+  if (!control.enabled) layout.place("greyed/" + label, 0, 0, 0, 0);  // for scripts
   bool force = false;
   switch (control.kind) {
     case ControlKind::Button:

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace tamrel_view {
@@ -52,19 +53,42 @@ void FileDialog::start(const tamrel_host::DialogRecord& request) {
 
 void FileDialog::list_folder() {
   files_.clear();
+  folders_.clear();
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
     const std::string name = entry.path().filename().string();
-    if (filters_.empty() || fits(name, filters_[static_cast<size_t>(filter_)].second)) files_.push_back(name);
+    if (entry.is_directory(ec)) {
+      folders_.push_back(name);
+    } else if (entry.is_regular_file(ec) &&
+               (filters_.empty() || fits(name, filters_[static_cast<size_t>(filter_)].second))) {
+      files_.push_back(name);
+    }
   }
   std::sort(files_.begin(), files_.end());
+  std::sort(folders_.begin(), folders_.end());
+}
+
+void FileDialog::enter(const std::filesystem::path& folder) {
+  folder_ = folder.lexically_normal().string();
+  // "a/b/" and "a/b" are one folder: the name shown has no separator at its end.
+  while (folder_.size() > 1 && (folder_.back() == '/' || folder_.back() == '\\') &&
+         std::filesystem::path(folder_).has_relative_path())
+    folder_.pop_back();
+  path_.clear();
+  list_folder();
+  focus_ = true;  // the name field takes the keys again
 }
 
 void FileDialog::accept() {
   if (path_.empty()) return;
   std::filesystem::path chosen(path_);
   if (chosen.is_relative()) chosen = std::filesystem::path(folder_) / chosen;
+  std::error_code ec;
+  // A folder typed or chosen is opened, not answered.
+  if (std::filesystem::is_directory(chosen, ec)) {
+    enter(chosen);
+    return;
+  }
   answer_ = chosen.lexically_normal().string();
   done_ = true;
 }
@@ -91,7 +115,22 @@ void FileDialog::draw(WidgetLayout& layout) {
   ImGui::Begin(title_.c_str(), nullptr,
                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
   ImGui::TextWrapped("Folder: %s", folder_.c_str());
+  layout.place("folder=" + folder_, 0, 0, 0, 0);
   ImGui::BeginChild("files", ImVec2(0, 250), true);
+  // The folder above, the folders in it, then its files that fit the filter.
+  std::optional<std::filesystem::path> go;
+  const std::filesystem::path here(folder_);
+  if (here.has_relative_path()) {
+    if (ImGui::Selectable("[..]", false, ImGuiSelectableFlags_AllowDoubleClick) && ImGui::IsMouseDoubleClicked(0))
+      go = here.parent_path();
+    layout.item("folder/..");
+  }
+  for (const std::string& name : folders_) {
+    if (ImGui::Selectable(("[" + name + "]").c_str(), false, ImGuiSelectableFlags_AllowDoubleClick) &&
+        ImGui::IsMouseDoubleClicked(0))
+      go = here / name;
+    layout.item("folder/" + name);
+  }
   for (const std::string& name : files_) {
     if (ImGui::Selectable(name.c_str(), name == path_, ImGuiSelectableFlags_AllowDoubleClick)) {
       path_ = name;
@@ -100,6 +139,7 @@ void FileDialog::draw(WidgetLayout& layout) {
     layout.item("file/" + name);
   }
   ImGui::EndChild();
+  if (go) enter(*go);
   std::array<char, 1024> buffer{};
   std::strncpy(buffer.data(), path_.c_str(), buffer.size() - 1);
   if (focus_) {

@@ -1,9 +1,12 @@
 // The open-file dialog in the window, for the builds where the plug-in opens the stand-in
-// host's dialog: what the plug-in asked for (its title and file filters), a file name field with
-// the files of the folder, Open and Cancel. Return opens, Escape cancels.
+// host's dialog: what the plug-in asked for (its title and file filters), the folder's parent,
+// folders and the files that fit the filter chosen (a double click opens a folder or a file), a
+// file name field that takes a name or a path (a folder typed is opened), Open and Cancel.
+// Return opens, Escape cancels.
 #ifndef TAMREL_VIEW_FILE_DIALOG_H
 #define TAMREL_VIEW_FILE_DIALOG_H
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,13 +33,14 @@ class FileDialog {
  private:
   void accept();
   void list_folder();
+  void enter(const std::filesystem::path& folder);
 
   std::string title_;
   std::vector<std::pair<std::string, std::string>> filters_;  // (description, patterns)
   int filter_ = 0;
   std::string path_;
   std::string folder_;
-  std::vector<std::string> files_;
+  std::vector<std::string> files_, folders_;
   bool done_ = true, focus_ = false;
   std::optional<std::string> answer_;
 };

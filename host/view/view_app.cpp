@@ -22,6 +22,18 @@ ViewApp::ViewApp(tamrel_host::Host& host, SessionRecorder& recorder, const ViewO
 
 bool ViewApp::open(std::string* error) { return window_.open(title_, error); }
 
+void ViewApp::refresh_panel_when_due() {
+  const std::vector<const tamrel_host::ControlRecord*> controls = current_controls(host_);
+  const tamrel_host::Handle first = controls.empty() ? nullptr : controls.front()->handle;
+  if (actions_.generation() == refreshed_generation_ && host_.panel_object() == refreshed_object_ &&
+      first == refreshed_first_control_)
+    return;
+  refresh_panel(host_);
+  refreshed_generation_ = actions_.generation();
+  refreshed_object_ = host_.panel_object();
+  refreshed_first_control_ = first;
+}
+
 bool ViewApp::draw_frame(bool modal) {
   const Deferred defer = [this, modal](std::function<void()> action) {
     // While the dialog is up the rest of the window waits, as under a modal dialog.
@@ -38,6 +50,8 @@ bool ViewApp::draw_frame(bool modal) {
       },
       [&] { edit_view_.draw(window_.renderer()); },
       [&] {
+        // Not while the dialog is up: the plug-in is inside its own call then.
+        if (!modal) refresh_panel_when_due();
         layout_.place("view", 0, 0, kViewWidth, kViewHeight);
         if (layout_.wanted()) {
           // Where each handle is drawn, for the handles a pick can take.

@@ -43,6 +43,8 @@ class ViewApp {
 
  private:
   bool draw_frame(bool modal);
+  // The panel redrawn when it is first shown and after every action.
+  void refresh_panel_when_due();
 
   tamrel_host::Host& host_;
   UserActions actions_;
@@ -55,6 +57,8 @@ class ViewApp {
   std::string title_;
   std::vector<std::function<void()>> deferred_;
   bool closing_ = false;
+  uint64_t refreshed_generation_ = ~uint64_t{0};
+  tamrel_host::Handle refreshed_object_ = nullptr, refreshed_first_control_ = nullptr;
 };
 
 }  // namespace tamrel_view

@@ -26,6 +26,11 @@ bool ViewWindow::open(const std::string& title, std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   // ... into the window's own frame buffer, not through OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#if defined(_WIN32)
+  // Relative mode by warping the pointer back, not by raw input: Wine makes its raw motion
+  // from the pointer, which stops at the screen's edge, and reports the warps as motion.
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = SDL_GetError();
     return false;
