@@ -67,13 +67,13 @@ Camera& EditView::camera_of(Handle object) {
   Camera camera(kViewWidth, kViewHeight);
   const std::vector<Handle> objects = host_.objects();
   if (std::find(objects.begin(), objects.end(), object) != objects.end())
-    camera.frame(host_.mesh(object).points, kMargin);
+    camera.frame(host_.mesh(object).points(), kMargin);
   return cameras_.emplace(object, camera).first->second;
 }
 
 size_t EditView::point_count() const {
   const Handle shown = object();
-  return shown == nullptr ? 0 : host_.mesh(shown).points.size();
+  return shown == nullptr ? 0 : host_.mesh(shown).points().size();
 }
 
 Handle EditView::handle_at(double x, double y) const {
@@ -159,7 +159,7 @@ void EditView::collect_dots(Handle shown) {
   const std::vector<float>& weights = weights_.weights();
   if (record == nullptr) {
     // Not in edit mode: the points, small, shaded by their weights.
-    const std::vector<tamrel_host::Point>& points = host_.mesh(shown).points;
+    const std::vector<tamrel_host::Point>& points = host_.mesh(shown).points();
     dots_.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
       const Projected p = camera.project(points[i]);
@@ -204,7 +204,7 @@ bool EditView::key(const SDL_Event& event) {
       shading_ = !shading_;
       return true;
     case SDLK_f:
-      if (shown != nullptr) camera_of(shown).frame(host_.mesh(shown).points, kMargin);
+      if (shown != nullptr) camera_of(shown).frame(host_.mesh(shown).points(), kMargin);
       return true;
     case SDLK_1:
     case SDLK_KP_1:
@@ -219,7 +219,7 @@ bool EditView::key(const SDL_Event& event) {
       if (shown != nullptr) {
         Camera& camera = camera_of(shown);
         camera.look_from(side);
-        camera.frame(host_.mesh(shown).points, kMargin);
+        camera.frame(host_.mesh(shown).points(), kMargin);
       }
       return true;
     }

@@ -27,7 +27,7 @@ std::vector<int32_t> MapWeights::refresh(Host& host, Handle object) {
   std::string why;
   const std::vector<Handle> objects = host.objects();
   const bool there = object != nullptr && std::find(objects.begin(), objects.end(), object) != objects.end();
-  const size_t points = there ? host.mesh(object).points.size() : 0;
+  const size_t points = there ? host.mesh(object).points().size() : 0;
   if (!there) {
     why = "no object";
   } else if (!host.has_effect(object)) {

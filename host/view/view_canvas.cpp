@@ -115,14 +115,15 @@ void ViewCanvas::draw_all(const Mesh& mesh, const Camera& camera, const std::vec
   std::fill(depth_.begin(), depth_.end(), kFar);
   std::fill(owner_.begin(), owner_.end(), -1);
 
-  std::vector<Projected> at(mesh.points.size());
-  for (size_t i = 0; i < at.size(); ++i) at[i] = camera.project(mesh.points[i]);
+  std::vector<Projected> at(mesh.points().size());
+  for (size_t i = 0; i < at.size(); ++i) at[i] = camera.project(mesh.point(i));
   const size_t count = at.size();
   const auto valid = [count](int32_t p) { return p >= 0 && static_cast<size_t>(p) < count; };
 
   // The faces, each a fan of triangles, nearest wins; each pixel keeps its triangle's corners.
   double covered = 0;
-  for (const std::vector<int32_t>& polygon : mesh.polygons) {
+  for (size_t f = 0; f < mesh.polygon_count(); ++f) {
+    const tamrel_host::IndexSpan polygon = mesh.polygon(f);
     if (polygon.size() < 3) continue;
     for (size_t k = 1; k + 1 < polygon.size(); ++k) {
       const int32_t ia = polygon[0], ib = polygon[k], ic = polygon[k + 1];
@@ -166,8 +167,9 @@ void ViewCanvas::draw_all(const Mesh& mesh, const Camera& camera, const std::vec
   slack_ = 3 * camera.pixel();
 
   // The edges, where the faces are large enough to show them.
-  if (!mesh.polygons.empty() && covered / static_cast<double>(mesh.polygons.size()) >= 12) {
-    for (const std::vector<int32_t>& polygon : mesh.polygons) {
+  if (mesh.polygon_count() != 0 && covered / static_cast<double>(mesh.polygon_count()) >= 12) {
+    for (size_t f = 0; f < mesh.polygon_count(); ++f) {
+      const tamrel_host::IndexSpan polygon = mesh.polygon(f);
       for (size_t k = 0; k < polygon.size(); ++k) {
         const int32_t ia = polygon[k], ib = polygon[(k + 1) % polygon.size()];
         if (!valid(ia) || !valid(ib)) continue;

@@ -26,11 +26,10 @@ bool ViewWindow::open(const std::string& title, std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   // ... into the window's own frame buffer, not through OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-#if defined(_WIN32)
-  // Relative mode by warping the pointer back, not by raw input: Wine makes its raw motion
-  // from the pointer, which stops at the screen's edge, and reports the warps as motion.
-  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
-#endif
+  // A drag in relative mode keeps the pointer inside the window rather than warping it to the
+  // window's centre: under Wine that warp comes back as a motion. (Wine makes its raw motion from
+  // the pointer, so that there a drag stops at the screen's edge.)
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_CENTER, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = SDL_GetError();
     return false;

@@ -10,7 +10,8 @@
 #                            and is picked once the side view shows it
 #   zoom_keeps_pick          the wheel zooms towards the cursor: the point under it stays within
 #                            the pick's 6 pixels and is picked there
-#   drag_past_the_edge       a drag goes on past the screen's edge; with Shift it is ten times finer
+#   drag_past_the_edge       (native: Wine's raw motion stops at the screen's edge) a drag goes on
+#                            past the screen's edge; with Shift it is ten times finer
 #   message_box_keys         Return and Escape close the message boxes, each showing what it presses
 #   panel_refreshed          a new panel shows its controls greyed as the plug-in has them at once,
 #                            and again after each action
@@ -138,21 +139,15 @@ SESSION
     sleep 0.3
     xdotool mouseup 1
     sleep 0.3
-    # Natively every step arrives. Under Wine the pointer is warped back after each move, and a
-    # step that comes before the warp is lost; the screen alone would stop the drag after about
-    # 1200 pixels.
-    least=2000 fine_least=20
-    [ "$mode" = native ] || least=1300 fine_least=10
+    # The screen alone would stop the drag after about 1200 pixels.
     read -r wide down < <(drag_sum radius)
-    [ "$down" = 0 ] && [ "$wide" -ge "$least" ] && [ "$wide" -le 2000 ] ||
-      die "the drag handed over $wide $down, not 2000 0"
+    [ "$wide $down" = "2000 0" ] || die "the drag handed over $wide $down, not 2000 0"
     xdotool keydown shift
     drag radius 200
     xdotool keyup shift
     sleep 0.3
     read -r all _ < <(drag_sum radius)
-    [ $((all - wide)) -ge "$fine_least" ] && [ $((all - wide)) -le 20 ] ||
-      die "with Shift, 200 pixels handed over $((all - wide)), not 20"
+    [ $((all - wide)) = 20 ] || die "with Shift, 200 pixels handed over $((all - wide)), not 20"
     quit_view
     ;;
   message_box_keys)
