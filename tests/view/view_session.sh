@@ -17,79 +17,16 @@ wine_run=${6:-} wine_prefix=${7:-}
 view=$(realpath "$view") plugin=$(realpath "$plugin") host=$(realpath "$host")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 examples=$(cd "$here/../../examples" && pwd)
-# shellcheck source=virtual_display.sh
-. "$here/virtual_display.sh"
-
-say() { echo "view-session ($mode): $*"; }
-die() {
-  echo "view-session ($mode): FAIL: $*" >&2
-  [ -n "${DISPLAY:-}" ] && xwd -root -silent 2>/dev/null | convert xwd:- "png:$out/failed.png" 2>/dev/null || true
-  exit 1
-}
-
 rm -rf "$out"
 mkdir -p "$out/live" "$out/replay"
 cp "$here/setup.session" "$examples/grid.wt" "$out/live/"
 cp "$examples/grid.wt" "$out/replay/"
-
-# Windows paths as Wine's drive Z: shows them.
-winpath() { echo "Z:${1//\//\\}"; }
-
-view_pid="" xvfb_pid=""
-cleanup() {
-  if [ -n "$view_pid" ] && kill -0 "$view_pid" 2>/dev/null; then kill -- "-$view_pid" 2>/dev/null || true; fi
-  # Wine's server and desktop stay bound to this display: they end before it does.
-  if [ "$mode" = wine ]; then WINEPREFIX=$wine_prefix timeout 30 wineserver -w 2>/dev/null || true; fi
-  stop_display
-}
-trap cleanup EXIT
-start_display "$out" || die "Xvfb gave no display"
+test_name=view-session
+# shellcheck source=view_driver.sh
+. "$here/view_driver.sh"
 
 cd "$out/live"
-if [ "$mode" = wine ]; then
-  setsid "$wine_run" --prefix "$wine_prefix" "$view" "$(winpath "$plugin")" --setup setup.session \
-    --record record.session --layout layout.txt >"$out/view.out" 2>&1 </dev/null &
-else
-  setsid "$view" "$plugin" --setup setup.session --record record.session --layout layout.txt \
-    >"$out/view.out" 2>&1 </dev/null &
-fi
-view_pid=$!
-
-# poll SECONDS COMMAND...: until the command succeeds; fails after that long.
-poll() {
-  local tenths=$(($1 * 10))
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" >/dev/null 2>&1 && return 0
-    kill -0 "$view_pid" 2>/dev/null || die "tamrel-view ended early: $(tail -n5 "$out/view.out")"
-    sleep 0.1
-  done
-  return 1
-}
-recorded() { grep -qxF "$1" record.session; }
-poll 60 test -s layout.txt || die "the view drew no frame"
-window=$(xdotool search --name 'Tamrel view' | head -n1)
-[ -n "$window" ] || die "no window whose title holds \"Tamrel\""
-
-# at NAME: the centre of a widget (or handle) the layout file names.
-at() {
-  local line
-  line=$(grep -m1 "^$1 " layout.txt) || die "the layout has no $1"
-  read -r _ x y w h <<<"$line"
-  echo "$((x + w / 2)) $((y + h / 2))"
-}
-click() {
-  poll 10 grep -q "^$1 " layout.txt || die "no widget $1"
-  # shellcheck disable=SC2046
-  xdotool mousemove --window "$window" $(at "$1") click 1
-  sleep 0.2
-}
-# hold KEY: down across several frames (the panel's toolkit sees no shorter press).
-hold() {
-  xdotool keydown "$1"
-  sleep 0.15
-  xdotool keyup "$1"
-}
+start_view --setup setup.session --record record.session
 
 say "Load from ASCII, the dialog answered"
 click Load_from_ASCII
@@ -129,19 +66,6 @@ click Edit_weightmap
 poll 10 recorded 'toggle "Edit weightmap" on' || die "the toggle was not recorded"
 poll 10 grep -q '^handle/12 ' layout.txt || die "edit mode shows no handles"
 
-# drag NAME DX: presses on the handle, moves DX pixels to the right in steps, lets go.
-drag() {
-  # shellcheck disable=SC2046
-  xdotool mousemove --window "$window" $(at "handle/$1") mousedown 1
-  sleep 0.2
-  for _ in $(seq "$(($2 / 5))"); do
-    xdotool mousemove_relative -- 5 0
-    sleep 0.03
-  done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.2
-}
 say "the radius widened, point 12 painted"
 drag radius 300
 poll 10 grep -q '^drag Grid radius ' record.session || die "the radius drag was not recorded"
@@ -168,15 +92,7 @@ poll 10 test -s view.scene || die "the view saved no scene"
 click Load
 poll 10 recorded 'load view.scene' || die "the load was not recorded"
 poll 10 grep -q '^Weight_name=WEIGHT:_Grid_weights' layout.txt || die "the loaded scene's panel shows no map"
-timeout 10 xdotool windowfocus --sync "$window" || true
-hold ctrl+q
-for _ in $(seq 100); do
-  kill -0 "$view_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$view_pid" 2>/dev/null && die "Ctrl+Q did not end the view"
-wait "$view_pid" || die "tamrel-view exited with $?: $(tail -n5 "$out/view.out")"
-view_pid=""
+quit_view
 cp record.session "$out/record.session"
 
 say "the recording replayed by tamrel-host"
