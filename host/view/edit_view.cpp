@@ -38,9 +38,18 @@ double dot_radius(size_t points) {
   return std::clamp(std::sqrt(area / static_cast<double>(points)) / 4.0, 2.0, 7.0);
 }
 
+// Equal, or both NaN (a handle placed at NaN stays where it was).
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 bool same_place(const Dot& a, const Dot& b) {
-  return a.control == b.control && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 &&
-         std::memcmp(&a.y, &b.y, sizeof a.y) == 0 && std::memcmp(&a.depth, &b.depth, sizeof a.depth) == 0;
+  return a.control == b.control && same(a.x, b.x) && same(a.y, b.y) && same(a.depth, b.depth);
+}
+
+// The point index of a handle's word ("12"), -1 for radius and falloff.
+int32_t point_of(const std::string& word) {
+  char* end = nullptr;
+  const long index = std::strtol(word.c_str(), &end, 10);
+  return end != word.c_str() && *end == '\0' ? static_cast<int32_t>(index) : -1;
 }
 
 }  // namespace
@@ -122,7 +131,8 @@ std::optional<PointReadout> EditView::hovered() const {
   if (best == dots_.size()) return std::nullopt;
   // In edit mode a dot is a handle, named by its point; otherwise the dots are the points.
   int32_t index = static_cast<int32_t>(best);
-  if (best < dot_handles_.size()) index = std::atoi(actions_.handle_word(object(), dot_handles_[best]).c_str());
+  if (best < dot_handles_.size()) index = point_of(actions_.handle_word(object(), dot_handles_[best]));
+  if (index < 0) return std::nullopt;
   const std::vector<float>& weights = weights_.weights();
   const size_t at = static_cast<size_t>(index);
   return PointReadout{index, at < weights.size() ? weights[at] : std::nanf("")};
@@ -267,8 +277,8 @@ bool EditView::event(const SDL_Event& event) {
       press_x_ = event.button.x;
       press_y_ = event.button.y;
       pending_dx_ = pending_dy_ = 0;
-      const std::string word = actions_.handle_word(dragged_object_, handle);
-      if (!word.empty() && word != "radius" && word != "falloff") picked_ = std::atoi(word.c_str());
+      const int32_t point = point_of(actions_.handle_word(dragged_object_, handle));
+      if (point >= 0) picked_ = point;
       actions_.pick(dragged_object_, handle);
       // Relative from here: the drag goes on past the screen's edge.
       SDL_SetRelativeMouseMode(SDL_TRUE);

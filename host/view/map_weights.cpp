@@ -67,7 +67,10 @@ std::vector<int32_t> MapWeights::refresh(Host& host, Handle object) {
   } else if (now_known) {
     for (size_t i = 0; i < next.size(); ++i) {
       // Bit for bit: a NaN weight stays the same NaN.
-      if (std::memcmp(&next[i], &weights_[i], sizeof(float)) != 0) changed.push_back(static_cast<int32_t>(i));
+      uint32_t now = 0, before = 0;
+      std::memcpy(&now, &next[i], sizeof now);
+      std::memcpy(&before, &weights_[i], sizeof before);
+      if (now != before) changed.push_back(static_cast<int32_t>(i));
     }
   }
   weights_ = std::move(next);

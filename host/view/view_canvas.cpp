@@ -59,7 +59,8 @@ PixelRect ViewCanvas::take_changed() {
   return out;
 }
 
-void ViewCanvas::shade(size_t i) {
+void ViewCanvas::shade(size_t pixel) {
+  const size_t i = pixel;
   Rgb c = kBackgroundColour;
   switch (layer_[i]) {
     case kBackground:
