@@ -89,8 +89,16 @@ bool ViewWindow::frame(const std::function<bool(const SDL_Event&)>& event, const
                        const std::function<void()>& draw) {
   bool open = true;
   SDL_Event e;
-  // Waits a little for the first event, so that an idle window costs nothing.
-  if (SDL_WaitEventTimeout(&e, 15) != 0) {
+  // Waits a little for the first event, so that an idle window costs little. Not with
+  // SDL_WaitEventTimeout: on X11 it wakes itself through a second connection, whose message to
+  // the window can reach the server after the window is gone at the end, which Xlib answers by
+  // ending the process.
+  bool any = SDL_PollEvent(&e) != 0;
+  for (int waited = 0; !any && waited < 15; ++waited) {
+    SDL_Delay(1);
+    any = SDL_PollEvent(&e) != 0;
+  }
+  if (any) {
     do {
       track_mouse(e);
       if (e.type == SDL_QUIT) open = false;
