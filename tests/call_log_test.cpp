@@ -205,6 +205,32 @@ TEST_F(CallLogTest, ACallMadeToFailShowsEveryArgumentItsOutPointersUntouched) {
   host.clear_failures();
 }
 
+TEST_F(CallLogTest, AnOutputCutInTheFailureContextLeavesTheArgumentsAfterItInPlace) {
+  // A polygon of 30 points fills the record: its list is cut, the count after it does not fit,
+  // and the numbers passed in after them still show; the full log keeps everything.
+  tamrel_host::Mesh mesh;
+  std::vector<int32_t> ring;
+  for (int32_t k = 0; k < 30; ++k) {
+    mesh.add_point({static_cast<double>(k), 0, 0});
+    ring.push_back(k);
+  }
+  mesh.add_polygon(ring);
+  const Handle object = host.add_object("ring", std::move(mesh));
+  int32_t points[30] = {};
+  int32_t count = 0;
+  EXPECT_EQ(fn<fxMeshPoly_fn>("fxMeshPoly")(object, 0, points, 30, &count, 0, 0), 1);
+  fn<fxHandleRename_fn>("fxHandleRename")(nullptr, "x", 0);  // fails: the ring is shown
+  ASSERT_EQ(host.failures().size(), 1u);
+  const std::vector<std::string> shown = context_lines(host.failures()[0]);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "fxMeshPoly(object#1, 0, (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, ...), 30, ..., 0, 0)");
+  ASSERT_EQ(host.calls().size(), 2u);
+  std::string all;
+  for (int32_t k : ring) all += (k == 0 ? "(" : ", ") + std::to_string(k);
+  EXPECT_EQ(host.calls()[0].text(), "fxMeshPoly(object#1, 0, " + all + "), 30, 30, 0, 0)");
+  host.clear_failures();
+}
+
 // ---- the call log ---------------------------------------------------------------------------
 
 TEST_F(CallLogTest, CallLogShowsArgumentsAsPassedAndOutParamsAsWritten) {
