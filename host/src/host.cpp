@@ -106,7 +106,7 @@ std::optional<int32_t> Host::send_action(Handle context, Handle action, int32_t 
 }
 
 int32_t Host::call_control(Handle control, int64_t event, Handle object) {
-  ControlRecord* record = quiet(panel_->controls, control, Kind::Control);
+  ControlRecord* record = panel_->find_control(control);
   if (record == nullptr || record->callback == nullptr) {
     log_->fail(FailureKind::BadRequest, "call_control: " + handle_text(control) + " is not a control with a callback");
     return -1;
@@ -228,7 +228,7 @@ int32_t Host::add_effect(Handle object) {
     return -1;
   }
   entry->has_effect = true;
-  panel_->shown_object = object;
+  panel_->show(object);
   std::optional<int32_t> result = link_->deliver_effect(nullptr, object, MSG_STATE, STATE_CREATE);
   link_->refresh();
   return result.value_or(-1);
@@ -251,19 +251,19 @@ void Host::open_panel(Handle object) {
     log_->fail(FailureKind::BadRequest, "open_panel: " + handle_text(object) + " is not an object");
     return;
   }
-  panel_->shown_object = object;
+  panel_->show(object);
   link_->deliver_effect(nullptr, object, MSG_INTERFACE, INTERFACE_BUILD);
   link_->refresh();
 }
 
-Handle Host::panel_object() const { return panel_->shown_object; }
+Handle Host::panel_object() const { return panel_->shown_object(); }
 
 namespace {
 int32_t operate(PluginLink& m, const PanelModel& panel, ControlRecord* control) {
   if (control == nullptr) return -1;
   control_callback_fn callback = control->callback;
   Handle handle = control->handle;
-  Handle shown = panel.shown_object;
+  Handle shown = panel.shown_object();
   std::optional<int32_t> result =
       m.call_plugin("control callback", [&] { return callback(handle, shown, nullptr, CON_EVENT_CHANGED); });
   m.refresh();
@@ -405,7 +405,7 @@ bool Host::load_scene(const std::string& path, std::string* error) {
     ObjectEntry& entry = m.objects[handle_id(object) - 1];
     entry.has_effect = true;
     if (entry.type_data == nullptr) {
-      panel_->shown_object = object;
+      panel_->show(object);
       link_->deliver_effect(nullptr, object, MSG_STATE, STATE_CREATE);
       link_->refresh();
     }
@@ -459,7 +459,7 @@ void Host::on_dialog(std::function<std::optional<std::string>(const DialogRecord
 const std::vector<HostCall>& Host::calls() const { return log_->calls(); }
 void Host::clear_calls() {
   log_->clear_calls();
-  panel_->refresh_requests.clear();
+  panel_->forget_refresh_requests();
 }
 void Host::record_calls(bool on) { log_->set_recording(on); }
 void Host::fail_call(const std::string& function, uint64_t occurrence) { log_->fail_call(function, occurrence); }
@@ -467,8 +467,8 @@ void Host::count_calls() { log_->count_calls(); }
 void Host::clear_call_failures() { log_->clear_call_failures(); }
 const std::map<std::string, uint64_t>& Host::call_counts() const { return log_->call_counts(); }
 const std::vector<std::string>& Host::failed_calls() const { return log_->failed_calls(); }
-const std::vector<MessageBox>& Host::messages() const { return panel_->messages; }
-void Host::clear_messages() { panel_->messages.clear(); }
+const std::vector<MessageBox>& Host::messages() const { return panel_->messages(); }
+void Host::clear_messages() { panel_->clear_messages(); }
 const std::vector<std::string>& Host::failures() const { return log_->failure_texts(); }
 const std::vector<Failure>& Host::failure_records() const { return log_->failures(); }
 std::vector<FailureKind> Host::failure_kinds() const {
@@ -478,14 +478,15 @@ std::vector<FailureKind> Host::failure_kinds() const {
 }
 void Host::clear_failures() { log_->clear_failures(); }
 const std::vector<std::string>& Host::notes() const { return log_->notes(); }
-std::vector<int32_t> Host::refresh_requests() const { return panel_->refresh_requests; }
+std::vector<int32_t> Host::refresh_requests() const { return panel_->refresh_requests(); }
 
-const std::vector<BlockRecord>& Host::blocks() const { return panel_->blocks; }
-const std::vector<ControlRecord>& Host::controls() const { return panel_->controls; }
+const std::vector<BlockRecord>& Host::blocks() const { return panel_->blocks(); }
+const std::vector<ControlRecord>& Host::controls() const { return panel_->controls(); }
+ControlSet Host::current_controls() const { return panel_->current_controls(); }
 
 const ControlRecord* Host::control(const std::string& label) const { return panel_->control_named(label); }
 
-const std::vector<Placement>& Host::placements() const { return panel_->placements; }
+const std::vector<Placement>& Host::placements() const { return panel_->placements(); }
 
 std::string Host::summary_line() const { return panel_->summary_line(); }
 
@@ -509,7 +510,7 @@ std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {
   return out;
 }
 
-void Host::on_message(std::function<void(const MessageBox&)> hook) { panel_->message_hook = std::move(hook); }
+void Host::on_message(std::function<void(const MessageBox&)> hook) { panel_->on_message(std::move(hook)); }
 void Host::on_call(std::function<void(const HostCall&)> hook) { log_->set_call_hook(std::move(hook)); }
 
 }  // namespace tamrel_host

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tamrel_host {
 
@@ -46,20 +47,20 @@ void PluginLink::refresh() {
   // that led here has been reported already.
   if (in_plugin_) return;
   int rounds = 0;
-  while (panel_.refresh_pending) {
+  while (panel_.take_refresh()) {
     if (rounds++ == kRefreshRounds) {
       log_.fail(FailureKind::RefreshLoop,
                 "the plug-in keeps asking for refreshes; gave up after " + std::to_string(kRefreshRounds) + " rounds");
-      panel_.refresh_pending = false;
       return;
     }
-    panel_.refresh_pending = false;
-    if (panel_.shown_object != nullptr) {
-      const size_t end = panel_.controls.size();
-      for (size_t i = panel_.set_controls_begin; i < end; ++i) {
-        control_callback_fn callback = panel_.controls[i].callback;
-        Handle control_handle = panel_.controls[i].handle;
-        Handle shown = panel_.shown_object;
+    if (panel_.shown_object() != nullptr) {
+      // The set as it stands: a control callback may build another, and the records move.
+      std::vector<std::pair<control_callback_fn, Handle>> set;
+      for (const ControlRecord& c : panel_.current_controls()) set.emplace_back(c.callback, c.handle);
+      for (const std::pair<control_callback_fn, Handle>& control : set) {
+        control_callback_fn callback = control.first;
+        Handle control_handle = control.second;
+        Handle shown = panel_.shown_object();
         if (callback == nullptr) continue;
         call_plugin("control refresh", [&] { return callback(control_handle, shown, nullptr, CON_EVENT_REFRESH); });
       }

@@ -13,12 +13,8 @@ using tamrel_host::Handle;
 using tamrel_host::Host;
 
 std::vector<const ControlRecord*> current_controls(const Host& host) {
-  // The host answers a label with the control of the set built last: the records it answers
-  // with are that set.
   std::vector<const ControlRecord*> out;
-  for (const ControlRecord& record : host.controls()) {
-    if (host.control(record.label) == &record) out.push_back(&record);
-  }
+  for (const ControlRecord& record : host.current_controls()) out.push_back(&record);
   return out;
 }
 

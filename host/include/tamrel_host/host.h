@@ -165,7 +165,9 @@ class Host {
   std::vector<int32_t> refresh_requests() const;  // the codes of every fxInterfaceUpdate
 
   const std::vector<BlockRecord>& blocks() const;
-  const std::vector<ControlRecord>& controls() const;
+  const std::vector<ControlRecord>& controls() const;  // every control of every set built
+  // The set built last, which the panel shows: valid until the plug-in builds another control.
+  ControlSet current_controls() const;
   const ControlRecord* control(const std::string& label) const;  // of the set built last
   const std::vector<Placement>& placements() const;
   std::string summary_line() const;  // what the first text control of the set built last shows now

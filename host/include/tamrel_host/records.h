@@ -6,6 +6,7 @@
 #define TAMREL_HOST_RECORDS_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -69,6 +70,29 @@ struct ControlRecord {
   int32_t int_value = 0;
   std::string string_value;
   Handle object_value = nullptr;
+};
+
+// The controls of one set, in the order built: valid until the plug-in builds another control.
+class ControlSet {
+ public:
+  ControlSet() = default;
+  ControlSet(const ControlRecord* first, size_t size) : first_(first), size_(size) {}
+  const ControlRecord* begin() const { return first_; }
+  const ControlRecord* end() const { return first_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const ControlRecord& operator[](size_t i) const { return first_[i]; }
+  // The first control of that label in the set, or null.
+  const ControlRecord* find(std::string_view label) const {
+    for (const ControlRecord& c : *this) {
+      if (c.label == label) return &c;
+    }
+    return nullptr;
+  }
+
+ private:
+  const ControlRecord* first_ = nullptr;
+  size_t size_ = 0;
 };
 
 struct BlockRecord {

@@ -21,17 +21,7 @@ H new_control(CallRecorder& call, ControlKind kind, const char* label, control_c
   if (callback == nullptr)
     call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without a callback");
   if (call.injected()) return nullptr;
-  PanelModel& p = panel();
-  p.begin_set(current_models.link->plugin_calls());
-  ControlRecord control;
-  control.handle = make_handle(Kind::Control, p.controls.size());
-  control.block = p.blocks.size() > p.set_blocks_begin ? p.blocks.back().handle : nullptr;
-  control.kind = kind;
-  control.label = label ? label : "";
-  control.callback = callback;
-  control.args = std::move(args);
-  p.controls.push_back(control);
-  return control.handle;
+  return panel().add_control(current_models.link->plugin_calls(), kind, label ? label : "", callback, std::move(args));
 }
 
 }  // namespace
@@ -49,24 +39,20 @@ TAMREL_HOST_FUNCTION(fxMessageSend)
   box.fifth = fifth ? fifth : "";
   if (title == nullptr || text == nullptr)
     call.fail(FailureKind::MissingArgument, "fxMessageSend without a title or a text");
-  PanelModel& p = panel();
-  p.messages.push_back(box);
-  if (p.message_hook) p.message_hook(p.messages.back());
+  panel().show_message(std::move(box));
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxInterfaceUpdate)(CallRecorder& call, int32_t code, int32_t /*zero*/) {
   if (call.injected()) return 0;
-  panel().refresh_requests.push_back(code);
-  panel().refresh_pending = true;
+  panel().ask_refresh(code);
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxInterfaceBlockSet)
 (CallRecorder& call, const char* tab, const char* tab_again, const char* block_name, H block, int32_t /*zero*/) {
-  PanelModel& p = panel();
   if (block != nullptr) {
-    if (handle_kind(block) != Kind::Block || handle_id(block) == 0 || handle_id(block) > p.blocks.size()) {
+    if (!panel().is_block(block)) {
       call.fail(FailureKind::UnknownHandle, handle_text(block) + " is not a control block the host gave out");
       return 0;
     }
@@ -79,20 +65,13 @@ TAMREL_HOST_FUNCTION(fxInterfaceBlockSet)
   placement.tab_again = tab_again ? tab_again : "";
   if (block_name) placement.block_name = block_name;
   placement.block = block;
-  p.placements.push_back(placement);
+  panel().place(std::move(placement));
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxCC_Block)(CallRecorder& call, const char* name, int32_t a, int32_t b, int32_t c, int32_t d) {
   if (call.injected()) return nullptr;
-  PanelModel& p = panel();
-  p.begin_set(current_models.link->plugin_calls());
-  BlockRecord block;
-  block.handle = make_handle(Kind::Block, p.blocks.size());
-  block.name = name ? name : "";
-  block.args = {a, b, c, d};
-  p.blocks.push_back(block);
-  return block.handle;
+  return panel().add_block(current_models.link->plugin_calls(), name ? name : "", {a, b, c, d});
 }
 
 TAMREL_HOST_FUNCTION(fxCC_Button)
