@@ -1,8 +1,11 @@
 #include "library_file.h"
 
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "tamrel_host/regular_file.h"
 
 namespace tamrel_validate {
 
@@ -32,6 +35,23 @@ class Bytes {
 
  private:
   const std::vector<unsigned char>& b_;
+};
+
+// A bound on the time a scan of the file takes, whatever its bytes say: checked now and then.
+class TimeBound {
+ public:
+  bool over() {
+    if ((++steps_ & 0xffff) != 0) return over_;
+    over_ = over_ || std::chrono::steady_clock::now() - start_ > kLongest;
+    return over_;
+  }
+  bool was_over() const { return over_; }
+
+ private:
+  static constexpr std::chrono::seconds kLongest{10};
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  uint64_t steps_ = 0;
+  bool over_ = false;
 };
 
 // ---- PE -------------------------------------------------------------------------------------------
@@ -148,20 +168,27 @@ void read_pe(const Bytes& b, LibraryFile* f) {
     f->imports.push_back(lib);
   }
 
-  // The addresses the loader relocates: every pointer the image holds.
-  std::set<uint32_t> relocated;
+  // The addresses the loader relocates: every pointer the image holds (at most kMostRelocations,
+  // far beyond any plug-in's), sorted.
+  constexpr size_t kMostRelocations = size_t{1} << 22;
+  TimeBound time;
+  std::vector<uint32_t> relocations;
   const auto [reloc_rva, reloc_size] = directory(5);
   for (uint32_t block = reloc_rva; reloc_rva != 0 && block - reloc_rva + 8 <= reloc_size;) {
     const uint32_t page = image.u32(block);
     const uint32_t size = image.u32(block + 4);
     const std::optional<uint64_t> at = image.offset(block);
     if (size < 8 || size > reloc_size - (block - reloc_rva) || !at || !b.has(*at, size)) break;
-    for (uint32_t e = 8; e + 2 <= size; e += 2) {
+    for (uint32_t e = 8; e + 2 <= size && relocations.size() < kMostRelocations; e += 2) {
       const uint16_t word = b.u16(*at + e);
-      if ((word >> 12) == 3) relocated.insert(page + (word & 0xfff));
+      if ((word >> 12) == 3) relocations.push_back(page + (word & 0xfff));
     }
     block += size;
   }
+  std::sort(relocations.begin(), relocations.end());
+  auto relocated = [&relocations](uint32_t rva) {
+    return std::binary_search(relocations.begin(), relocations.end(), rva);
+  };
 
   // TLS callbacks: the null-ended array the TLS directory names.
   const uint32_t tls_rva = directory(9).first;
@@ -177,24 +204,32 @@ void read_pe(const Bytes& b, LibraryFile* f) {
     // The .CRT section holds the pointer lists the C runtime walks at load (initialisers, TLS).
     if (s.name == ".CRT") {
       for (uint32_t at = 0; at + 4 <= s.raw_size && at + 4 <= s.virtual_size; at += 4) {
-        if (relocated.count(s.rva + at) && b.u32(uint64_t{s.raw_offset} + at) != 0) ++f->crt_pointers;
+        if (relocated(s.rva + at) && b.u32(uint64_t{s.raw_offset} + at) != 0) ++f->crt_pointers;
       }
     }
     // The constructor list: -1, pointers, 0, then the destructor list: -1, pointers, 0. The
     // linker places both in the code; the pointers are the relocated words.
     if ((s.flags & 0x20) == 0) continue;
-    for (uint32_t at = 0; at + 16 <= s.raw_size; at += 4) {
-      if (b.u32(uint64_t{s.raw_offset} + at) != 0xffffffffu) continue;
+    // A -1 inside a run of relocated words already walked ends where that run ends: each word
+    // is walked once, however many of them are -1.
+    uint32_t walked = 0;
+    for (uint32_t at = 0; at + 16 <= s.raw_size && !time.over(); at += 4) {
+      if (b.u32(uint64_t{s.raw_offset} + at) != 0xffffffffu || (at > 0 && at < walked)) continue;
       uint32_t end = at + 4, count = 0;
-      while (end + 4 <= s.raw_size && relocated.count(s.rva + end)) end += 4, ++count;
-      if (b.u32(uint64_t{s.raw_offset} + end) != 0 || relocated.count(s.rva + end) ||
+      while (end + 4 <= s.raw_size && relocated(s.rva + end) && !time.over()) end += 4, ++count;
+      walked = end;
+      if (b.u32(uint64_t{s.raw_offset} + end) != 0 || relocated(s.rva + end) ||
           b.u32(uint64_t{s.raw_offset} + end + 4) != 0xffffffffu)
         continue;
       uint32_t dtor = end + 8;
-      while (dtor + 4 <= s.raw_size && relocated.count(s.rva + dtor)) dtor += 4;
+      while (dtor + 4 <= s.raw_size && relocated(s.rva + dtor) && !time.over()) dtor += 4;
       if (b.u32(uint64_t{s.raw_offset} + dtor) != 0) continue;
       if (!f->constructors || count > *f->constructors) f->constructors = count;
     }
+  }
+  if (time.was_over()) {
+    f->description += " whose scan stopped after 10 s";
+    f->library = false;
   }
 }
 
@@ -219,8 +254,17 @@ void read_elf(const Bytes& b, LibraryFile* f) {
     uint32_t type = 0, link = 0;
     uint64_t offset = 0, size = 0, entsize = 0;
   };
+  // The section headers as the format has them, every one of them within the file; otherwise
+  // none is read (a header size of 0 would make every section the same one).
+  const uint16_t header_size = wide ? 64 : 40;
   std::vector<Sh> sections;
-  for (uint16_t i = 0; i < shnum && b.has(shoff + uint64_t{shentsize} * i, shentsize); ++i) {
+  if (shnum > 0 && (shentsize != header_size || !b.has(shoff, uint64_t{shentsize} * shnum))) {
+    f->description += " with section headers outside the file or of the wrong size";
+    f->library = false;
+    return;
+  }
+  sections.reserve(shnum);
+  for (uint16_t i = 0; i < shnum; ++i) {
     const uint64_t at = shoff + uint64_t{shentsize} * i;
     Sh s;
     s.type = b.u32(at + 4);
@@ -231,8 +275,13 @@ void read_elf(const Bytes& b, LibraryFile* f) {
     sections.push_back(s);
   }
   auto strings = [&](uint32_t index) { return index < sections.size() ? sections[index].offset : uint64_t{0}; };
+  // Only the first table of dynamic symbols and the first dynamic section, each wholly within
+  // the file: a library has one of each.
+  bool symbols_read = false, dynamic_read = false;
   for (const Sh& s : sections) {
-    if (s.type == 11 && s.entsize != 0) {  // the dynamic symbols
+    if (!b.has(s.offset, s.size)) continue;
+    if (s.type == 11 && s.entsize == (wide ? 24u : 16u) && !symbols_read) {  // the dynamic symbols
+      symbols_read = true;
       const uint64_t names = strings(s.link);
       for (uint64_t at = s.offset + s.entsize; at + s.entsize <= s.offset + s.size && b.has(at, s.entsize);
            at += s.entsize) {
@@ -247,7 +296,8 @@ void read_elf(const Bytes& b, LibraryFile* f) {
         }
       }
     }
-    if (s.type == 6) {  // the dynamic section
+    if (s.type == 6 && !dynamic_read) {  // the dynamic section
+      dynamic_read = true;
       const uint64_t step = wide ? 16 : 8;
       const uint64_t names = strings(s.link);
       for (uint64_t at = s.offset; at + step <= s.offset + s.size && b.has(at, step); at += step) {
@@ -278,12 +328,32 @@ LibraryFile parse_library_file(const std::vector<unsigned char>& bytes) {
 }
 
 bool read_library_file(const std::string& path, LibraryFile* file, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open " + path;
+  // A folder, a pipe or a device is no plug-in (a pipe would keep the reader waiting, /dev/zero
+  // would never end): refused before anything is read.
+  std::string why;
+  std::FILE* in = tamrel_host::open_regular_file(path, &why);
+  if (in == nullptr) {
+    *error = "cannot open " + path + ": " + why;
     return false;
   }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[1 << 16];
+  bool too_large = false;
+  for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    if (bytes.size() + got > kLargestLibrary) {
+      too_large = true;
+      break;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed || too_large) {
+    *error =
+        "cannot read " + path +
+        (too_large ? ": larger than " + std::to_string(kLargestLibrary >> 20) + " MiB, no plug-in" : ": a read failed");
+    return false;
+  }
   *file = parse_library_file(bytes);
   return true;
 }

@@ -33,7 +33,11 @@ struct LibraryFile {
   bool has_init_function = false;  // ELF: DT_INIT
 };
 
-// False with a reason when the file cannot be read.
+// The largest file taken for a plug-in: the DLL is some hundreds of KiB.
+constexpr size_t kLargestLibrary = size_t{256} << 20;
+
+// False with a reason when the file cannot be read: not a regular file, larger than
+// kLargestLibrary, or a read failed.
 bool read_library_file(const std::string& path, LibraryFile* file, std::string* error);
 LibraryFile parse_library_file(const std::vector<unsigned char>& bytes);
 
