@@ -6,6 +6,9 @@
 //   6 a none handle handed back where the host expects an object
 //   7 the working folder changed in its entry (as the system's open-file dialog does)
 //   8 a library the system's loader refuses (an unresolved symbol; on Windows, DllMain says no)
+//   9 a fork in a callback, whose copy would go on for two minutes (POSIX systems)
+//  10 standard output closed in a callback
+//  11 a process started in a callback that would run for two minutes (POSIX systems)
 // Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
 // effect "Tamrel" and the action "tamreldrag".
 #include <cstdint>
@@ -15,9 +18,11 @@
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <io.h>
 #include <windows.h>
 #define BROKEN_EXPORT extern "C" __declspec(dllexport)
 #else
+#include <spawn.h>
 #include <unistd.h>
 #define BROKEN_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
@@ -51,6 +56,22 @@ int32_t TAMREL_CDECL effect_callback(H /*context*/, H object, int32_t kind, int6
   object_get_type_data(reinterpret_cast<H>(static_cast<uintptr_t>(0x00BAD123u)), 0);
 #elif BROKEN_FAULT == 6
   object_get_type_data(nullptr, 0);
+#elif BROKEN_FAULT == 9 && !defined(_WIN32)
+  if (fork() == 0) {
+    sleep(120);
+    _exit(0);
+  }
+#elif BROKEN_FAULT == 10
+#if defined(_WIN32)
+  _close(1);
+#else
+  close(1);
+#endif
+#elif BROKEN_FAULT == 11 && !defined(_WIN32)
+  char sleep_program[] = "/bin/sleep", seconds[] = "120";
+  char* words[] = {sleep_program, seconds, nullptr};
+  pid_t started = 0;
+  posix_spawn(&started, sleep_program, nullptr, nullptr, words, nullptr);
 #endif
   object_get_type_data(object, 0);
   return 0;

@@ -7,13 +7,20 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cstdlib>
 #else
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #endif
+
+#include <filesystem>
 
 namespace tamrel_validate {
 
@@ -107,6 +114,30 @@ void end_quietly_on_crash() {
   SetUnhandledExceptionFilter(end_with_code);
 }
 
+namespace {
+
+constexpr SIZE_T kChildMemory = SIZE_T{1} << 30;  // committed memory: a case needs some MiB
+
+// A handle the child inherits: its standard input (NUL) or output (the log).
+HANDLE inherited(const std::string& path, bool output) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileA(path.c_str(), output ? FILE_APPEND_DATA : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, output ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The job that holds the child and everything it starts, killed with it, its memory bounded.
+HANDLE child_job() {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+  limits.ProcessMemoryLimit = kChildMemory;
+  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
+}  // namespace
+
 ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
   ChildEnd end;
   std::string line = windows_command_line(work.argv);
@@ -114,11 +145,40 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::fflush(stdout);
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    end.how = "cannot start " + work.argv[0] + " (error " + std::to_string(GetLastError()) + ")";
+  HANDLE input = inherited("NUL", false);
+  HANDLE log = work.log.empty() ? INVALID_HANDLE_VALUE : inherited(work.log, true);
+  if (input != INVALID_HANDLE_VALUE && log != INVALID_HANDLE_VALUE) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = log;
+    startup.hStdError = log;
+  }
+  // The child's temporary folder: its environment is this one's, with TEMP and TMP set.
+  const char* saved_temp = std::getenv("TEMP");
+  const std::string temp = saved_temp != nullptr ? saved_temp : "";
+  std::error_code ignored;
+  if (!work.temp_dir.empty()) {
+    std::filesystem::create_directories(work.temp_dir, ignored);
+    SetEnvironmentVariableA("TEMP", work.temp_dir.c_str());
+    SetEnvironmentVariableA("TMP", work.temp_dir.c_str());
+  }
+  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                                      &startup, &process);
+  const DWORD start_error = GetLastError();
+  if (!work.temp_dir.empty()) {
+    SetEnvironmentVariableA("TEMP", temp.empty() ? nullptr : temp.c_str());
+    SetEnvironmentVariableA("TMP", temp.empty() ? nullptr : temp.c_str());
+  }
+  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
+  if (!started) {
+    end.how = "cannot start " + work.argv[0] + " (error " + std::to_string(start_error) + ")";
     end.exit_code = -1;
     return end;
   }
+  HANDLE job = child_job();
+  if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
   CaseClock clock(progress.get(), work.timeout);
   while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
@@ -133,6 +193,13 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
+  if (job != nullptr) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr))
+      end.left_processes = accounting.ActiveProcesses > 0;
+    CloseHandle(job);  // kills what is left
+  }
+  if (!work.temp_dir.empty()) std::filesystem::remove_all(work.temp_dir, ignored);
   end.exit_code = static_cast<int>(code);
   if (end.timed_out) {
     end.how = "timed out after " + seconds_text(work.timeout) + " s";
@@ -151,8 +218,47 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
 
 void end_quietly_on_crash() {}
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kBoundMemory = false;              // the sanitizers reserve terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kBoundMemory = false;
+#else
+constexpr bool kBoundMemory = true;
+#endif
+#else
+constexpr bool kBoundMemory = true;
+#endif
+constexpr rlim_t kChildMemory = rlim_t{4} << 30;  // address space: a case needs some MiB
+
+// In the forked child, before its work: a group of its own, no input, its output to the log,
+// its temporary folder, its memory bounded.
+void isolate(const ChildWork& work) {
+  setpgid(0, 0);
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (input >= 0) dup2(input, STDIN_FILENO);
+  if (!work.log.empty()) {
+    const int log = open(work.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log >= 0) {
+      dup2(log, STDOUT_FILENO);
+      dup2(log, STDERR_FILENO);
+    }
+  }
+  if (!work.temp_dir.empty()) setenv("TMPDIR", work.temp_dir.c_str(), 1);
+  if (kBoundMemory) {
+    const rlimit memory{kChildMemory, kChildMemory};
+    setrlimit(RLIMIT_AS, &memory);
+  }
+}
+
+}  // namespace
+
 ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
   ChildEnd end;
+  std::error_code ignored;
+  if (!work.temp_dir.empty()) std::filesystem::create_directories(work.temp_dir, ignored);
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t child = fork();
@@ -162,11 +268,19 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
     return end;
   }
   if (child == 0) {
+    isolate(work);
     const int status = work.body();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(status);
   }
+  setpgid(child, child);  // as the child does, whichever comes first
+  // Everything the child started goes with it, however it ended.
+  const auto end_group = [&] {
+    end.left_processes = kill(-child, 0) == 0;
+    kill(-child, SIGKILL);
+    if (!work.temp_dir.empty()) std::filesystem::remove_all(work.temp_dir, ignored);
+  };
   CaseClock clock(progress.get(), work.timeout);
   int status = 0;
   for (;;) {
@@ -179,8 +293,10 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
     }
     if (work.on_wait) work.on_wait();
     if (clock.overdue()) {
+      kill(-child, SIGKILL);
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
+      end_group();
       end.timed_out = true;
       end.exit_code = SIGKILL;
       end.how = "timed out after " + seconds_text(work.timeout) + " s";
@@ -188,6 +304,7 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  end_group();
   if (WIFSIGNALED(status)) {
     end.exit_code = WTERMSIG(status);
     const char* name = sigabbrev_np(end.exit_code);

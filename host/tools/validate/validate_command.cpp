@@ -15,8 +15,11 @@
 #include "system_path.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -116,16 +119,46 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 // ---- in the child ------------------------------------------------------------------------------------
 
+CaseRun* running_case = nullptr;  // the case this child runs now
+
+#ifndef _WIN32
+// A plug-in that forks in a callback fails its case; the copy it made ends at once, before it
+// runs anything of the case a second time.
+void forked_in_case() {
+  if (running_case != nullptr) running_case->expect(false, "the plug-in forked a process during the case");
+}
+void end_forked_copy() { _exit(0); }
+#endif
+
+// Standard input, output and error are the validator's: a case that closed one fails.
+void expect_standard_streams(CaseRun& run) {
+  static const char* const kNames[] = {"input", "output", "error"};
+  for (int fd = 0; fd < 3; ++fd) {
+#ifdef _WIN32
+    const bool open = _get_osfhandle(fd) != -1;
+#else
+    const bool open = fcntl(fd, F_GETFD) != -1;
+#endif
+    run.expect(open, std::string("the plug-in closed standard ") + kNames[fd]);
+  }
+}
+
 // Runs cases [from, to) of the check, each result written to `result_file` as it ends.
 int run_cases(const Settings& settings, const Check& check, const std::vector<std::string>& names, size_t from,
               size_t to, const std::string& result_file, Progress* progress) {
+#ifndef _WIN32
+  pthread_atfork(forked_in_case, nullptr, end_forked_copy);
+#endif
   CaseProgress ring(progress);
   std::ofstream out(result_file, std::ios::binary | std::ios::app);
   for (size_t i = from; i < to; ++i) {
     ring.case_started();
     CaseRun run(settings, i, names[i], &ring);
     const Clock::time_point start = Clock::now();
+    running_case = &run;
     check.run(run);
+    running_case = nullptr;
+    expect_standard_streams(run);
     out << i << '\t' << outcome_name(run.outcome()) << '\t' << since(start) << '\t' << escaped_field(run.details())
         << '\n';
     out.flush();
@@ -314,6 +347,9 @@ class Validator {
                                   "--result", result_file, "--progress", progress.name()});
       work.timeout = s_.timeout;
       work.on_wait = [&] { tick(check, results.size() + CaseProgress(progress.get()).finished(), names.size()); };
+      work.log = work_file("output-" + check.name + "-" + std::to_string(from) + ".txt");
+      work.temp_dir = work_file("temp-" + check.name + "-" + std::to_string(from));
+      std::remove(work.log.c_str());
       const Clock::time_point start = Clock::now();
       const ChildEnd end = run_child(work, progress);
       for (const std::string& line : read_lines(result_file)) {
@@ -340,10 +376,29 @@ class Validator {
         for (const std::string& call : calls) crashed.details += "\n  " + call;
         results.push_back(crashed);
       }
+      if (end.left_processes && !results.empty() && results.back().outcome != Outcome::Crashed) {
+        results.back().outcome = Outcome::Failed;
+        results.back().details.insert(0,
+                                      "processes started by the plug-in were still running when the case ended "
+                                      "(killed)\n");
+      }
+      keep_output(work.log, &results.back());
       tick(check, results.size(), names.size());
     }
     add_replays(check, &results);
     return results;
+  }
+
+  // What the child printed (the plug-in may print anything) is kept apart from the report: its
+  // file is named with a case that did not pass, and removed otherwise.
+  static void keep_output(const std::string& log, CaseResult* result) {
+    std::error_code ignored;
+    if (std::filesystem::file_size(log, ignored) > 0 && result->outcome != Outcome::Passed &&
+        result->outcome != Outcome::Skipped) {
+      result->details += "\nits output: " + log;
+    } else {
+      std::filesystem::remove(log, ignored);
+    }
   }
 
   void add_replays(const Check& check, std::vector<CaseResult>* results) const {
