@@ -64,34 +64,34 @@ struct AddLwoObject {
 
 // move-point OBJECT INDEX X Y Z
 struct MovePoint {
-  std::string object;
-  int32_t index = 0;  // a point the mesh has
-  Point to;
+  std::string object;  // an object there is
+  int32_t index = 0;   // a point its mesh has
+  Point to;            // where the point goes, in the object's coordinates
   auto fields() const { return std::tie(object, index, to.x, to.y, to.z); }
 };
 
 // resize-mesh OBJECT POINT_COUNT: keeps the first points, dropping the polygons that used others.
 struct ResizeMesh {
-  std::string object;
+  std::string object;   // an object there is
   uint64_t points = 0;  // at most what the host holds (2^31 - 1)
   auto fields() const { return std::tie(object, points); }
 };
 
 // add-effect OBJECT: the object must not carry the effect yet.
 struct AddEffect {
-  std::string object;
+  std::string object;  // an object there is, without the effect
   auto fields() const { return std::tie(object); }
 };
 
 // remove-effect OBJECT
 struct RemoveEffect {
-  std::string object;
+  std::string object;  // an object there is; one without the effect gets the message all the same
   auto fields() const { return std::tie(object); }
 };
 
 // panel OBJECT: the panel shows the object's effect.
 struct OpenPanel {
-  std::string object;
+  std::string object;  // an object there is
   auto fields() const { return std::tie(object); }
 };
 
@@ -104,17 +104,17 @@ struct Press {
 
 // toggle "LABEL" on|off [force]
 struct Toggle {
-  std::string label;
-  bool on = false;
-  bool force = false;
+  std::string label;   // of a control of the panel
+  bool on = false;     // the state it is set to
+  bool force = false;  // operates it even when greyed
   auto fields() const { return std::tie(label, on, force); }
 };
 
 // choose "LABEL" OBJECT|none [force]: an object popup of the panel.
 struct Choose {
-  std::string label;
-  std::optional<std::string> object;  // none: the popup's "none"
-  bool force = false;
+  std::string label;                  // of a control of the panel
+  std::optional<std::string> object;  // an object there is; none: the popup's "none"
+  bool force = false;                 // operates it even when greyed
   auto fields() const { return std::tie(label, object, force); }
 };
 
@@ -130,28 +130,28 @@ bool operator==(const AnswerDialog& a, const AnswerDialog& b);
 
 // pick OBJECT POINT|radius|falloff: picks a handle of the object's edit armature.
 struct Pick {
-  std::string object;
-  EditHandle handle;
+  std::string object;  // an object in edit mode
+  EditHandle handle;   // a handle its edit armature has
   auto fields() const { return std::tie(object, handle); }
 };
 
 // drag OBJECT POINT|radius|falloff DX DY: drags the handle by a mouse offset in pixels.
 struct Drag {
-  std::string object;
-  EditHandle handle;
-  int32_t dx = 0, dy = 0;
+  std::string object;      // an object in edit mode
+  EditHandle handle;       // a handle its edit armature has
+  int32_t dx = 0, dy = 0;  // the mouse's offset: right and down are positive
   auto fields() const { return std::tie(object, handle, dx, dy); }
 };
 
 // save FILE: the scene, every object with its effect's data.
 struct SaveScene {
-  std::string path;
+  std::string path;  // the scene file, written anew
   auto fields() const { return std::tie(path); }
 };
 
 // load FILE: a scene, its objects, then each effect's data.
 struct LoadScene {
-  std::string path;
+  std::string path;  // a scene file saved by the host
   auto fields() const { return std::tie(path); }
 };
 
@@ -159,14 +159,14 @@ struct LoadScene {
 // for the target's points.
 struct WeightTool {
   std::string object;  // carries the effect
-  std::string target;
+  std::string target;  // any object there is, the same one too
   auto fields() const { return std::tie(object, target); }
 };
 
 // picture OBJECT FILE.png: writes the picture of the object's edit view.
 struct WritePicture {
-  std::string object;
-  std::string path;
+  std::string object;  // an object there is; in edit mode its handles are drawn too
+  std::string path;    // the PNG file, written anew
   auto fields() const { return std::tie(object, path); }
 };
 
@@ -174,7 +174,7 @@ struct WritePicture {
 // effect, one for each of the object's points, as a weight table named as the map.
 struct ExportWeights {
   std::string object;  // carries the effect
-  std::string path;
+  std::string path;    // the weight table, written anew
   auto fields() const { return std::tie(object, path); }
 };
 
@@ -207,14 +207,14 @@ struct UserAction {
 // The name and arguments of a command of the session language, as usage errors and --help show
 // them.
 struct CommandSyntax {
-  std::string_view name;
+  std::string_view name;         // the line's first word; the texts are the program's own
   size_t min_args;               // words after the name
   size_t max_args;               // or kAnyCount
   std::string_view usage;        // the arguments as a usage line shows them
   std::string_view description;  // what the command does, for --help
 };
 
-constexpr size_t kAnyCount = static_cast<size_t>(-1);
+constexpr size_t kAnyCount = static_cast<size_t>(-1);  // a max_args: no limit
 
 // "usage: NAME ARGUMENTS", the error of a line that does not fit the command's arguments.
 std::string usage_error(const CommandSyntax& command);
