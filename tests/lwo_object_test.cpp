@@ -289,7 +289,7 @@ TEST(LwoMapWriter, TheSameWeightsGiveTheSameFile) {
     for (const char* name : {"Weight=", "Weight0"}) {
       const auto result = tamrel_host::write_lwo_weight_map(bytes, object, layer, name, weights_of(layer, name));
       EXPECT_TRUE(result.replaced);
-      EXPECT_EQ(result.bytes, bytes) << file << " " << name;
+      EXPECT_EQ(result.file(bytes), bytes) << file << " " << name;
     }
   }
 }
@@ -305,7 +305,7 @@ TEST(LwoMapWriter, MembershipIsKeptAndANewMapGoesAfterThePointsMaps) {
 
   // Replaced: the old entries keep their order, point 2 keeps its entry at 0, point 3 gains one.
   auto replaced = tamrel_host::write_lwo_weight_map(bytes, object, layer, "Arm", {0.25f, 0, 0, 0.75f});
-  EXPECT_EQ(replaced.bytes,
+  EXPECT_EQ(replaced.file(bytes),
             form("LWO2", head + chunk("VMPA", u4(0) + u4(6)) + wght("Arm", {{2, 0}, {0, 0.25f}, {3, 0.75f}}) + after));
   EXPECT_EQ(replaced.entries, 3u);
   EXPECT_EQ(replaced.left_out, 1u);
@@ -314,17 +314,20 @@ TEST(LwoMapWriter, MembershipIsKeptAndANewMapGoesAfterThePointsMaps) {
   // the points that weigh something get an entry. An odd name is padded.
   auto added = tamrel_host::write_lwo_weight_map(bytes, object, layer, "Legs", {0, 0.5f, 0, -2});
   EXPECT_FALSE(added.replaced);
-  EXPECT_EQ(added.bytes, form("LWO2", before + wght("Legs", {{1, 0.5f}, {3, -2}}) + after));
-  const LwoObject reread = parse(added.bytes);
+  EXPECT_EQ(added.file(bytes), form("LWO2", before + wght("Legs", {{1, 0.5f}, {3, -2}}) + after));
+  const LwoObject reread = parse(added.file(bytes));
   EXPECT_EQ(weights_of(reread.layers[0], "Legs"), (std::vector<float>{0, 0.5f, 0, -2}));
   EXPECT_EQ(reread.layers[1].point_count(), 1u);
 
   // Another layer's maps go into that layer.
   auto second = tamrel_host::write_lwo_weight_map(bytes, object, object.layers[1], "Arm", {1});
-  EXPECT_EQ(second.bytes, form("LWO2", before + after + wght("Arm", {{0, 1}})));
+  EXPECT_EQ(second.file(bytes), form("LWO2", before + after + wght("Arm", {{0, 1}})));
 
-  // The table must fit the layer.
+  // The table must fit the layer, and the layer have points for a map to follow.
   EXPECT_THROW(tamrel_host::write_lwo_weight_map(bytes, object, layer, "Arm", {1, 2, 3}), InputError);
+  const std::string pointless = form("LWO2", before + after + layr(3, "N"));
+  const LwoObject third = parse(pointless);
+  EXPECT_THROW(tamrel_host::write_lwo_weight_map(pointless, third, third.layers[2], "Arm", {}), InputError);
 }
 
 TEST(LwoMapWriter, FarPointsTakeTheLongIndex) {
@@ -334,11 +337,11 @@ TEST(LwoMapWriter, FarPointsTakeTheLongIndex) {
   weights[0xFEFF] = 1;
   weights[0xFF00] = 0.5f;
   const auto result = tamrel_host::write_lwo_weight_map(bytes, object, object.layers[0], "Far", weights);
-  const std::string chunk_bytes = result.bytes.substr(bytes.size());
+  const std::string chunk_bytes = result.chunk;
   EXPECT_EQ(chunk_bytes, wght("Far", {{0xFEFF, 1}, {0xFF00, 0.5f}}));
   EXPECT_EQ(chunk_bytes.substr(18, 2), u2(0xFEFF));
   EXPECT_EQ(chunk_bytes.substr(24, 4), u4(0xFF00FF00u));
-  EXPECT_EQ(weights_of(parse(result.bytes).layers[0], "Far"), weights);
+  EXPECT_EQ(weights_of(parse(result.file(bytes)).layers[0], "Far"), weights);
 }
 
 // ---- the runner's commands ----------------------------------------------------------------------

@@ -108,7 +108,8 @@ class Fields {
 
 class LwoReader {
  public:
-  LwoReader(const std::string& path, std::string_view bytes) : path_(path), bytes_(bytes) {}
+  LwoReader(const std::string& path, std::string_view bytes, bool keep_points)
+      : path_(path), bytes_(bytes), keep_points_(keep_points) {}
 
   LwoObject read() {
     object_.path = path_;
@@ -246,9 +247,15 @@ class LwoReader {
       f.fail(chunk.data + length / 12 * 12, "the length " + std::to_string(length) + " is no whole number of points (" +
                                                 std::to_string(length / 12) + " and " + std::to_string(length % 12) +
                                                 " bytes)");
-    layer.points.resize(length / 4);
-    for (float& coordinate : layer.points) coordinate = f.finite_f4("a coordinate");
+    layer.points_in_file = length / 12;
+    if (keep_points_) {
+      layer.points.resize(length / 4);
+      for (float& coordinate : layer.points) coordinate = f.finite_f4("a coordinate");
+    } else {
+      while (!f.done()) f.finite_f4("a coordinate");
+    }
     has_points_ = true;
+    layer.has_point_list = true;
     layer.map_insert_offset = chunk.next;
     in_map_run_ = true;
   }
@@ -389,6 +396,7 @@ class LwoReader {
 
   const std::string& path_;
   std::string_view bytes_;
+  bool keep_points_;
   LwoObject object_;
   bool has_points_ = false;  // the current layer's PNTS chunk was read
   bool in_map_run_ = false;  // the chunks since it were BBOX, VMPA and VMAP only
@@ -408,13 +416,22 @@ std::string LwoLayer::label() const {
   return "layer " + std::to_string(number) + " \"" + escaped(name) + "\"";
 }
 
-LwoObject parse_lwo(const std::string& path, std::string_view bytes) { return LwoReader(path, bytes).read(); }
+LwoObject parse_lwo(const std::string& path, std::string_view bytes, bool keep_points) {
+  return LwoReader(path, bytes, keep_points).read();
+}
 
 std::string read_input_file(const std::string& path) {
   std::string why;
   std::FILE* file = open_regular_file(path, &why);
   if (file == nullptr) throw InputError("cannot read " + path + ": " + why);
   std::string bytes;
+  // Room for the size the file has now, made at once (a file that grows meanwhile is read on),
+  // and filled from a small buffer: the large block is written once, not cleared first.
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+    std::rewind(file);
+  }
   char buffer[1 << 16];
   size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);

@@ -191,7 +191,7 @@ int into_lwo_command(const IntoLwoOptions& o, std::ostream& out, std::ostream& e
   return guarded("into-lwo", err, [&] {
     const std::string bytes = read_input_file(o.target);
     if (weight_file_kind(bytes) != "lwo") throw InputError(o.target + ": not an LWO object");
-    const LwoObject object = parse_lwo(o.target, bytes);
+    const LwoObject object = parse_lwo(o.target, bytes, false);
     const LwoLayer& layer = lwo_layer(object, o.layer);
     const StrictWeightTable table = read_strict_weight_table(o.table);
     const LwoMapWrite result = write_lwo_weight_map(bytes, object, layer, o.map, table.weights);
@@ -202,8 +202,9 @@ int into_lwo_command(const IntoLwoOptions& o, std::ostream& out, std::ostream& e
     if (std::find(layer.corner_weight_maps.begin(), layer.corner_weight_maps.end(), o.map) !=
         layer.corner_weight_maps.end())
       out << "warning: a per-polygon map of the same name still overrides this map on some polygons\n";
-    write_output_file(o.out, result.bytes);
-    out << "written: " << o.out << " (" << result.bytes.size() << " bytes)\n";
+    std::string why;
+    if (!write_lwo_file(o.out, bytes, result, &why)) throw InputError("cannot write " + o.out + ": " + why);
+    out << "written: " << o.out << " (" << result.file_size(bytes) << " bytes)\n";
     return 0;
   });
 }

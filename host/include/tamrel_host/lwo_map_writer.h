@@ -11,12 +11,19 @@
 
 namespace tamrel_host {
 
+// The new file is the old one with one range of bytes given way to the map's chunk, and a new
+// FORM size.
 struct LwoMapWrite {
-  std::string bytes;        // the whole new file
-  bool replaced = false;    // the layer's map of that name was replaced in its place
-  size_t chunk_offset = 0;  // where the map's chunk is in the new file
-  size_t entries = 0;       // points the map holds
-  size_t left_out = 0;      // points without an entry: they had none and weigh 0
+  std::string chunk;         // the map's VMAP chunk
+  size_t chunk_offset = 0;   // where it goes, in the old file and the new
+  size_t replaced_size = 0;  // the bytes of the old file it takes the place of
+  uint32_t form_size = 0;    // of the new file
+  bool replaced = false;     // the layer's map of that name was replaced in its place
+  size_t entries = 0;        // points the map holds
+  size_t left_out = 0;       // points without an entry: they had none and weigh 0
+
+  std::string file(std::string_view old) const;  // the whole new file
+  size_t file_size(std::string_view old) const { return old.size() - replaced_size + chunk.size(); }
 };
 
 // `bytes` (the file `object` was read from) with `layer`'s WGHT map `name` holding `weights`,
@@ -27,6 +34,10 @@ struct LwoMapWrite {
 // past what a FORM size holds.
 LwoMapWrite write_lwo_weight_map(std::string_view bytes, const LwoObject& object, const LwoLayer& layer,
                                  const std::string& name, const std::vector<float>& weights);
+
+// Writes the new file whole (through WholeFileWriter), from the old one's bytes and the map:
+// false with the reason otherwise.
+bool write_lwo_file(const std::string& path, std::string_view old, const LwoMapWrite& map, std::string* error);
 
 }  // namespace tamrel_host
 

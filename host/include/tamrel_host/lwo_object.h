@@ -47,8 +47,10 @@ struct LwoLayer {
   uint16_t flags = 0;     // bit 0: hidden
   std::string name;
   std::optional<uint16_t> parent;
-  size_t layer_offset = 0;    // the LAYR chunk, or the first chunk of an implicit layer
-  std::vector<float> points;  // x, y, z of each point in file order, relative to the pivot
+  size_t layer_offset = 0;      // the LAYR chunk, or the first chunk of an implicit layer
+  std::vector<float> points;    // x, y, z of each point in file order, relative to the pivot
+  size_t points_in_file = 0;    // the points of its PNTS chunk, kept in `points` or not
+  bool has_point_list = false;  // the layer has its PNTS chunk (an empty one, too)
   // Where a new map of this layer goes: after its PNTS chunk and the BBOX and VMAP chunks that
   // follow it (a VMPA chunk stays glued to the map after it).
   size_t map_insert_offset = 0;
@@ -59,7 +61,7 @@ struct LwoLayer {
   std::vector<LwoWeightMap> weight_maps;
   std::vector<std::string> corner_weight_maps;  // names of per-polygon (VMAD) WGHT maps
 
-  size_t point_count() const { return points.size() / 3; }
+  size_t point_count() const { return points_in_file; }
   size_t face_count() const { return face_starts.size() - 1; }
   const LwoWeightMap* weight_map(const std::string& map_name) const;
   // "layer 3 \"Arm\"" or "the layer before any LAYR chunk".
@@ -72,8 +74,10 @@ struct LwoObject {
   std::vector<LwoLayer> layers;
 };
 
-// Reads an object from its bytes; `path` names it in errors. Throws InputError.
-LwoObject parse_lwo(const std::string& path, std::string_view bytes);
+// Reads an object from its bytes; `path` names it in errors. Without `keep_points` the points
+// are checked and counted but not kept (for a writer, which needs only the file's structure).
+// Throws InputError.
+LwoObject parse_lwo(const std::string& path, std::string_view bytes, bool keep_points = true);
 
 // The whole file, read at once. Throws InputError when it cannot be read.
 std::string read_input_file(const std::string& path);
