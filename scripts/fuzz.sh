@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build/fuzz  # the fuzz preset's folder
 seconds=${FUZZ_SECONDS:-60}
 source "$root/scripts/jobs.sh"
-fuzzers=(decimal_fuzzer weight_table_fuzzer scene_fuzzer session_fuzzer)
+fuzzers=(decimal_fuzzer weight_table_fuzzer scene_fuzzer session_fuzzer lwo_fuzzer gltf_fuzzer)
 
 cd "$root"
 cmake --preset fuzz >/dev/null
