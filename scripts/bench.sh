@@ -304,6 +304,23 @@ bench_scene() {
   rm -f "$scratch"/scene-*.scene
 }
 
+# ---- the weight tools: an LWO layer of 10^6 points with its weight map, and --onto -----------
+# Reading the layer with its map, and into-lwo writing a table of it back, against a bare read of
+# the file and a loop that decodes its big-endian floats; to-wt --onto of 10^6 points onto 10^6
+# against the plain nearest-point search with a k-d tree over the same points.
+bench_weights() {
+  local points=1000000 lwo=$scratch/weights.lwo table=$scratch/weights.wt
+  "$bin/tamrel_weights_bench" make "$points" "$lwo" "$table"
+  rounds weights "bare $bin/tamrel_weights_bench bare $lwo" "read $bin/tamrel_weights_bench read $lwo" \
+    "into $bin/tamrel_weights_bench into $lwo $table $scratch/weights-out.lwo" \
+    "kdtree $bin/tamrel_weights_bench kdtree $points" "onto $bin/tamrel_weights_bench onto $points"
+  gate "LWO layer and map read / bare read and decode" "$points" weights.read.read weights.bare.bare 2.0
+  # into-lwo reads the table as well and writes the object whole: reported, at about 2.3.
+  gate "into-lwo / bare read and decode" "$points" weights.into.into weights.bare.bare -
+  gate "to-wt --onto / k-d tree nearest points" "$points" weights.onto.onto weights.kdtree.kdtree 3.0
+  rm -f "$lwo" "$table" "$scratch/weights-out.lwo"
+}
+
 # ---- tamrel-view: a drag's mouse event to the frame that shows it, on a virtual display -------
 view_frames() { xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/tamrel_view_bench" "$out/Tamrel.mp" "$1" 60; }
 bench_view() {
@@ -357,7 +374,7 @@ EOF
   echo "plot: $out/scaling.png"
 }
 
-sections="session actions wine reader scene view"
+sections="session actions wine reader scene weights view"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg), $pairs rounds"
 : >"$table"
 printf '| Gate | Points | Time a point | Median | Spread | Limit | Verdict |\n|---|---:|---:|---:|---:|---|---|\n' >"$markdown"
