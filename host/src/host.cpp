@@ -43,11 +43,12 @@ Host::Host()
 Host::~Host() {
   // Closing the scene removes the effect from every object that still carries it, as the
   // application does when a scene is closed, so that the plug-in frees its records.
-  for (size_t i = 0; i < scene_->objects.size(); ++i) {
+  for (Handle object : scene_->object_handles()) {
     // A test may have delivered STATE_CREATE itself: a record in the type data counts too.
-    if (!scene_->objects[i].has_effect && scene_->objects[i].type_data == nullptr) continue;
-    scene_->objects[i].has_effect = false;
-    link_->deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_STATE, STATE_DESTROY);
+    ObjectEntry* entry = scene_->find_object(object);
+    if (!entry->has_effect && entry->type_data == nullptr) continue;
+    entry->has_effect = false;
+    link_->deliver_effect(nullptr, object, MSG_STATE, STATE_DESTROY);
   }
   link_->close();
   // A host made while another lived (a test loading a saved scene into a second host) hands
@@ -120,15 +121,7 @@ int32_t Host::call_control(Handle control, int64_t event, Handle object) {
 
 // ---- scene objects ------------------------------------------------------------------------------
 
-Handle Host::add_object(const std::string& name, Mesh mesh) {
-  // The polygons of each point are worked out when the plug-in first asks for them.
-  ObjectEntry entry;
-  entry.name = name;
-  entry.mesh = std::move(mesh);
-  scene_->mesh_changed(entry);
-  scene_->objects.push_back(std::move(entry));
-  return make_handle(Kind::Object, scene_->objects.size() - 1);
-}
+Handle Host::add_object(const std::string& name, Mesh mesh) { return scene_->add_object(name, std::move(mesh)); }
 
 Handle Host::add_grid_object(const std::string& name, int width, int height, double spacing) {
   return add_object(name, grid_mesh(width, height, spacing));
@@ -151,18 +144,9 @@ Handle Host::add_lwo_object(const std::string& name, const std::string& path, st
   }
 }
 
-Handle Host::find_object(const std::string& name) const {
-  for (size_t i = 0; i < scene_->objects.size(); ++i) {
-    if (scene_->objects[i].name == name) return make_handle(Kind::Object, i);
-  }
-  return nullptr;
-}
+Handle Host::find_object(const std::string& name) const { return scene_->object_named(name); }
 
-std::vector<Handle> Host::objects() const {
-  std::vector<Handle> out;
-  for (size_t i = 0; i < scene_->objects.size(); ++i) out.push_back(make_handle(Kind::Object, i));
-  return out;
-}
+std::vector<Handle> Host::objects() const { return scene_->object_handles(); }
 
 const std::string& Host::object_name(Handle object) const {
   ObjectEntry* entry = scene_->find_object(object);
@@ -241,7 +225,7 @@ int32_t Host::remove_effect(Handle object) {
     return -1;
   }
   std::optional<int32_t> result = link_->deliver_effect(nullptr, object, MSG_STATE, STATE_DESTROY);
-  scene_->objects[handle_id(object) - 1].has_effect = false;
+  scene_->find_object(object)->has_effect = false;  // looked up again: the delivery may add objects
   link_->refresh();
   return result.value_or(-1);
 }
@@ -331,7 +315,8 @@ Handle Host::add_user_handle(const std::string& armature_name, const std::string
 int32_t Host::pick(Handle handle) {
   const uint32_t action = action_of(*scene_, *log_, handle, "pick");
   if (action == 0) return -1;
-  const ModuleRecord* module = link_->module_named(scene_->module_text(scene_->actions[action - 1].module));
+  const ModuleRecord* module =
+      link_->module_named(scene_->module_text(scene_->find_action(make_handle(Kind::Action, action - 1))->module));
   std::optional<int32_t> result =
       link_->deliver(module, nullptr, make_handle(Kind::Action, action - 1), MSG_ACTION, ACTION_SELECT);
   link_->refresh();
@@ -341,84 +326,35 @@ int32_t Host::pick(Handle handle) {
 int32_t Host::drag(Handle handle, int32_t dx, int32_t dy) {
   const uint32_t action = action_of(*scene_, *log_, handle, "drag");
   if (action == 0) return -1;
-  const ModuleRecord* module = link_->module_named(scene_->module_text(scene_->actions[action - 1].module));
+  const ModuleRecord* module =
+      link_->module_named(scene_->module_text(scene_->find_action(make_handle(Kind::Action, action - 1))->module));
   std::optional<int32_t> result =
       link_->deliver_drag(module, make_handle(Kind::Action, action - 1), DragRequest{dx, dy});
   link_->refresh();
   return result.value_or(-1);
 }
 
-namespace {
-void retire_scenes(SceneModel& m) {
-  for (SceneEntry& scene : m.scenes) {
-    if (!scene.alive) continue;
-    scene.alive = false;
-    for (uint32_t id : scene.blocks) {
-      m.formats[id - 1].alive = false;
-      // The values stay readable through scene_blocks() only while the scene is the last one.
-      m.formats[id - 1].block.clear();
-    }
-  }
-}
-
-Handle new_scene(SceneModel& m, Handle object) {
-  SceneEntry scene;
-  scene.object = object;
-  m.scenes.push_back(std::move(scene));
-  return make_handle(Kind::Scene, m.scenes.size() - 1);
-}
-}  // namespace
-
 bool Host::save_scene(const std::string& path, std::string* error) {
-  SceneModel& m = *scene_;
-  retire_scenes(m);
-  std::vector<Handle> scene_of(m.objects.size(), nullptr);
-  for (size_t i = 0; i < m.objects.size(); ++i) {
-    if (!m.objects[i].has_effect) continue;
-    scene_of[i] = new_scene(m, make_handle(Kind::Object, i));
-    link_->deliver_effect(scene_of[i], make_handle(Kind::Object, i), MSG_STATE, STATE_SAVE);
+  for (Handle object : scene_->begin_save()) {
+    link_->deliver_effect(scene_->save_scene_of(object), object, MSG_STATE, STATE_SAVE);
     link_->refresh();
   }
-  std::vector<SceneObjectView> views;
-  for (size_t i = 0; i < m.objects.size(); ++i) {
-    SceneObjectView view;
-    view.name = &m.objects[i].name;
-    view.mesh = &m.objects[i].mesh;
-    view.effect = m.objects[i].has_effect;
-    if (scene_of[i] != nullptr) {
-      for (uint32_t id : m.scenes[handle_id(scene_of[i]) - 1].blocks) view.blocks.push_back(&m.formats[id - 1].block);
-    }
-    views.push_back(std::move(view));
-  }
-  return write_scene_file(path, views, error);
+  return scene_->finish_save(path, error);
 }
 
 bool Host::load_scene(const std::string& path, std::string* error) {
-  std::vector<SceneObjectData> records;
-  if (!read_scene_file(path, &records, error)) return false;
-  SceneModel& m = *scene_;
-  retire_scenes(m);
-  for (SceneObjectData& record : records) {
-    Handle object = find_object(record.name);
-    if (object == nullptr) object = add_object(record.name, std::move(record.mesh));
-    if (!record.effect) continue;
-    ObjectEntry& entry = m.objects[handle_id(object) - 1];
-    entry.has_effect = true;
-    if (entry.type_data == nullptr) {
-      panel_->show(object);
-      link_->deliver_effect(nullptr, object, MSG_STATE, STATE_CREATE);
+  if (!scene_->begin_load(path, error)) return false;
+  while (const std::optional<SceneModel::LoadedObject> loaded = scene_->load_next()) {
+    if (!loaded->effect) continue;
+    if (!loaded->has_record) {
+      panel_->show(loaded->object);
+      link_->deliver_effect(nullptr, loaded->object, MSG_STATE, STATE_CREATE);
       link_->refresh();
     }
-    Handle scene = new_scene(m, object);
-    for (StoredBlock& block : record.blocks) {
-      FormatEntry format;
-      format.block = std::move(block);
-      m.formats.push_back(std::move(format));
-      m.scenes[handle_id(scene) - 1].blocks.push_back(static_cast<uint32_t>(m.formats.size()));
-    }
-    link_->deliver_effect(scene, object, MSG_STATE, STATE_LOAD);
+    link_->deliver_effect(scene_->load_scene_of(loaded->object), loaded->object, MSG_STATE, STATE_LOAD);
     link_->refresh();
   }
+  scene_->finish_load();
   return true;
 }
 
@@ -500,15 +436,7 @@ Handle Host::handle_named(Handle armature, const std::string& name) const {
 Handle Host::edit_armature_of(Handle object) const { return scene_->edit_armature_of(object); }
 std::optional<ActionRecord> Host::action(Handle action) const { return scene_->action_record(action); }
 
-std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const {
-  std::map<Handle, std::vector<SceneBlock>> out;
-  for (const SceneEntry& scene : scene_->scenes) {
-    if (!scene.alive) continue;
-    auto& list = out[scene.object];
-    for (uint32_t id : scene.blocks) list.push_back(scene_->formats[id - 1].block.to_block());
-  }
-  return out;
-}
+std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const { return scene_->scene_blocks(); }
 
 void Host::on_message(std::function<void(const MessageBox&)> hook) { panel_->on_message(std::move(hook)); }
 void Host::on_call(std::function<void(const HostCall&)> hook) { log_->set_call_hook(std::move(hook)); }

@@ -65,10 +65,7 @@ void PluginLink::refresh() {
         call_plugin("control refresh", [&] { return callback(control_handle, shown, nullptr, CON_EVENT_REFRESH); });
       }
     }
-    for (size_t i = 0; i < scene_.objects.size(); ++i) {
-      if (scene_.objects[i].has_effect)
-        deliver_effect(nullptr, make_handle(Kind::Object, i), MSG_UPDATE, UPDATE_DISPLAY);
-    }
+    for (Handle object : scene_.effect_objects()) deliver_effect(nullptr, object, MSG_UPDATE, UPDATE_DISPLAY);
   }
 }
 

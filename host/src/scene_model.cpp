@@ -4,24 +4,25 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "handle_checks.h"
 
 namespace tamrel_host {
 
 ObjectEntry* SceneModel::checked_object(Handle h, CallRecorder& call) {
-  return checked(objects, h, Kind::Object, call, always<ObjectEntry>);
+  return checked(objects_, h, Kind::Object, call, always<ObjectEntry>);
 }
 ArmatureEntry* SceneModel::checked_armature(Handle h, CallRecorder& call) {
-  return checked(armatures, h, Kind::Armature, call, is_alive<ArmatureEntry>);
+  return checked(armatures_, h, Kind::Armature, call, is_alive<ArmatureEntry>);
 }
 HandleEntry* SceneModel::checked_handle(Handle h, CallRecorder& call) {
-  return checked(handles, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
+  return checked(handles_, h, Kind::ArmatureHandle, call, is_alive<HandleEntry>);
 }
 std::optional<ActionEntry> SceneModel::action(Handle h, CallRecorder& call) const {
-  const uint32_t id = checked_id(actions.size(), h, Kind::Action, call);
+  const uint32_t id = checked_id(actions_.size(), h, Kind::Action, call);
   if (id == 0) return std::nullopt;
-  const ActionEntry entry = actions[id - 1];
+  const ActionEntry entry = actions_[id - 1];
   if (!action_alive(entry)) {
     dead(h, call);
     return std::nullopt;
@@ -29,21 +30,21 @@ std::optional<ActionEntry> SceneModel::action(Handle h, CallRecorder& call) cons
   return entry;
 }
 SceneEntry* SceneModel::scene(Handle h, CallRecorder& call) {
-  return checked(scenes, h, Kind::Scene, call, is_alive<SceneEntry>);
+  return checked(scenes_, h, Kind::Scene, call, is_alive<SceneEntry>);
 }
 FormatEntry* SceneModel::format(Handle h, CallRecorder& call) {
-  return checked(formats, h, Kind::Format, call, is_alive<FormatEntry>);
+  return checked(formats_, h, Kind::Format, call, is_alive<FormatEntry>);
 }
 
 void SceneModel::delete_armature(ArmatureEntry& entry) {
   entry.alive = false;
-  entry.for_each_handle([this](uint32_t id) { handles[id - 1].alive = 0; });
+  entry.for_each_handle([this](uint32_t id) { handles_[id - 1].alive = 0; });
   entry.record.data.clear();
 }
 
 std::vector<Handle> SceneModel::live_armatures() const {
   std::vector<Handle> out;
-  for (const ArmatureEntry& entry : armatures) {
+  for (const ArmatureEntry& entry : armatures_) {
     if (entry.alive) out.push_back(entry.record.armature);
   }
   return out;
@@ -62,7 +63,7 @@ const ArmatureRecord* SceneModel::armature_record(Handle armature) {
 }
 
 std::optional<HandleRecord> SceneModel::handle_record(Handle handle) const {
-  const HandleEntry* entry = quiet(handles, handle, Kind::ArmatureHandle);
+  const HandleEntry* entry = quiet(handles_, handle, Kind::ArmatureHandle);
   if (entry == nullptr || !entry->alive) return std::nullopt;
   HandleRecord record;
   record.color = entry->color;
@@ -73,7 +74,7 @@ std::optional<HandleRecord> SceneModel::handle_record(Handle handle) const {
   record.options = entry->options;
   record.handle = handle;
   record.armature = make_handle(Kind::Armature, entry->armature - 1);
-  record.name = names.at(entry->name);
+  record.name = names_.at(entry->name);
   record.icon = interned_text(entry->icon);
   record.active_icon = interned_text(entry->active_icon);
   record.first_action = entry->first_action == 0 ? nullptr : make_handle(Kind::Action, entry->first_action - 1);
@@ -98,7 +99,7 @@ Handle SceneModel::handle_named(Handle armature, const std::string& name) const 
   if (entry == nullptr) return nullptr;
   Handle found = nullptr;
   entry->for_each_handle([&](uint32_t id) {
-    if (found == nullptr && names.at(handles[id - 1].name) == name) {
+    if (found == nullptr && names_.at(handles_[id - 1].name) == name) {
       found = make_handle(Kind::ArmatureHandle, id - 1);
     }
   });
@@ -106,7 +107,7 @@ Handle SceneModel::handle_named(Handle armature, const std::string& name) const 
 }
 
 Handle SceneModel::edit_armature_of(Handle object) const {
-  for (const ArmatureEntry& entry : armatures) {
+  for (const ArmatureEntry& entry : armatures_) {
     if (!entry.alive) continue;
     for (const auto& block : entry.record.data) {
       if (block.second.size() < sizeof(Handle)) continue;
@@ -128,6 +129,136 @@ std::optional<ActionRecord> SceneModel::action_record(Handle action) const {
   record.b = entry->b;
   record.module = module_text(entry->module);
   return record;
+}
+
+Handle SceneModel::add_object(std::string name, Mesh mesh) {
+  // The polygons of each point are worked out when the plug-in first asks for them.
+  ObjectEntry entry;
+  entry.name = std::move(name);
+  entry.mesh = std::move(mesh);
+  mesh_changed(entry);
+  objects_.push_back(std::move(entry));
+  return make_handle(Kind::Object, objects_.size() - 1);
+}
+
+Handle SceneModel::object_named(const std::string& name) const {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i].name == name) return make_handle(Kind::Object, i);
+  }
+  return nullptr;
+}
+
+std::vector<Handle> SceneModel::object_handles() const {
+  std::vector<Handle> out;
+  for (size_t i = 0; i < objects_.size(); ++i) out.push_back(make_handle(Kind::Object, i));
+  return out;
+}
+
+std::vector<Handle> SceneModel::effect_objects() const {
+  std::vector<Handle> out;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i].has_effect) out.push_back(make_handle(Kind::Object, i));
+  }
+  return out;
+}
+
+// ---- scenes saved and loaded ----------------------------------------------------------------------
+
+void SceneModel::retire_scenes() {
+  for (SceneEntry& scene : scenes_) {
+    if (!scene.alive) continue;
+    scene.alive = false;
+    for (uint32_t id : scene.blocks) {
+      formats_[id - 1].alive = false;
+      // The values stay readable through scene_blocks() only while the scene is the last one.
+      formats_[id - 1].block.clear();
+    }
+  }
+}
+
+Handle SceneModel::new_scene(Handle object) {
+  SceneEntry scene;
+  scene.object = object;
+  scenes_.push_back(std::move(scene));
+  return make_handle(Kind::Scene, scenes_.size() - 1);
+}
+
+std::vector<Handle> SceneModel::begin_save() {
+  retire_scenes();
+  saving_.assign(objects_.size(), nullptr);
+  return effect_objects();
+}
+
+Handle SceneModel::save_scene_of(Handle object) {
+  const Handle scene = new_scene(object);
+  saving_.at(handle_id(object) - 1) = scene;
+  return scene;
+}
+
+bool SceneModel::finish_save(const std::string& path, std::string* error) {
+  std::vector<SceneObjectView> views;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    SceneObjectView view;
+    view.name = &objects_[i].name;
+    view.mesh = &objects_[i].mesh;
+    view.effect = objects_[i].has_effect;
+    if (i < saving_.size() && saving_[i] != nullptr) {
+      for (uint32_t id : scenes_[handle_id(saving_[i]) - 1].blocks) view.blocks.push_back(&formats_[id - 1].block);
+    }
+    views.push_back(std::move(view));
+  }
+  saving_.clear();
+  return write_scene_file(path, views, error);
+}
+
+bool SceneModel::begin_load(const std::string& path, std::string* error) {
+  std::vector<SceneObjectData> records;
+  if (!read_scene_file(path, &records, error)) return false;
+  retire_scenes();
+  loading_ = std::move(records);
+  loaded_ = 0;
+  return true;
+}
+
+std::optional<SceneModel::LoadedObject> SceneModel::load_next() {
+  if (loaded_ == loading_.size()) return std::nullopt;
+  SceneObjectData& record = loading_[loaded_++];
+  LoadedObject loaded;
+  loaded.object = object_named(record.name);
+  if (loaded.object == nullptr) loaded.object = add_object(record.name, std::move(record.mesh));
+  loaded.effect = record.effect;
+  if (record.effect) {
+    ObjectEntry& entry = objects_[handle_id(loaded.object) - 1];
+    entry.has_effect = true;
+    loaded.has_record = entry.type_data != nullptr;
+  }
+  return loaded;
+}
+
+Handle SceneModel::load_scene_of(Handle object) {
+  const Handle scene = new_scene(object);
+  for (StoredBlock& block : loading_.at(loaded_ - 1).blocks) {
+    FormatEntry format;
+    format.block = std::move(block);
+    formats_.push_back(std::move(format));
+    scenes_[handle_id(scene) - 1].blocks.push_back(static_cast<uint32_t>(formats_.size()));
+  }
+  return scene;
+}
+
+void SceneModel::finish_load() {
+  loading_.clear();
+  loaded_ = 0;
+}
+
+std::map<Handle, std::vector<SceneBlock>> SceneModel::scene_blocks() const {
+  std::map<Handle, std::vector<SceneBlock>> out;
+  for (const SceneEntry& scene : scenes_) {
+    if (!scene.alive) continue;
+    auto& list = out[scene.object];
+    for (uint32_t id : scene.blocks) list.push_back(formats_[id - 1].block.to_block());
+  }
+  return out;
 }
 
 uint16_t SceneModel::find_interned(std::string_view text) {

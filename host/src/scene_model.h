@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "action_store.h"
@@ -21,6 +23,7 @@
 #include "chunked_store.h"
 #include "host_text.h"
 #include "name_store.h"
+#include "scene_file.h"
 #include "scene_store.h"
 #include "tamrel_host/records.h"
 
@@ -112,22 +115,93 @@ class SceneModel {
   SceneModel(const SceneModel&) = delete;  // last_text_ points into its own texts
   SceneModel& operator=(const SceneModel&) = delete;
 
-  std::vector<ObjectEntry> objects;
-  std::vector<ArmatureEntry> armatures;
-  ChunkedStore<HandleEntry> handles;  // a million in edit mode
-  ActionStore actions;
-  std::vector<SceneEntry> scenes;
-  std::vector<FormatEntry> formats;
-  NameStore names;
+  // ---- objects: made by the host's user, each with its mesh
+  Handle add_object(std::string name, Mesh mesh);
+  Handle object_named(const std::string& name) const;  // the first of that name, or null
+  std::vector<Handle> object_handles() const;          // in the order made
+  std::vector<Handle> effect_objects() const;          // those that carry the effect
+
+  // ---- what the plug-in makes: in line where edit mode makes a million of them
+  Handle add_armature(std::string name, int32_t flags) {
+    ArmatureEntry entry;
+    entry.record.armature = make_handle(Kind::Armature, armatures_.size());
+    entry.record.name = std::move(name);
+    entry.record.flags = flags;
+    armatures_.push_back(std::move(entry));
+    return armatures_.back().record.armature;
+  }
+  // A new live handle on the armature `entry` (of handle `armature`), named by the name kept at
+  // `name` (keep_name).
+  Handle add_handle(ArmatureEntry& entry, Handle armature, uint32_t name) {
+    const Handle made = make_handle(Kind::ArmatureHandle, handles_.size());
+    HandleEntry& handle = handles_.emplace_back();
+    handle.armature = handle_id(armature);
+    handle.name = name;
+    handle.alive = 1;
+    entry.add_handle(handle_id(made));
+    return made;
+  }
+  // Whether a handle added to `entry` allocates nothing: it goes on the armature's last run,
+  // where the store has room.
+  bool handle_fits(const ArmatureEntry& entry) const {
+    return handles_.has_room() && entry.extends_run(static_cast<uint32_t>(handles_.size() + 1));
+  }
+  // Handles' names, kept for as long as the host lives: the offset of the name, or
+  // NameStore::kFull when the store is full.
+  uint32_t keep_name(const char* name) { return names_.keep(name); }
+  uint32_t keep_name(std::string_view name) { return names_.keep(name.data(), name.size()); }
+  bool name_fits(size_t length) const { return names_.has_room(length); }
+  // A new action on the live handle `entry` (of handle `handle`), of the module kept as `module`.
+  Handle add_action(HandleEntry& entry, Handle handle, int32_t a, int32_t b, uint16_t module) {
+    const Handle made = make_handle(Kind::Action, actions_.size());
+    actions_.push_back(ActionEntry{handle_id(handle), a, b, module});
+    if (entry.action_count++ == 0) entry.first_action = handle_id(made);
+    return made;
+  }
+  bool action_fits(const ActionEntry& entry) const { return actions_.has_room(entry); }
+  // A new block in the scene `entry` being saved (fxFormatNew).
+  Handle add_format(SceneEntry& entry, std::string name) {
+    FormatEntry block;
+    block.block = StoredBlock(std::move(name));
+    formats_.push_back(std::move(block));
+    entry.blocks.push_back(static_cast<uint32_t>(formats_.size()));
+    return make_handle(Kind::Format, formats_.size() - 1);
+  }
+  // The first block of that name in the scene `entry`, or null.
+  Handle format_named(const SceneEntry& entry, std::string_view name) const {
+    for (uint32_t id : entry.blocks) {
+      if (formats_[id - 1].block.name() == name) return make_handle(Kind::Format, id - 1);
+    }
+    return nullptr;
+  }
+
+  // ---- a scene saved or loaded: the Host delivers STATE_SAVE and STATE_LOAD in between. A new
+  // save or load retires the scenes of the one before, whose blocks stay readable through
+  // scene_blocks() until then.
+  std::vector<Handle> begin_save();                               // the objects with the effect, in order
+  Handle save_scene_of(Handle object);                            // the scene that the object's STATE_SAVE carries
+  bool finish_save(const std::string& path, std::string* error);  // what the scenes hold, written
+  // Reads the file: false with the reason, and nothing changed, when it is no scene.
+  bool begin_load(const std::string& path, std::string* error);
+  struct LoadedObject {
+    Handle object = nullptr;  // found by name, or made with the file's mesh
+    bool effect = false;      // carries the effect now
+    bool has_record = false;  // the plug-in's record is there already: no STATE_CREATE
+  };
+  std::optional<LoadedObject> load_next();  // the file's objects in order, none after the last
+  Handle load_scene_of(Handle object);      // the scene that STATE_LOAD carries, with the file's blocks
+  void finish_load();
+  // The blocks of the scenes of the last save or load, by object.
+  std::map<Handle, std::vector<SceneBlock>> scene_blocks() const;
 
   // Checked: the entry, or null after a failure with the call. In line where the calls made
   // most ask: every mesh call, a million handles in edit mode, a million of them a display.
   ObjectEntry* object(Handle h, CallRecorder& call) {
-    ObjectEntry* entry = quiet(objects, h, Kind::Object);
+    ObjectEntry* entry = quiet(objects_, h, Kind::Object);
     return entry != nullptr ? entry : checked_object(h, call);
   }
   ArmatureEntry* armature(Handle h, CallRecorder& call) {
-    ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+    ArmatureEntry* entry = quiet(armatures_, h, Kind::Armature);
     return entry != nullptr && entry->alive ? entry : checked_armature(h, call);
   }
   HandleEntry* handle(Handle h, CallRecorder& call) {
@@ -139,33 +213,37 @@ class SceneModel {
   FormatEntry* format(Handle h, CallRecorder& call);
 
   // Quiet: the entry, or null with nothing recorded.
-  ObjectEntry* find_object(Handle h) { return quiet(objects, h, Kind::Object); }
-  const ObjectEntry* find_object(Handle h) const { return quiet(objects, h, Kind::Object); }
+  FormatEntry* live_format(Handle h) {
+    FormatEntry* entry = quiet(formats_, h, Kind::Format);
+    return entry != nullptr && entry->alive ? entry : nullptr;
+  }
+  ObjectEntry* find_object(Handle h) { return quiet(objects_, h, Kind::Object); }
+  const ObjectEntry* find_object(Handle h) const { return quiet(objects_, h, Kind::Object); }
   ArmatureEntry* find_armature(Handle h) {
-    ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+    ArmatureEntry* entry = quiet(armatures_, h, Kind::Armature);
     return entry && entry->alive ? entry : nullptr;
   }
   const ArmatureEntry* find_armature(Handle h) const {
-    const ArmatureEntry* entry = quiet(armatures, h, Kind::Armature);
+    const ArmatureEntry* entry = quiet(armatures_, h, Kind::Armature);
     return entry && entry->alive ? entry : nullptr;
   }
   HandleEntry* live_handle(Handle h) {
-    HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
+    HandleEntry* entry = quiet(handles_, h, Kind::ArmatureHandle);
     return entry != nullptr && entry->alive ? entry : nullptr;
   }
   const HandleEntry* live_handle(Handle h) const {
-    const HandleEntry* entry = quiet(handles, h, Kind::ArmatureHandle);
+    const HandleEntry* entry = quiet(handles_, h, Kind::ArmatureHandle);
     return entry != nullptr && entry->alive ? entry : nullptr;
   }
   std::optional<ActionEntry> find_action(Handle h) const {
     const uintptr_t word = reinterpret_cast<uintptr_t>(h);
     const uintptr_t id = word & kMaxId;
-    if ((word >> kKindShift) != static_cast<uintptr_t>(Kind::Action) || id == 0 || id > actions.size()) {
+    if ((word >> kKindShift) != static_cast<uintptr_t>(Kind::Action) || id == 0 || id > actions_.size()) {
       return std::nullopt;
     }
-    return actions[id - 1];
+    return actions_[id - 1];
   }
-  bool action_alive(const ActionEntry& entry) const { return handles[entry.handle - 1].alive != 0; }
+  bool action_alive(const ActionEntry& entry) const { return handles_[entry.handle - 1].alive != 0; }
 
   // Gives the object's mesh a revision no mesh of this model had before: after every change.
   void mesh_changed(ObjectEntry& entry) { entry.mesh_revision = ++mesh_revisions_; }
@@ -220,7 +298,20 @@ class SceneModel {
     return last_interned_ = id;
   }
 
+  void retire_scenes();
+  Handle new_scene(Handle object);
+
   CallLog& log_;
+  std::vector<ObjectEntry> objects_;
+  std::vector<ArmatureEntry> armatures_;
+  ChunkedStore<HandleEntry> handles_;  // a million in edit mode
+  ActionStore actions_;
+  std::vector<SceneEntry> scenes_;
+  std::vector<FormatEntry> formats_;
+  NameStore names_;
+  std::vector<Handle> saving_;              // the scene of each object in the save under way
+  std::vector<SceneObjectData> loading_;    // the file's objects in the load under way
+  size_t loaded_ = 0;                       // how many of them load_next gave
   uint64_t mesh_revisions_ = 0;             // the last revision given to a mesh
   std::deque<std::string> interned_;        // a handful
   uint16_t last_interned_ = 0;              // the id found last: the same icon is set a million times

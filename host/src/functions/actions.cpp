@@ -18,18 +18,6 @@ TAMREL_HOST_FUNCTION(fxInitAction)(CallRecorder& call, int32_t /*value*/) {
   return 1;
 }
 
-namespace {
-
-// A new action of the module kept as `module` on the live handle `entry`.
-Handle add_action(SceneModel& scene, HandleEntry& entry, H handle, int32_t a, int32_t b, uint16_t module) {
-  const Handle made = make_handle(Kind::Action, scene.actions.size());
-  scene.actions.push_back(ActionEntry{handle_id(handle), a, b, module});
-  if (entry.action_count++ == 0) entry.first_action = handle_id(made);
-  return made;
-}
-
-}  // namespace
-
 // The body's common case, a live handle and a module that registered and is kept, when the
 // action fits where there is room already (so that nothing is allocated).
 template <>
@@ -40,10 +28,10 @@ struct QuickPath<names::fxActionCreate> {
     HandleEntry* entry = name.data() != nullptr ? scene.live_handle(handle) : nullptr;
     if (entry == nullptr) return std::nullopt;
     const uint16_t kept = scene.interned_id(name);
-    if (kept == 0 || !scene.actions.has_room(ActionEntry{handle_id(handle), a, b, kept}) ||
+    if (kept == 0 || !scene.action_fits(ActionEntry{handle_id(handle), a, b, kept}) ||
         !current_models.link->registered(name, kept))
       return std::nullopt;
-    return add_action(scene, *entry, handle, a, b, kept);
+    return scene.add_action(*entry, handle, a, b, kept);
   }
 };
 
@@ -64,7 +52,7 @@ TAMREL_HOST_FUNCTION(fxActionCreate)
     call.fail(FailureKind::UnregisteredModule, "fxActionCreate for " + quoted(module) + ", which no module registered");
   }
   if (call.injected()) return nullptr;
-  return add_action(scene, *entry, handle, a, b, scene.intern(module));
+  return scene.add_action(*entry, handle, a, b, scene.intern(module));
 }
 
 TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t /*zero*/) {

@@ -72,20 +72,9 @@ std::optional<int32_t> set_triple_quick(H handle, const T* values) noexcept {
   return 1;
 }
 
-// A new live handle on the armature `entry`, named by the name kept at `name`.
-Handle add_handle(SceneModel& s, ArmatureEntry& entry, H armature, uint32_t name) {
-  const Handle made = make_handle(Kind::ArmatureHandle, s.handles.size());
-  HandleEntry& handle = s.handles.emplace_back();
-  handle.armature = handle_id(armature);
-  handle.name = name;
-  handle.alive = 1;
-  entry.add_handle(handle_id(made));
-  return made;
-}
-
 // The offset of a handle's name in the store; the failure when the store is full.
 uint32_t kept_name(CallRecorder& call, const char* name) {
-  const uint32_t kept = scene().names.keep(name ? name : "");
+  const uint32_t kept = scene().keep_name(name ? name : "");
   if (kept == NameStore::kFull) {
     call.fail(FailureKind::StoreFull,
               std::string(call.function()) + ": the host's 4 GiB of names are taken; the name is not kept");
@@ -149,10 +138,8 @@ struct QuickPath<names::fxHandleCreate> {
     if (name.data() == nullptr || parent != armature) return std::nullopt;
     SceneModel& s = scene();
     ArmatureEntry* entry = s.find_armature(armature);
-    if (entry == nullptr || !s.handles.has_room() || !entry->extends_run(static_cast<uint32_t>(s.handles.size() + 1)))
-      return std::nullopt;
-    if (!s.names.has_room(name.size())) return std::nullopt;
-    return add_handle(s, *entry, armature, s.names.keep(name.data(), name.size()));
+    if (entry == nullptr || !s.handle_fits(*entry) || !s.name_fits(name.size())) return std::nullopt;
+    return s.add_handle(*entry, armature, s.keep_name(name));
   }
 };
 
@@ -178,13 +165,7 @@ TAMREL_HOST_FUNCTION(fxDataGet)(CallRecorder& call, H owner, const char* key, in
 
 TAMREL_HOST_FUNCTION(fxArmatureCreate)(CallRecorder& call, const char* name, int32_t flags) {
   if (call.injected()) return nullptr;
-  SceneModel& s = scene();
-  ArmatureEntry entry;
-  entry.record.armature = make_handle(Kind::Armature, s.armatures.size());
-  entry.record.name = name ? name : "";
-  entry.record.flags = flags;
-  s.armatures.push_back(std::move(entry));
-  return s.armatures.back().record.armature;
+  return scene().add_armature(name ? name : "", flags);
 }
 
 TAMREL_HOST_FUNCTION(fxArmatureDelete)(CallRecorder& call, H armature, int32_t /*zero*/) {
@@ -207,7 +188,7 @@ TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H arm
     }
   }
   if (call.injected()) return nullptr;
-  return add_handle(s, *entry, armature, kept_name(call, name));
+  return s.add_handle(*entry, armature, kept_name(call, name));
 }
 
 TAMREL_HOST_FUNCTION(fxHandleRename)(CallRecorder& call, H handle, const char* name, int32_t /*zero*/) {

@@ -46,10 +46,7 @@ std::optional<std::pair<StoredBlock*, size_t>> load_source(CallRecorder& call, H
   return std::make_pair(&entry->block, value);
 }
 
-FormatEntry* live_format(H block) {
-  FormatEntry* entry = quiet(scene().formats, block, Kind::Format);
-  return entry != nullptr && entry->alive ? entry : nullptr;
-}
+FormatEntry* live_format(H block) { return scene().live_format(block); }
 
 }  // namespace
 
@@ -81,20 +78,13 @@ struct QuickPath<names::fxArgLoadFloat> {
 TAMREL_HOST_FUNCTION(fxFormatNew)(CallRecorder& call, H format, const char* name, int32_t /*zero*/) {
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || call.injected()) return nullptr;
-  FormatEntry block;
-  block.block = StoredBlock(name ? name : "");
-  scene().formats.push_back(std::move(block));
-  entry->blocks.push_back(static_cast<uint32_t>(scene().formats.size()));
-  return make_handle(Kind::Format, scene().formats.size() - 1);
+  return scene().add_format(*entry, name ? name : "");
 }
 
 TAMREL_HOST_FUNCTION(fxFormatGet)(CallRecorder& call, H format, const char* name) {
   SceneEntry* entry = scene().scene(format, call);
   if (entry == nullptr || name == nullptr || call.injected()) return nullptr;
-  for (uint32_t id : entry->blocks) {
-    if (scene().formats[id - 1].block.name() == name) return make_handle(Kind::Format, id - 1);
-  }
-  return nullptr;
+  return scene().format_named(*entry, name);
 }
 
 TAMREL_HOST_FUNCTION(fxArgLoadInt)(CallRecorder& call, H block, const char* key, int32_t* destination) {
