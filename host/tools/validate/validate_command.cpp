@@ -12,8 +12,6 @@
 #include <random>
 #include <sstream>
 
-#include "system_path.h"
-
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -30,6 +28,7 @@
 #include "library_file.h"
 #include "report.h"
 #include "system_path.h"
+#include "tamrel_host/whole_file.h"
 
 namespace tamrel_validate {
 
@@ -119,6 +118,8 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 // ---- in the child ------------------------------------------------------------------------------------
 
+constexpr int kCannotWriteStatus = 4;  // a child's exit status when it cannot write its results
+
 CaseRun* running_case = nullptr;  // the case this child runs now
 
 #ifndef _WIN32
@@ -162,6 +163,7 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
     out << i << '\t' << outcome_name(run.outcome()) << '\t' << since(start) << '\t' << escaped_field(run.details())
         << '\n';
     out.flush();
+    if (!out) return kCannotWriteStatus;
     ring.case_finished();
   }
   return 0;
@@ -181,7 +183,7 @@ int list_cases(const Settings& settings, const Check& check, const std::string& 
     return kNoCasesStatus;
   }
   out.flush();
-  return out ? 0 : 1;
+  return out ? 0 : kCannotWriteStatus;
 }
 
 // ---- in the validator ---------------------------------------------------------------------------------
@@ -363,7 +365,14 @@ class Validator {
         results.push_back({names[results.size()], outcome_of(outcome), std::strtod(seconds.c_str(), nullptr),
                            unescaped_field(details), ""});
       }
-      if (results.size() < to) {
+      if (results.size() < to && end.exited && end.exit_code == kCannotWriteStatus) {
+        CaseResult lost;
+        lost.name = names[results.size()];
+        lost.outcome = Outcome::Failed;
+        lost.details = "the validator could not write the case's result to " + result_file +
+                       " (a full or unwritable work folder): nothing is known of it";
+        results.push_back(lost);
+      } else if (results.size() < to) {
         // The case that was running when the child ended.
         CaseResult crashed;
         crashed.name = names[results.size()];
@@ -493,6 +502,17 @@ void define_options(CLI::App& app, Options* o) {
   app.add_option("--progress", o->progress)->group(child);
 }
 
+// Why files cannot be written in the work folder: a probe of 64 KiB written whole and removed.
+std::string work_folder_problem(const std::string& dir) {
+  const std::string probe = system_path(std::filesystem::path(dir) / ".work" / "probe");
+  std::string why;
+  tamrel_host::WholeFileWriter writer;
+  if (!writer.open(probe, &why) || !writer.write(std::string(size_t{64} << 10, ' ')) || !writer.commit(&why))
+    return why.empty() ? "it cannot be written" : why;
+  std::remove(probe.c_str());
+  return "";
+}
+
 // A path taken against the folder the validator started in, so that nothing depends on the working
 // folder later (the system's open-file dialog changes it, and so may the plug-in).
 std::string absolute_path(const std::string& path) {
@@ -578,6 +598,18 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   if (own_out_dir) s.out_dir = default_out_dir();
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(s.out_dir) / ".work", ignored);
+  // Where the run writes, checked before anything runs: a case that cannot write its result
+  // would count as crashed, and a report that cannot be written would be lost at the end.
+  if (const std::string why = work_folder_problem(s.out_dir); !why.empty()) {
+    std::cerr << "tamrel-host validate: cannot write in the work folder " << s.out_dir << ": " << why << "\n";
+    return own_out_dir ? 1 : tamrel_host::kUsageExitCode;
+  }
+  if (!o.json.empty()) {
+    tamrel_host::WholeFileWriter report;
+    std::string why;
+    if (!report.open(o.json, &why))
+      return tamrel_host::command_line_error(app, "--json: cannot write " + o.json + ": " + why);
+  }
 
   LibraryFile file;
   std::string error;
