@@ -71,10 +71,14 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
     }
     layout.item(label);
   };
+  // Room beside the field for both of its buttons.
+  ImGui::SetNextItemWidth(ImGui::CalcItemWidth() - 70);
   path_field("##obj", &obj_path_);
   layout.item("obj-path");
   ImGui::SameLine();
   file_button("Add OBJ", obj_path_, &UserActions::add_obj_object, "added ");
+  ImGui::SameLine();
+  file_button("Add LWO", obj_path_, &UserActions::add_lwo_object, "added ");
   path_field("##scene", &scene_path_);
   layout.item("scene-path");
   ImGui::SameLine();

@@ -99,13 +99,16 @@ void UserActions::drag(Handle object, Handle handle, int32_t dx, int32_t dy) {
   perform(drag);
 }
 
-bool UserActions::add_obj_object(const std::string& path, std::string* error) {
-  // Named after the file, made unique as the session language needs.
+std::string UserActions::name_for_file(const std::string& path) const {
   std::string base = std::filesystem::path(path).stem().string();
   if (base.empty()) base = "Object";
   std::string name = base;
   for (int i = 2; host_.find_object(name) != nullptr; ++i) name = base + "_" + std::to_string(i);
-  const act::AddObjObject add{name, recorder_.path(path)};
+  return name;
+}
+
+template <typename AddFromFile>
+bool UserActions::add_file_object(const AddFromFile& add, std::string* error) {
   if (!is_file(add.path, error)) return false;
   // Recorded once the mesh was read: its replay reads it too.
   const tamrel_host::ActionOutcome outcome = tamrel_host::deliver(add, target());
@@ -114,6 +117,14 @@ bool UserActions::add_obj_object(const std::string& path, std::string* error) {
   recorder_.action(add);
   ++generation_;
   return true;
+}
+
+bool UserActions::add_obj_object(const std::string& path, std::string* error) {
+  return add_file_object(act::AddObjObject{name_for_file(path), recorder_.path(path)}, error);
+}
+
+bool UserActions::add_lwo_object(const std::string& path, std::string* error) {
+  return add_file_object(act::AddLwoObject{name_for_file(path), recorder_.path(path), std::nullopt}, error);
 }
 
 bool UserActions::save(const std::string& path, std::string* error) {

@@ -35,6 +35,8 @@ class UserActions {
   // False with what went wrong ("cannot read PATH: ...", as a script error says it) when the
   // file cannot be read or written.
   bool add_obj_object(const std::string& path, std::string* error);
+  // A LightWave object's only layer (one of several is named in the session language).
+  bool add_lwo_object(const std::string& path, std::string* error);
   bool save(const std::string& path, std::string* error);
   bool load(const std::string& path, std::string* error);
 
@@ -54,6 +56,11 @@ class UserActions {
   tamrel_host::ActionTarget target() const;
   // Whether the file an action names is there to read; false with what a script error says.
   bool is_file(const std::string& path, std::string* error) const;
+  // An object named after its file, made unique as the session language needs.
+  std::string name_for_file(const std::string& path) const;
+  // Adds an object read from a file (AddObjObject, AddLwoObject) and records it once read.
+  template <typename AddFromFile>
+  bool add_file_object(const AddFromFile& add, std::string* error);
 
   tamrel_host::Host& host_;
   SessionRecorder& recorder_;
