@@ -8,6 +8,7 @@
 
 #include "session.h"
 #include "support/plugin_fixture.h"
+#include "support/windows_skip.h"
 
 namespace {
 
@@ -137,5 +138,22 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SessionScriptTest, ::testing::ValuesIn(kCases)
                          [](const ::testing::TestParamInfo<ScriptCase>& param) {
                            return std::string(param.param.name);
                          });
+
+class SessionEndTest : public PluginTest {};
+
+// An answer that the session's last line queued answers the next dialog after the session ended;
+// what the session was to do meanwhile ended with it.
+TEST_F(SessionEndTest, AnswerQueuedLastOutlivesItsSession) {
+  TAMREL_SKIP_ON_WINDOWS_DIALOG();
+  {
+    std::istringstream script(MAPPED "dialog cancel during remove-effect Grid\n");
+    std::ostringstream out;
+    ASSERT_EQ(tamrel_host::run_session(host, script, tamrel_host::SessionOptions{}, out), 0) << out.str();
+  }
+  host.press("Load from ASCII");
+  EXPECT_TRUE(host.has_effect(host.find_object("Grid")));
+  EXPECT_EQ(host.dialogs().size(), 1u);
+  EXPECT_FALSE(host.dialogs().back().answered);
+}
 
 }  // namespace

@@ -93,7 +93,7 @@ int write_end_picture(Host& host, const std::string& path, std::ostream& out) {
 
 int run_session(Host& host, std::istream& script, const SessionOptions& options, std::ostream& out) {
   const std::unique_ptr<DialogAnswerer> dialog = make_dialog_answerer(host, options.external_dialog);
-  SessionContext session{host, options, out, *dialog, {}, host.messages().size()};
+  SessionContext session{host, options, out, *dialog, {}, host.messages().size(), std::make_shared<const int>(0)};
   host.on_message([&out](const MessageBox& message) { out << "message: " << message.line() << '\n'; });
   if (options.trace) host.on_call([&out](const HostCall& call) { out << "call: " << call.text() << '\n'; });
   SeenState seen{host.summary_line(), host.failures().size()};

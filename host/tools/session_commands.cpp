@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -126,7 +127,10 @@ void show_weight_tool(const SessionContext& s, const WeightToolResult& result) {
 std::string run_action(SessionContext& session, const UserAction& action) {
   ActionTarget target{session.host, &session.dialog, session.options.base_dir, nullptr};
   // An action done while a dialog is up: its error is the line's that opened the dialog.
-  target.during = [&session](const UserAction& during) {
+  // A dialog answered after the session ended (its answer queued by the session's last lines,
+  // the host used on) finds the session gone: what it was to do meanwhile is not done.
+  target.during = [&session, alive = std::weak_ptr<const int>(session.alive)](const UserAction& during) {
+    if (alive.expired()) return;
     if (session.options.trace) session.out << "during dialog: " << action_name(during) << '\n';
     const std::string error = run_action(session, during);
     if (!error.empty() && session.during_error.empty()) session.during_error = error;

@@ -4,6 +4,7 @@
 #define TAMREL_HOST_SESSION_CONTEXT_H
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct SessionContext {
   DialogAnswerer& dialog;
   std::string during_error;     // what was wrong with an action done while a dialog was open
   size_t messages_checked = 0;  // messages before this index were matched or passed over
+  // Held while the session runs: what outlives it (a dialog's answer still queued) sees it end.
+  std::shared_ptr<const int> alive = std::make_shared<const int>(0);
 
   // Gives an empty string, or what is wrong with the argument.
   std::string object_arg(const Token& token, Handle* object) const;
