@@ -4,7 +4,19 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <system_error>
+#include <type_traits>
+#include <variant>
+
+#include "tamrel_host/regular_file.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tamrel_view {
 
@@ -13,6 +25,14 @@ SessionRecorder::~SessionRecorder() {
 }
 
 bool SessionRecorder::open(const std::string& path, std::string* error) {
+  // A pipe would keep the view waiting before its window, a device or a folder take no file.
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    if (const std::string why = tamrel_host::regular_file_problem(path); !why.empty()) {
+      *error = why;
+      return false;
+    }
+  }
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) {
     *error = std::strerror(errno);
@@ -20,19 +40,68 @@ bool SessionRecorder::open(const std::string& path, std::string* error) {
   }
   // Every line reaches the system as it is written: nothing waits in a buffer for a crash.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  std::error_code ec;
+  path_ = path;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   folder_ = ec ? std::string() : absolute.parent_path().generic_string();
   if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
-  line("# recorded by tamrel-view; replay: tamrel-host PLUGIN THIS-FILE");
+  if (!line("# recorded by tamrel-view; replay: tamrel-host PLUGIN THIS-FILE")) {
+    *error = failure_;
+    return false;
+  }
   return true;
 }
 
-void SessionRecorder::line(const std::string& text) {
-  if (file_ == nullptr) return;
+bool SessionRecorder::line(const std::string& text) {
+  if (file_ == nullptr) return true;
+  if (!failure_.empty()) return false;
   const std::string whole = text + "\n";
-  std::fwrite(whole.data(), 1, whole.size(), file_);
+  errno = 0;
+  const size_t put = std::fwrite(whole.data(), 1, whole.size(), file_);
+  if (put == whole.size() && std::fflush(file_) == 0) {
+    written_ += static_cast<long long>(whole.size());
+    return true;
+  }
+  failure_ = errno == ENOSPC ? "the disk is full" : errno != 0 ? std::strerror(errno) : "it cannot be written";
+  // A line cut short is taken back: the recording ends with its last whole line.
   std::fflush(file_);
+#if defined(_WIN32)
+  _chsize_s(_fileno(file_), written_);
+#else
+  if (ftruncate(fileno(file_), static_cast<off_t>(written_)) != 0) failure_ += " (its last line may be cut)";
+#endif
+  return false;
+}
+
+bool SessionRecorder::setup_line(const std::string& text, const std::string& setup_folder) {
+  std::string error;
+  const std::optional<tamrel_host::UserAction> parsed = tamrel_host::parse_action_line(text, &error);
+  if (!parsed) return line(text);
+  // The setup's paths are taken from its folder; the recording's from its own.
+  const auto moved = [&](const std::string& written) {
+    std::string base = setup_folder;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+    return path(std::filesystem::path(written).is_absolute() || base.empty() ? written : base + written);
+  };
+  std::function<tamrel_host::UserAction(const tamrel_host::UserAction&)> rebase;
+  rebase = [&](const tamrel_host::UserAction& action) {
+    tamrel_host::UserAction out = action;
+    std::visit(
+        [&](auto& step) {
+          using Step = std::decay_t<decltype(step)>;
+          if constexpr (std::is_same_v<Step, tamrel_host::act::AddObjObject> ||
+                        std::is_same_v<Step, tamrel_host::act::SaveScene> ||
+                        std::is_same_v<Step, tamrel_host::act::LoadScene> ||
+                        std::is_same_v<Step, tamrel_host::act::WritePicture>) {
+            step.path = moved(step.path);
+          } else if constexpr (std::is_same_v<Step, tamrel_host::act::AnswerDialog>) {
+            if (step.file) step.file = moved(*step.file);
+            if (step.during) step.during = std::make_shared<const tamrel_host::UserAction>(rebase(*step.during));
+          }
+        },
+        out.step);
+    return out;
+  };
+  return action(rebase(*parsed));
 }
 
 std::string SessionRecorder::path(const std::string& file) const {

@@ -1,5 +1,8 @@
 // The recording of a live session: every user action as a line of the session language, written
-// at once, so that `tamrel-host PLUGIN FILE` replays it even after the view went down.
+// at once, so that `tamrel-host PLUGIN FILE` replays it even after the view went down. Every path
+// in it is relative to the recording's own folder or absolute, so that the replay runs from any
+// folder. A write that fails (a full disk) ends the recording at its last whole line and is kept
+// for the window to show.
 #ifndef TAMREL_VIEW_SESSION_RECORDER_H
 #define TAMREL_VIEW_SESSION_RECORDER_H
 
@@ -17,15 +20,20 @@ class SessionRecorder {
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
 
-  // Starts the recording in `path` (made anew); false with the reason. Without a recording the
-  // lines go nowhere.
+  // Starts the recording in `path` (made anew); false with the reason (a folder, a device or a
+  // pipe is refused). Without a recording the lines go nowhere.
   bool open(const std::string& path, std::string* error);
   bool recording() const { return file_ != nullptr; }
 
-  // Writes one line and hands it to the system before returning.
-  void line(const std::string& text);
+  // Writes one line and hands it to the system before returning; false once a write failed.
+  bool line(const std::string& text);
   // The action's line.
-  void action(const tamrel_host::UserAction& action) { line(tamrel_host::action_line(action)); }
+  bool action(const tamrel_host::UserAction& action) { return line(tamrel_host::action_line(action)); }
+  // A line of a setup script read from `setup_folder`: an action's paths made the recording's,
+  // any other line as it is.
+  bool setup_line(const std::string& text, const std::string& setup_folder);
+  // Why the recording could not be written on; empty while it can.
+  const std::string& failure() const { return failure_; }
 
   // A path as an action names it for the replay: relative to the recording's folder when it lies
   // inside it, otherwise absolute. The actions are delivered from folder().
@@ -35,7 +43,9 @@ class SessionRecorder {
 
  private:
   std::FILE* file_ = nullptr;
-  std::string folder_;
+  std::string folder_, path_;
+  long long written_ = 0;  // bytes of whole lines
+  std::string failure_;
 };
 
 }  // namespace tamrel_view

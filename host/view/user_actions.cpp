@@ -34,15 +34,21 @@ bool UserActions::is_file(const std::string& path, std::string* error) const {
 }
 
 tamrel_host::ActionOutcome UserActions::perform(const tamrel_host::UserAction& action) {
+  // Recorded once its outcome is known, and only when it was done: a failed save or load, or an
+  // object that is not there, leaves nothing that the replay could not run.
   tamrel_host::ActionOutcome outcome;
   if (may_open_dialog(action)) {
-    pending_ = action;
+    answered_.reset();
     outcome = tamrel_host::deliver(action, target());
-    if (pending_) recorder_.action(*pending_);
-    pending_.reset();
+    // The dialog's answer goes before the action that opened it, as the replay queues it.
+    if (outcome.error.empty()) {
+      if (answered_) recorder_.action(*answered_);
+      recorder_.action(action);
+    }
+    answered_.reset();
   } else {
-    recorder_.action(action);
     outcome = tamrel_host::deliver(action, target());
+    if (outcome.error.empty()) recorder_.action(action);
   }
   ++generation_;
   return outcome;
@@ -51,9 +57,7 @@ tamrel_host::ActionOutcome UserActions::perform(const tamrel_host::UserAction& a
 void UserActions::dialog_answered(const std::optional<std::string>& path) {
   act::AnswerDialog answer;
   if (path) answer.file = recorder_.path(*path);
-  recorder_.action(answer);
-  if (pending_) recorder_.action(*pending_);
-  pending_.reset();
+  answered_ = answer;
 }
 
 void UserActions::add_effect(Handle object) { perform(act::AddEffect{host_.object_name(object)}); }

@@ -18,8 +18,8 @@ class UserActions {
  public:
   UserActions(tamrel_host::Host& host, SessionRecorder& recorder) : host_(host), recorder_(recorder) {}
 
-  // Records the action and delivers it (an action that may open the dialog waits with its line
-  // for the dialog's answer: see dialog_answered). Gives what happened.
+  // Delivers the action and records it once done (after the dialog's answer, when it opened the
+  // dialog: see dialog_answered). Gives what happened.
   tamrel_host::ActionOutcome perform(const tamrel_host::UserAction& action);
 
   void add_effect(tamrel_host::Handle object);
@@ -41,7 +41,7 @@ class UserActions {
   bool load(const std::string& path, std::string* error);
 
   // The answer the user gave the open-file dialog of the action under way: recorded before it,
-  // at once, as the session language has it.
+  // as the session language has it, once the action is done.
   void dialog_answered(const std::optional<std::string>& path);
 
   // Counts the actions done: what the window shows is out of date when this changed.
@@ -64,8 +64,8 @@ class UserActions {
 
   tamrel_host::Host& host_;
   SessionRecorder& recorder_;
-  // The action under way whose dialog may open: its line waits for the dialog's answer.
-  std::optional<tamrel_host::UserAction> pending_;
+  // The answer of the dialog the action under way opened.
+  std::optional<tamrel_host::act::AnswerDialog> answered_;
   uint64_t generation_ = 0;
 };
 

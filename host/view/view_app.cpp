@@ -13,6 +13,7 @@ namespace tamrel_view {
 
 ViewApp::ViewApp(tamrel_host::Host& host, SessionRecorder& recorder, const ViewOptions& options)
     : host_(host),
+      recorder_(recorder),
       actions_(host, recorder),
       edit_view_(host, actions_),
       scene_panel_(options.scene_path),
@@ -41,11 +42,13 @@ bool ViewApp::draw_frame(bool modal) {
   };
   const bool open = window_.frame(
       [&](const SDL_Event& event) {
-        if (modal) return dialog_.event(event);
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) != 0) {
-          closing_ = true;
-          return true;
+        if (quits(event)) return true;
+        if (recording_failed()) {
+          // Any key ends the view once it has said why.
+          if (event.type == SDL_KEYDOWN) closing_ = true;
+          return event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN;
         }
+        if (modal) return dialog_.event(event);
         return notices_.event(event) || edit_view_.event(event);
       },
       [&] { edit_view_.draw(window_.renderer()); },
@@ -75,9 +78,33 @@ bool ViewApp::draw_frame(bool modal) {
         notices_.draw(host_, layout_);
         ImGui::End();
         if (modal) dialog_.draw(layout_);
+        if (recording_failed()) draw_recording_failure();
         layout_.end_frame();
       });
   return open && !closing_;
+}
+
+bool ViewApp::quits(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_q || (event.key.keysym.mod & KMOD_CTRL) == 0)
+    return false;
+  closing_ = true;
+  return true;
+}
+
+void ViewApp::draw_recording_failure() {
+  ImGui::SetNextWindowPos(ImVec2(250, 220));
+  ImGui::SetNextWindowSize(ImVec2(500, 130));
+  ImGui::Begin("The recording stopped", nullptr,
+               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
+  ImGui::TextWrapped(
+      "The recording cannot be written on: %s. It ends with the last action written whole; "
+      "the view ends now.",
+      recorder_.failure().c_str());
+  if (ImGui::Button("Quit##recording")) closing_ = true;
+  layout_.item("recording-failed");
+  layout_.place("recording-failed=" + recorder_.failure(), 0, 0, 0, 0);
+  ImGui::TextDisabled("Any key quits.");
+  ImGui::End();
 }
 
 bool ViewApp::frame() {
@@ -93,8 +120,10 @@ std::optional<std::string> ViewApp::ask_file(const tamrel_host::DialogRecord& re
   dialog_.start(request);
   while (!dialog_.done()) {
     if (!draw_frame(true)) {
-      // The window is closing: the dialog is cancelled, and the view ends after the action.
+      // The window is closing: the dialog is cancelled (and so recorded), and the view ends
+      // after the action.
       closing_ = true;
+      actions_.dialog_answered(std::nullopt);
       return std::nullopt;
     }
   }

@@ -39,6 +39,8 @@ class ViewApp {
 
   EditView& edit_view() { return edit_view_; }
   UserActions& actions() { return actions_; }
+  // Whether the view ends because its recording could not be written on.
+  bool recording_failed() const { return !recorder_.failure().empty(); }
   ViewWindow& window() { return window_; }
 
  private:
@@ -46,7 +48,12 @@ class ViewApp {
   // The panel redrawn when it is first shown and after every action.
   void refresh_panel_when_due();
 
+  // Ctrl+Q, also while the dialog is up.
+  bool quits(const SDL_Event& event);
+  void draw_recording_failure();
+
   tamrel_host::Host& host_;
+  SessionRecorder& recorder_;
   UserActions actions_;
   ViewWindow window_;
   EditView edit_view_;

@@ -17,6 +17,13 @@
 #                            and again after each action
 #   dialog_browses           (native: Windows shows its own) the open-file dialog goes into a
 #                            folder and back up, opens a folder typed, and answers a file in it
+#   replay_from_elsewhere    a recording made from one folder, of a setup in another, replays with
+#                            tamrel-host from a third, to the same weights
+#   failed_save_not_recorded a save that fails is shown and leaves nothing in the recording
+#   quit_during_dialog       (native) Ctrl+Q while the dialog is up ends the view; the recording
+#                            holds the cancelled dialog and replays
+#   recording_fails          (native: a limit on the file's size) a recording that cannot be
+#                            written on is shown, ends the view with 1 and ends on a whole line
 set -euo pipefail
 test_name=$1 mode=$2 view=$3 plugin=$4 host=$5 out=$6
 wine_run=${7:-} wine_prefix=${8:-}
@@ -213,6 +220,100 @@ SESSION
     poll 10 recorded 'press "Load from ASCII"' || die "the press was not recorded"
     poll 10 shown 'Weight_name=WEIGHT:_Grid_weights' || die "the table was not loaded"
     quit_view
+    ;;
+  replay_from_elsewhere)
+    mkdir setup run rec elsewhere
+    printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n' >setup/square.obj
+    cat >setup/setup.session <<'SESSION'
+object Square obj square.obj
+add-effect Square
+choose "Obj" Square
+press "Create weightmap"
+toggle "Edit weightmap" on
+SESSION
+    cd run
+    start_view --setup ../setup/setup.session --record ../rec/record.session
+    poll 10 shown handle/2 || die "edit mode shows no handles"
+    drag 2 40
+    poll 10 grep -q '^drag Square 2 ' ../rec/record.session || die "the stroke was not recorded"
+    click Save
+    poll 10 test -s view.scene || die "the view saved no scene"
+    quit_view
+    grep -q '^object Square obj "\?/' ../rec/record.session || die "the setup's OBJ path is not the recording's: $(grep '^object' ../rec/record.session)"
+    cp view.scene live.scene
+    cd ../elsewhere
+    if [ "$mode" = wine ]; then
+      "$wine_run" --prefix "$wine_prefix" "$host" "$(winpath "$plugin")" ../rec/record.session >replay.out 2>&1 ||
+        die "the replay failed: $(tail -n5 replay.out)"
+    else
+      "$host" "$plugin" ../rec/record.session >replay.out 2>&1 || die "the replay failed: $(tail -n5 replay.out)"
+    fi
+    weights() { awk '$1 == "floats" && $2 == "\"v\"" { n = $4; next } n > 0 { print; n-- }' "$1"; }
+    weights ../run/live.scene >live.weights
+    weights ../run/view.scene >replay.weights
+    [ "$(wc -l <live.weights)" = 4 ] || die "the view's scene holds $(wc -l <live.weights) weights, not 4"
+    cmp -s live.weights replay.weights || die "the replay saved other weights than the view"
+    ;;
+  failed_save_not_recorded)
+    grid_in_edit_mode
+    click scene-path
+    xdotool key ctrl+a
+    xdotool type --delay 15 no-such-folder/view.scene
+    sleep 0.2
+    click Save
+    poll 10 grep -q '^cannot_save' layout.txt || true
+    sleep 0.5
+    grep -q '^save' record.session && die "the failed save was recorded: $(grep '^save' record.session)"
+    quit_view
+    ;;
+  quit_during_dialog)
+    cp "$examples/grid.wt" .
+    printf 'object Grid grid 5 4 0.5\nadd-effect Grid\n' >setup.session
+    start_view --setup setup.session --record record.session
+    click Load_from_ASCII
+    poll 10 shown File_name || die "the open-file dialog did not open"
+    quit_view
+    tail -n2 record.session | tr '\n' '|' | grep -qxF 'dialog cancel|press "Load from ASCII"|' ||
+      die "the recording does not end with the cancelled dialog: $(tail -n2 record.session)"
+    "$host" "$plugin" record.session >replay.out 2>&1 || die "the replay failed: $(tail -n5 replay.out)"
+    ;;
+  recording_fails)
+    cat >setup.session <<'SESSION'
+object Grid grid 2 2 1
+add-effect Grid
+choose "Obj" Grid
+press "Create weightmap"
+toggle "Edit weightmap" on
+SESSION
+    start_view --setup setup.session --record record.session
+    poll 10 shown handle/1 || die "edit mode shows no handles"
+    # A limit on the size of the view's files: the layout file stays below it, the recording of a
+    # long drag does not.
+    limit=$(($(wc -c <layout.txt) + $(wc -c <record.session) + 600))
+    prlimit --pid "$view_pid" --fsize="$limit"
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$window" $(at handle/radius) mousedown 1
+    sleep 0.2
+    for _ in $(seq 300); do
+      xdotool mousemove_relative -- 1 0
+      sleep 0.005
+      shown recording-failed && break
+    done
+    xdotool mouseup 1
+    poll 10 shown recording-failed || die "the window does not show that the recording failed"
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    hold Return
+    for _ in $(seq 100); do
+      kill -0 "$view_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$view_pid" 2>/dev/null && die "the view did not end"
+    code=0
+    wait "$view_pid" || code=$?
+    view_pid=""
+    [ "$code" = 1 ] || die "the view exited with $code, not 1"
+    [ -z "$(tail -c1 record.session)" ] || die "the recording ends in a cut line: $(tail -c 40 record.session)"
+    "$host" "$plugin" record.session >replay.out 2>&1 || die "the cut recording does not replay: $(tail -n5 replay.out)"
     ;;
   *)
     die "no such case: $test_name"
