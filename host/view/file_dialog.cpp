@@ -34,8 +34,8 @@ bool fits(const std::string& name, const std::string& patterns) {
 
 }  // namespace
 
-void FileDialog::start(const tamrel_host::DialogRecord& request) {
-  title_ = "Open";
+void FileDialog::start(const tamrel_host::DialogRecord& request, const std::string& title) {
+  title_ = title;
   filters_.clear();
   for (size_t i = 0; i + 1 < request.filter.size(); i += 2)
     filters_.emplace_back(request.filter[i], request.filter[i + 1]);

@@ -20,8 +20,8 @@ namespace tamrel_view {
 
 class FileDialog {
  public:
-  // Shows the dialog for this request.
-  void start(const tamrel_host::DialogRecord& request);
+  // Shows the dialog for this request, under this title.
+  void start(const tamrel_host::DialogRecord& request, const std::string& title = "Open");
   // Takes Return and Escape from the window's events (ImGui 1.86 loses a key pressed and
   // released within one frame); true for an event the dialog took.
   bool event(const SDL_Event& event);

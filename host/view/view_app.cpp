@@ -8,6 +8,7 @@
 
 #include "control_panel.h"
 #include "view_readouts.h"
+#include "weights_export.h"
 
 namespace tamrel_view {
 
@@ -75,6 +76,12 @@ bool ViewApp::draw_frame(bool modal) {
         ImGui::Spacing();
         ImGui::Separator();
         scene_panel_.draw(host_, actions_, defer, layout_);
+        if (ImGui::Button("Export weights...") && !modal) deferred_.push_back([this] { export_weights(); });
+        layout_.item("Export_weights");
+        if (!export_status_.empty()) {
+          ImGui::TextWrapped("%s", export_status_.c_str());
+          layout_.place("export=" + export_status_, 0, 0, 0, 0);
+        }
         notices_.draw(host_, layout_);
         ImGui::End();
         if (modal) dialog_.draw(layout_);
@@ -116,19 +123,33 @@ bool ViewApp::frame() {
   return open;
 }
 
-std::optional<std::string> ViewApp::ask_file(const tamrel_host::DialogRecord& request) {
-  dialog_.start(request);
+std::optional<std::string> ViewApp::run_dialog(const tamrel_host::DialogRecord& request, const std::string& title) {
+  dialog_.start(request, title);
   while (!dialog_.done()) {
     if (!draw_frame(true)) {
-      // The window is closing: the dialog is cancelled (and so recorded), and the view ends
-      // after the action.
       closing_ = true;
-      actions_.dialog_answered(std::nullopt);
       return std::nullopt;
     }
   }
-  actions_.dialog_answered(dialog_.answer());
   return dialog_.answer();
+}
+
+std::optional<std::string> ViewApp::ask_file(const tamrel_host::DialogRecord& request) {
+  const std::optional<std::string> answer = run_dialog(request, "Open");
+  // A window closing cancels the dialog (and is so recorded); the view ends after the action.
+  actions_.dialog_answered(answer);
+  return answer;
+}
+
+void ViewApp::export_weights() {
+  tamrel_host::DialogRecord request;
+  request.filter = {"Weight tables (*.wt)", "*.wt", "All files (*.*)", "*.*"};
+  request.filter_index = 1;
+  request.file_initial = "weights.wt";
+  const std::optional<std::string> path = run_dialog(request, "Export weights");
+  if (!path) return;
+  const std::string error = tamrel_view::export_weights(host_, edit_view_.weights(), edit_view_.object(), *path);
+  export_status_ = error.empty() ? "weights written to " + *path : error;
 }
 
 }  // namespace tamrel_view

@@ -36,6 +36,8 @@ class ViewApp {
   bool frame();
   // The in-window dialog: frames with the dialog up until the user answers it.
   std::optional<std::string> ask_file(const tamrel_host::DialogRecord& request);
+  // "Export weights...": asks for a file in the window's dialog and writes the shown map there.
+  void export_weights();
 
   EditView& edit_view() { return edit_view_; }
   UserActions& actions() { return actions_; }
@@ -45,6 +47,8 @@ class ViewApp {
 
  private:
   bool draw_frame(bool modal);
+  // Frames with the dialog up until it is answered; none for a cancel or a closing window.
+  std::optional<std::string> run_dialog(const tamrel_host::DialogRecord& request, const std::string& title);
   // The panel redrawn when it is first shown and after every action.
   void refresh_panel_when_due();
 
@@ -64,6 +68,7 @@ class ViewApp {
   std::string title_;
   std::vector<std::function<void()>> deferred_;
   bool closing_ = false;
+  std::string export_status_;
   uint64_t refreshed_generation_ = ~uint64_t{0};
   tamrel_host::Handle refreshed_object_ = nullptr, refreshed_first_control_ = nullptr;
 };

@@ -22,6 +22,8 @@
 #   failed_save_not_recorded a save that fails is shown and leaves nothing in the recording
 #   quit_during_dialog       (native) Ctrl+Q while the dialog is up ends the view; the recording
 #                            holds the cancelled dialog and replays
+#   export_reads_back        "Export weights..." writes the painted map as a table that check-wt
+#                            and "Load from ASCII" read back
 #   recording_fails          (native: a limit on the file's size) a recording that cannot be
 #                            written on is shown, ends the view with 1 and ends on a whole line
 set -euo pipefail
@@ -239,7 +241,7 @@ SESSION
     click Save
     poll 10 test -s view.scene || die "the view saved no scene"
     quit_view
-    grep -q '^object Square obj "\?/' ../rec/record.session || die "the setup's OBJ path is not the recording's: $(grep '^object' ../rec/record.session)"
+    grep -Eq '^object Square obj "?([A-Z]:)?/' ../rec/record.session || die "the setup's OBJ path is not the recording's: $(grep '^object' ../rec/record.session)"
     cp view.scene live.scene
     cd ../elsewhere
     if [ "$mode" = wine ]; then
@@ -276,6 +278,32 @@ SESSION
     tail -n2 record.session | tr '\n' '|' | grep -qxF 'dialog cancel|press "Load from ASCII"|' ||
       die "the recording does not end with the cancelled dialog: $(tail -n2 record.session)"
     "$host" "$plugin" record.session >replay.out 2>&1 || die "the replay failed: $(tail -n5 replay.out)"
+    ;;
+  export_reads_back)
+    grid_in_edit_mode
+    drag 12 40
+    poll 10 grep -q '^drag Grid 12 ' record.session || die "the stroke was not recorded"
+    click Export_weights
+    poll 10 shown File_name || die "the dialog did not open"
+    hold Return
+    poll 10 shown "export=weights_written" || die "the weights were not written: $(grep '^export=' layout.txt)"
+    quit_view
+    if [ "$mode" = wine ]; then
+      "$wine_run" --prefix "$wine_prefix" "$host" check-wt weights.wt >check.out 2>&1 || die "check-wt: $(cat check.out)"
+    else
+      "$host" check-wt weights.wt >check.out 2>&1 || die "check-wt refused the table: $(cat check.out)"
+    fi
+    [ "$(sed -n 2p weights.wt)" = 20 ] || die "the table's count line is not 20: $(head -n2 weights.wt)"
+    painted=$(sed -n 15p weights.wt)
+    [ "$painted" != 0 ] || die "the table does not hold the stroke"
+    printf 'object Grid grid 5 4 0.5\nadd-effect Grid\ndialog weights.wt\npress "Load from ASCII"\nexpect-weight Grid 12 %s\n' \
+      "$painted" >load.session
+    if [ "$mode" = wine ]; then
+      "$wine_run" --prefix "$wine_prefix" "$host" "$(winpath "$plugin")" load.session >load.out 2>&1 ||
+        die "the table does not load back: $(tail -n3 load.out)"
+    else
+      "$host" "$plugin" load.session >load.out 2>&1 || die "the table does not load back: $(tail -n3 load.out)"
+    fi
     ;;
   recording_fails)
     cat >setup.session <<'SESSION'
