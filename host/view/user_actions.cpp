@@ -137,6 +137,13 @@ bool UserActions::save(const std::string& path, std::string* error) {
   return outcome.error.empty();
 }
 
+bool UserActions::export_weights(Handle object, const std::string& path, std::string* error) {
+  const tamrel_host::ActionOutcome outcome =
+      perform(act::ExportWeights{host_.object_name(object), recorder_.path(path)});
+  *error = outcome.error;
+  return outcome.error.empty();
+}
+
 bool UserActions::load(const std::string& path, std::string* error) {
   const act::LoadScene load{recorder_.path(path)};
   if (!is_file(load.path, error)) return false;

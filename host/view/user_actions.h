@@ -39,6 +39,8 @@ class UserActions {
   bool add_lwo_object(const std::string& path, std::string* error);
   bool save(const std::string& path, std::string* error);
   bool load(const std::string& path, std::string* error);
+  // The object's weights, as the weight tool receives them, written as a weight table.
+  bool export_weights(tamrel_host::Handle object, const std::string& path, std::string* error);
 
   // The answer the user gave the open-file dialog of the action under way: recorded before it,
   // as the session language has it, once the action is done.

@@ -8,7 +8,6 @@
 
 #include "control_panel.h"
 #include "view_readouts.h"
-#include "weights_export.h"
 
 namespace tamrel_view {
 
@@ -148,8 +147,13 @@ void ViewApp::export_weights() {
   request.file_initial = "weights.wt";
   const std::optional<std::string> path = run_dialog(request, "Export weights");
   if (!path) return;
-  const std::string error = tamrel_view::export_weights(host_, edit_view_.weights(), edit_view_.object(), *path);
-  export_status_ = error.empty() ? "weights written to " + *path : error;
+  // Only while the weight tool is asked: otherwise the plug-in would warn of the counts.
+  if (!edit_view_.weights().known()) {
+    export_status_ = "no weights to write: " + edit_view_.weights().why_not();
+    return;
+  }
+  std::string error;
+  export_status_ = actions_.export_weights(edit_view_.object(), *path, &error) ? "weights written to " + *path : error;
 }
 
 }  // namespace tamrel_view

@@ -36,7 +36,8 @@ class ViewApp {
   bool frame();
   // The in-window dialog: frames with the dialog up until the user answers it.
   std::optional<std::string> ask_file(const tamrel_host::DialogRecord& request);
-  // "Export weights...": asks for a file in the window's dialog and writes the shown map there.
+  // "Export weights...": asks for a file in the window's dialog and writes the shown map there
+  // as a weight table (an export-wt action, recorded as such).
   void export_weights();
 
   EditView& edit_view() { return edit_view_; }

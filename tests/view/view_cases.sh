@@ -287,6 +287,7 @@ SESSION
     poll 10 shown File_name || die "the dialog did not open"
     hold Return
     poll 10 shown "export=weights_written" || die "the weights were not written: $(grep '^export=' layout.txt)"
+    recorded 'export-wt Grid weights.wt' || die "the export was not recorded: $(tail -n1 record.session)"
     quit_view
     if [ "$mode" = wine ]; then
       "$wine_run" --prefix "$wine_prefix" "$host" check-wt weights.wt >check.out 2>&1 || die "check-wt: $(cat check.out)"
