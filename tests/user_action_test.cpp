@@ -144,7 +144,8 @@ class RandomUser {
       case 0:
         return act::AddGridObject{name(), 1 + int32(4), 1 + int32(3), number()};
       case 1:
-        return act::AddObjObject{name(), file()};
+        if (below(2) == 0) return act::AddObjObject{name(), file()};
+        return act::AddLwoObject{name(), file(), below(2) == 0 ? std::nullopt : std::optional<int32_t>(int32(3))};
       case 2: {
         act::MovePoint move;
         move.object = name();
@@ -197,7 +198,14 @@ class RandomUser {
       case 14:
         return below(2) == 0 ? UserAction(act::SaveScene{file()}) : UserAction(act::LoadScene{file()});
       case 15:
-        return act::WeightTool{name(), name()};
+        switch (below(6)) {
+          case 0:
+            return act::ExportWeights{name(), file()};
+          case 1:
+            return act::WritePicture{name(), "picture.png"};
+          default:
+            return act::WeightTool{name(), name()};
+        }
       default: {
         act::AnswerDialog answer;
         if (below(3) != 0) answer.file = file();
