@@ -10,7 +10,7 @@ class CallLog;
 class SceneModel;
 class PanelModel;
 class PluginLink;
-struct DialogModel;
+class DialogModel;
 
 struct HostModels {
   CallLog* log = nullptr;

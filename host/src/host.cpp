@@ -84,9 +84,9 @@ int32_t Host::initialise() {
 
 const char* Host::name_buffer() const { return link_->name_buffer(); }
 
-void Host::lack_function(const std::string& name) { link_->lacking.insert(name); }
-const std::vector<Lookup>& Host::lookups() const { return link_->lookups; }
-const std::vector<ModuleRecord>& Host::modules() const { return link_->modules; }
+void Host::lack_function(const std::string& name) { link_->lack(name); }
+const std::vector<Lookup>& Host::lookups() const { return link_->lookups(); }
+const std::vector<ModuleRecord>& Host::modules() const { return link_->modules(); }
 const ModuleRecord* Host::module(const std::string& name) const { return link_->module_named(name); }
 void* Host::lookup_function(const std::string& name) const { return host_function(name); }
 
@@ -380,14 +380,14 @@ void Host::run_pending_refresh() {
 // ---- dialog -------------------------------------------------------------------------------------
 
 void Host::queue_dialog_file(const std::string& path, std::function<void()> meanwhile) {
-  dialog_->queue.push_back(DialogModel::Answer{path, std::move(meanwhile)});
+  dialog_->queue(DialogModel::Answer{path, std::move(meanwhile)});
 }
 void Host::queue_dialog_cancel(std::function<void()> meanwhile) {
-  dialog_->queue.push_back(DialogModel::Answer{std::nullopt, std::move(meanwhile)});
+  dialog_->queue(DialogModel::Answer{std::nullopt, std::move(meanwhile)});
 }
-const std::vector<DialogRecord>& Host::dialogs() const { return dialog_->shown; }
+const std::vector<DialogRecord>& Host::dialogs() const { return dialog_->shown(); }
 void Host::on_dialog(std::function<std::optional<std::string>(const DialogRecord&)> hook) {
-  dialog_->hook = std::move(hook);
+  dialog_->on_dialog(std::move(hook));
 }
 
 // ---- what the host saw --------------------------------------------------------------------------

@@ -127,7 +127,7 @@ extern "C" void* TAMREL_CDECL tamrel_host_lookup(const char* name, int32_t group
     lookup.group = group;
     void* answer = nullptr;
     auto found = answers().find(lookup.name);
-    if (host.link != nullptr && host.link->lacking.count(lookup.name) != 0) {
+    if (host.link != nullptr && host.link->lacks(lookup.name)) {
       answer = nullptr;
     } else if (found == answers().end()) {
       if (host.log)
@@ -141,7 +141,7 @@ extern "C" void* TAMREL_CDECL tamrel_host_lookup(const char* name, int32_t group
       answer = found->second.function;
     }
     lookup.answered = answer != nullptr;
-    if (host.link) host.link->lookups.push_back(std::move(lookup));
+    if (host.link) host.link->looked_up(std::move(lookup));
     return answer;
   } catch (...) {
     if (host.log) answered_after_exception(*host.log, "the lookup", true);

@@ -53,33 +53,28 @@ DialogRecord record_of(const OPENFILENAMEA& ofn) {
 
 int32_t answer_dialog(const HostModels& host, OPENFILENAMEA* ofn) {
   DialogModel& dialog = *host.dialog;
-  dialog.shown.push_back(record_of(*ofn));
-  const size_t shown = dialog.shown.size() - 1;
+  const size_t shown = dialog.show(record_of(*ofn));
   std::optional<std::string> answer;
-  if (dialog.queue.empty()) {
-    if (!dialog.hook) {
+  std::optional<DialogModel::Answer> queued = dialog.take_queued();
+  if (!queued) {
+    if (!dialog.has_hook()) {
       host.log->fail(FailureKind::DialogUnanswered,
                      "the open-file dialog was shown with no answer queued; answered as a cancel");
       return 0;
     }
-    // An interactive host: its user answers. The hook may not keep the record it is handed.
-    const DialogRecord shown_record = dialog.shown[shown];
-    answer = dialog.hook(shown_record);
+    answer = dialog.ask(shown);  // an interactive host: its user answers
   } else {
-    DialogModel::Answer queued = std::move(dialog.queue.front());
-    dialog.queue.pop_front();
-    if (queued.meanwhile) {
+    if (queued->meanwhile) {
       // The plug-in's call goes on when the user is done, whatever happened meanwhile.
       struct UserIn {
         PluginLink& link;
         bool was_in_plugin;
         ~UserIn() { link.user_done(was_in_plugin); }
       } user_in{*host.link, host.link->let_user_in()};
-      queued.meanwhile();
+      queued->meanwhile();
     }
-    answer = std::move(queued.path);
+    answer = std::move(queued->path);
   }
-  DialogRecord& record = dialog.shown[shown];
   if (!answer) return 0;
   if (ofn->lpstrFile == nullptr || ofn->nMaxFile <= answer->size()) {
     host.log->fail(FailureKind::DialogNoRoom,
@@ -93,7 +88,7 @@ int32_t answer_dialog(const HostModels& host, OPENFILENAMEA* ofn) {
   const size_t dot = answer->find_last_of('.');
   ofn->nFileOffset = static_cast<uint16_t>(name);
   ofn->nFileExtension = static_cast<uint16_t>(dot != std::string::npos && dot >= name ? dot + 1 : 0);
-  record.answered = *answer;
+  dialog.answered(shown, *answer);
   return 1;
 }
 

@@ -151,15 +151,28 @@ void PluginLink::call_exit() {
   });
 }
 
+void PluginLink::add_module(int32_t type, std::string name, module_callback_fn callback, int32_t options) {
+  ModuleRecord module;
+  module.type = type;
+  module.name = std::move(name);
+  module.description = pending_description_.value_or("");
+  module.masks = std::move(pending_masks_);
+  module.callback = callback;
+  module.options = options;
+  pending_description_.reset();
+  pending_masks_.clear();
+  modules_.push_back(std::move(module));
+}
+
 const ModuleRecord* PluginLink::module_of_type(int32_t type) const {
-  for (const ModuleRecord& m : modules) {
+  for (const ModuleRecord& m : modules_) {
     if (m.type == type) return &m;
   }
   return nullptr;
 }
 
 const ModuleRecord* PluginLink::module_named(std::string_view name) const {
-  for (const ModuleRecord& m : modules) {
+  for (const ModuleRecord& m : modules_) {
     if (m.name == name) return &m;
   }
   return nullptr;

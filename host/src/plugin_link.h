@@ -55,12 +55,19 @@ class PluginLink {
   const char* name_buffer() const { return name_buffer_.data(); }
 
   // ---- the lookup and the modules
-  std::unordered_set<std::string> lacking;  // names the lookup answers null
-  std::vector<Lookup> lookups;
-  std::vector<ModuleRecord> modules;
-  std::unordered_set<std::string> refused_modules;  // registrations answered with a failure
-  std::optional<std::string> pending_description;   // for the module registered next
-  std::map<int32_t, int64_t> pending_masks;
+  void lack(const std::string& name) { lacking_.insert(name); }  // the lookup answers it null
+  bool lacks(const std::string& name) const { return lacking_.count(name) != 0; }
+  void looked_up(Lookup lookup) { lookups_.push_back(std::move(lookup)); }
+  const std::vector<Lookup>& lookups() const { return lookups_; }
+  // fxModuleDescription and fxModuleAccess: for the module registered next.
+  void describe_next(std::string description) { pending_description_ = std::move(description); }
+  void mask_next(int32_t kind, int64_t mask) { pending_masks_[kind] = mask; }
+  // fxModuleRegister: the module with the description and masks given before it, which it takes.
+  void add_module(int32_t type, std::string name, module_callback_fn callback, int32_t options);
+  // A registration answered with a failure: the plug-in cannot know of it.
+  void refuse_module(std::string name) { refused_modules_.insert(std::move(name)); }
+  bool refused(const std::string& name) const { return refused_modules_.count(name) != 0; }
+  const std::vector<ModuleRecord>& modules() const { return modules_; }
   const ModuleRecord* module_of_type(int32_t type) const;
   const ModuleRecord* module_named(std::string_view name) const;
   // Whether a module of this name registered, for a name the scene keeps as `kept` (its interned
@@ -108,6 +115,12 @@ class PluginLink {
   std::array<char, 257> name_buffer_{};
   bool in_plugin_ = false;
   uint64_t plugin_calls_ = 0;
+  std::unordered_set<std::string> lacking_;
+  std::vector<Lookup> lookups_;
+  std::vector<ModuleRecord> modules_;
+  std::unordered_set<std::string> refused_modules_;
+  std::optional<std::string> pending_description_;
+  std::map<int32_t, int64_t> pending_masks_;
   uint16_t registered_kept_ = 0;  // the id of the module name registered() found last
   const DragRequest* drag_ = nullptr;
   WeightToolRequest* weight_tool_ = nullptr;

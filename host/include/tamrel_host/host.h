@@ -33,7 +33,7 @@ class CallLog;
 class SceneModel;
 class PanelModel;
 class PluginLink;
-struct DialogModel;
+class DialogModel;
 struct HostModels;
 
 class Host {

@@ -42,7 +42,7 @@ TAMREL_HOST_FUNCTION(fxActionCreate)
   HandleEntry* entry = scene.handle(handle, call);
   if (entry == nullptr) return nullptr;
   const ModuleRecord* registered = module != nullptr ? link.module_named(module) : nullptr;
-  if (module != nullptr && registered == nullptr && link.refused_modules.count(module) != 0) {
+  if (module != nullptr && registered == nullptr && link.refused(module)) {
     // The plug-in cannot know that its registration was refused: a host without the module
     // makes no action for it.
     current_models.log->note("fxActionCreate for " + quoted(module) + ", whose registration was refused: none");

@@ -11,13 +11,13 @@ namespace tamrel_host {
 
 TAMREL_HOST_FUNCTION(fxModuleDescription)(CallRecorder& call, const char* text, int32_t /*zero*/) {
   if (call.injected()) return 0;
-  current_models.link->pending_description = text ? text : "";
+  current_models.link->describe_next(text ? text : "");
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxModuleAccess)(CallRecorder& call, int32_t kind, int64_t mask, int32_t /*zero*/) {
   if (call.injected()) return 0;
-  current_models.link->pending_masks[kind] = mask;
+  current_models.link->mask_next(kind, mask);
   return 1;
 }
 
@@ -28,19 +28,10 @@ TAMREL_HOST_FUNCTION(fxModuleRegister)
     call.fail(FailureKind::MissingArgument, "fxModuleRegister without a name or a callback");
   }
   if (call.injected()) {
-    if (name != nullptr) link.refused_modules.insert(name);
+    if (name != nullptr) link.refuse_module(name);
     return 0;
   }
-  ModuleRecord module;
-  module.type = type;
-  module.name = name ? name : "";
-  module.description = link.pending_description.value_or("");
-  module.masks = std::move(link.pending_masks);
-  module.callback = callback;
-  module.options = options;
-  link.pending_description.reset();
-  link.pending_masks.clear();
-  link.modules.push_back(std::move(module));
+  link.add_module(type, name ? name : "", callback, options);
   return 1;
 }
 
