@@ -6,10 +6,10 @@
 
 #include "call_log.h"
 #include "current_models.h"
+#include "dialog_model.h"
 #include "host_functions.h"
 #include "host_text.h"
 #include "mesh_files.h"
-#include "open_file_dialog.h"
 #include "panel_model.h"
 #include "plugin_link.h"
 #include "scene_file.h"

@@ -2,13 +2,12 @@
 // loads it, and the stand-in host answers it from its queue. Windows builds use the system's.
 #if !defined(_WIN32)
 
-#include "open_file_dialog.h"
-
 #include <cstring>
 #include <new>
 
 #include "call_log.h"
 #include "current_models.h"
+#include "dialog_model.h"
 #include "host_function_binding.h"
 #include "host_text.h"
 #include "plugin_link.h"

@@ -1,7 +1,8 @@
-// The open-file dialog of native builds: the answers queued for it and what the plug-in handed
-// to each dialog shown. Windows builds show the system's dialog and use neither.
-#ifndef TAMREL_HOST_OPEN_FILE_DIALOG_H
-#define TAMREL_HOST_OPEN_FILE_DIALOG_H
+// The dialog model: for the open-file dialog of native builds (open_file_dialog.cpp), the answers
+// queued for it and what the plug-in handed to each dialog shown. Windows builds show the
+// system's dialog and use neither.
+#ifndef TAMREL_HOST_DIALOG_MODEL_H
+#define TAMREL_HOST_DIALOG_MODEL_H
 
 #include <deque>
 #include <functional>
