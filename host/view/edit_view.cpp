@@ -238,9 +238,19 @@ bool EditView::key(const SDL_Event& event) {
   }
 }
 
+void EditView::refresh_weights(Handle shown) {
+  if (actions_.generation() == weighed_generation_ && shown == weighed_object_) return;
+  const std::vector<int32_t> changed = weights_.refresh(host_, shown);
+  reweighed_.insert(reweighed_.end(), changed.begin(), changed.end());
+  weighed_generation_ = actions_.generation();
+  weighed_object_ = shown;
+}
+
 void EditView::end_drag() {
   if (drag_ == Drag::Handle) {
     flush_drag();
+    if (history_ != nullptr) history_->stroke_ends(painted_);
+    painted_ = false;
     SDL_SetRelativeMouseMode(SDL_FALSE);
     // The pointer comes back where the drag began.
     if (SDL_Window* window = SDL_GetMouseFocus(); window != nullptr) SDL_WarpMouseInWindow(window, press_x_, press_y_);
@@ -278,7 +288,13 @@ bool EditView::event(const SDL_Event& event) {
       press_y_ = event.button.y;
       pending_dx_ = pending_dy_ = 0;
       const int32_t point = point_of(actions_.handle_word(dragged_object_, handle));
-      if (point >= 0) picked_ = point;
+      if (point >= 0) {
+        picked_ = point;
+        // A paint stroke: the weights before it are a level of undo once it painted.
+        refresh_weights(dragged_object_);
+        if (history_ != nullptr) history_->stroke_begins(dragged_object_, weights_);
+      }
+      painted_ = false;
       actions_.pick(dragged_object_, handle);
       // Relative from here: the drag goes on past the screen's edge.
       SDL_SetRelativeMouseMode(SDL_TRUE);
@@ -340,6 +356,7 @@ void EditView::flush_drag() {
   pending_dx_ -= dx;
   pending_dy_ -= dy;
   actions_.drag(dragged_object_, dragged_, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+  painted_ = true;
 }
 
 void EditView::draw(SDL_Renderer* renderer) {
@@ -348,8 +365,9 @@ void EditView::draw(SDL_Renderer* renderer) {
   Camera& camera = camera_of(shown);
   const uint64_t revision = host_.mesh_revision(shown);
   const bool acted = actions_.generation() != shown_generation_ || shown != shown_object_;
+  refresh_weights(shown);
   std::vector<int32_t> reweighed;
-  if (acted) reweighed = weights_.refresh(host_, shown);
+  reweighed.swap(reweighed_);
   bool whole = full_ || texture_ == nullptr || shown != shown_object_ || revision != shown_revision_ ||
                camera != shown_camera_ || shading_ != shown_shading_;
   std::vector<int32_t> recoloured;

@@ -16,6 +16,7 @@
 #include "camera.h"
 #include "map_weights.h"
 #include "tamrel_host/host.h"
+#include "undo_history.h"
 #include "user_actions.h"
 #include "view_canvas.h"
 
@@ -58,6 +59,9 @@ class EditView {
   const std::vector<tamrel_host::Handle>& dot_handles() const { return dot_handles_; }
   const std::vector<Dot>& dots() const { return dots_; }
 
+  // Where a paint stroke (a press on a point handle to its release) is told of; none: nowhere.
+  void set_history(UndoHistory* history) { history_ = history; }
+
   bool shading() const { return shading_; }
   const MapWeights& weights() const { return weights_; }
   std::optional<PointReadout> hovered() const;
@@ -74,6 +78,8 @@ class EditView {
   void collect_dots(tamrel_host::Handle shown);
   void end_drag();
   bool key(const SDL_Event& event);
+  // The weights brought up to date with the actions done; their changes kept for the drawing.
+  void refresh_weights(tamrel_host::Handle shown);
 
   tamrel_host::Host& host_;
   UserActions& actions_;
@@ -96,6 +102,11 @@ class EditView {
   double pending_dx_ = 0, pending_dy_ = 0;  // Shift's tenths of pixels carried over
   int mouse_x_ = -1, mouse_y_ = -1;
   std::optional<int32_t> picked_;
+  UndoHistory* history_ = nullptr;
+  bool painted_ = false;  // the stroke under way has handed a drag over
+  uint64_t weighed_generation_ = ~uint64_t{0};
+  tamrel_host::Handle weighed_object_ = nullptr;
+  std::vector<int32_t> reweighed_;  // points whose weights changed since the last drawing
 };
 
 }  // namespace tamrel_view

@@ -15,11 +15,14 @@ ViewApp::ViewApp(tamrel_host::Host& host, SessionRecorder& recorder, const ViewO
     : host_(host),
       recorder_(recorder),
       actions_(host, recorder),
+      history_(host, actions_, recorder),
       edit_view_(host, actions_),
       scene_panel_(options.scene_path),
       notices_(host),
       layout_(options.layout_path),
-      title_(options.title) {}
+      title_(options.title) {
+  edit_view_.set_history(&history_);
+}
 
 bool ViewApp::open(std::string* error) { return window_.open(title_, error); }
 
@@ -49,7 +52,7 @@ bool ViewApp::draw_frame(bool modal) {
           return event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN;
         }
         if (modal) return dialog_.event(event);
-        return notices_.event(event) || edit_view_.event(event);
+        return undoes(event) || notices_.event(event) || edit_view_.event(event);
       },
       [&] { edit_view_.draw(window_.renderer()); },
       [&] {
@@ -77,6 +80,10 @@ bool ViewApp::draw_frame(bool modal) {
         scene_panel_.draw(host_, actions_, defer, layout_);
         if (ImGui::Button("Export weights...") && !modal) deferred_.push_back([this] { export_weights(); });
         layout_.item("Export_weights");
+        ImGui::Text("Undo: %zu, redo: %zu (Ctrl+Z, Ctrl+Shift+Z)", history_.undo_levels(), history_.redo_levels());
+        layout_.place("undo=" + std::to_string(history_.undo_levels()) + "/" + std::to_string(history_.redo_levels()),
+                      0, 0, 0, 0);
+        if (!undo_status_.empty()) ImGui::TextWrapped("%s", undo_status_.c_str());
         if (!export_status_.empty()) {
           ImGui::TextWrapped("%s", export_status_.c_str());
           layout_.place("export=" + export_status_, 0, 0, 0, 0);
@@ -94,6 +101,19 @@ bool ViewApp::quits(const SDL_Event& event) {
   if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_q || (event.key.keysym.mod & KMOD_CTRL) == 0)
     return false;
   closing_ = true;
+  return true;
+}
+
+bool ViewApp::undoes(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_z || (event.key.keysym.mod & KMOD_CTRL) == 0 ||
+      event.key.repeat != 0)
+    return false;
+  const bool redo = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+  deferred_.push_back([this, redo] {
+    std::string error;
+    const bool done = redo ? history_.redo(edit_view_.weights(), &error) : history_.undo(edit_view_.weights(), &error);
+    undo_status_ = done ? std::string(redo ? "redone" : "undone") : error;
+  });
   return true;
 }
 

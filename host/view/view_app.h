@@ -15,6 +15,7 @@
 #include "scene_panel.h"
 #include "session_recorder.h"
 #include "tamrel_host/host.h"
+#include "undo_history.h"
 #include "user_actions.h"
 #include "view_window.h"
 #include "widget_layout.h"
@@ -55,11 +56,14 @@ class ViewApp {
 
   // Ctrl+Q, also while the dialog is up.
   bool quits(const SDL_Event& event);
+  // Ctrl+Z and Ctrl+Shift+Z: the undo or redo runs after the frame.
+  bool undoes(const SDL_Event& event);
   void draw_recording_failure();
 
   tamrel_host::Host& host_;
   SessionRecorder& recorder_;
   UserActions actions_;
+  UndoHistory history_;
   ViewWindow window_;
   EditView edit_view_;
   ScenePanel scene_panel_;
@@ -69,7 +73,7 @@ class ViewApp {
   std::string title_;
   std::vector<std::function<void()>> deferred_;
   bool closing_ = false;
-  std::string export_status_;
+  std::string export_status_, undo_status_;
   uint64_t refreshed_generation_ = ~uint64_t{0};
   tamrel_host::Handle refreshed_object_ = nullptr, refreshed_first_control_ = nullptr;
 };

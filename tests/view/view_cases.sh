@@ -24,6 +24,8 @@
 #                            holds the cancelled dialog and replays
 #   export_reads_back        "Export weights..." writes the painted map as a table that check-wt
 #                            and "Load from ASCII" read back
+#   undo_restores_weights    Ctrl+Z takes a stroke back and Ctrl+Shift+Z does it again, bit for
+#                            bit, and tamrel-host replays both to the same weights
 #   recording_fails          (native: a limit on the file's size) a recording that cannot be
 #                            written on is shown, ends the view with 1 and ends on a whole line
 set -euo pipefail
@@ -305,6 +307,52 @@ SESSION
     else
       "$host" "$plugin" load.session >load.out 2>&1 || die "the table does not load back: $(tail -n3 load.out)"
     fi
+    ;;
+  undo_restores_weights)
+    grid_in_edit_mode
+    # export NAME: "Export weights..." into NAME.
+    export() {
+      click Export_weights
+      poll 10 shown File_name || die "the dialog did not open"
+      xdotool key ctrl+a
+      xdotool type --delay 15 "$1"
+      sleep 0.2
+      hold Return
+      poll 10 recorded "export-wt Grid $1" || die "the export to $1 was not recorded"
+    }
+    undo_key() {
+      timeout 10 xdotool windowfocus --sync "$window" || true
+      xdotool mousemove --window "$window" 400 580
+      hold "$1"
+    }
+    drag 12 40
+    export one.wt
+    drag 12 30
+    export two.wt
+    cmp -s one.wt two.wt && die "the second stroke changed nothing"
+    undo_key ctrl+z
+    poll 20 shown "undo=1/1" || die "Ctrl+Z did not undo: $(grep -a '^undo' layout.txt)"
+    poll 10 shown "handle/12 " || die "edit mode did not come back"
+    export undone.wt
+    cmp -s one.wt undone.wt || die "the undo did not restore the weights before the stroke"
+    undo_key ctrl+shift+z
+    poll 20 shown "undo=2/0" || die "Ctrl+Shift+Z did not redo"
+    export redone.wt
+    cmp -s two.wt redone.wt || die "the redo did not restore the stroke's weights"
+    quit_view
+    mkdir ../replay
+    cp record.session ../replay/
+    cp -r undo ../replay/
+    cd ../replay
+    if [ "$mode" = wine ]; then
+      "$wine_run" --prefix "$wine_prefix" "$host" "$(winpath "$plugin")" record.session >replay.out 2>&1 ||
+        die "the replay failed: $(tail -n5 replay.out)"
+    else
+      "$host" "$plugin" record.session >replay.out 2>&1 || die "the replay failed: $(tail -n5 replay.out)"
+    fi
+    for table in one two undone redone; do
+      cmp -s "$table.wt" "../live/$table.wt" || die "the replay's $table.wt differs from the view's"
+    done
     ;;
   recording_fails)
     cat >setup.session <<'SESSION'
