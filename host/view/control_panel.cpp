@@ -12,19 +12,13 @@ using tamrel_host::ControlRecord;
 using tamrel_host::Handle;
 using tamrel_host::Host;
 
-std::vector<const ControlRecord*> current_controls(const Host& host) {
-  std::vector<const ControlRecord*> out;
-  for (const ControlRecord& record : host.current_controls()) out.push_back(&record);
-  return out;
-}
-
 void refresh_panel(Host& host) {
   const Handle object = host.panel_object();
   if (object == nullptr) return;
   // Handles first: a callback may change the records.
   std::vector<Handle> controls;
-  for (const ControlRecord* control : current_controls(host)) {
-    if (control->callback != nullptr) controls.push_back(control->handle);
+  for (const ControlRecord& control : host.current_controls()) {
+    if (control.callback != nullptr) controls.push_back(control.handle);
   }
   for (Handle control : controls) host.call_control(control, CON_EVENT_REFRESH, object);
 }
@@ -113,9 +107,9 @@ void draw_control_panel(Host& host, UserActions& actions, const Deferred& defer,
   }
   ImGui::Text("Panel of %s", host.object_name(object).c_str());
   Handle block = nullptr;
-  for (const ControlRecord* control : current_controls(host)) {
-    if (control->block != block) {
-      block = control->block;
+  for (const ControlRecord& control : host.current_controls()) {
+    if (control.block != block) {
+      block = control.block;
       std::string name = "(no block)";
       for (const tamrel_host::BlockRecord& record : host.blocks()) {
         if (record.handle == block) name = record.name;
@@ -124,7 +118,7 @@ void draw_control_panel(Host& host, UserActions& actions, const Deferred& defer,
       ImGui::Separator();
       ImGui::TextUnformatted(name.c_str());
     }
-    draw_control(host, actions, defer, layout, *control);
+    draw_control(host, actions, defer, layout, control);
   }
 }
 

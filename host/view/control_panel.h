@@ -17,9 +17,6 @@ namespace tamrel_view {
 
 using Deferred = std::function<void(std::function<void()>)>;
 
-// The controls of the set the plug-in built last, in creation order.
-std::vector<const tamrel_host::ControlRecord*> current_controls(const tamrel_host::Host& host);
-
 // Brings the panel's look up to date as a host redraws it: every control of the set built last
 // is called with the refresh event, in creation order, for the panel's object.
 void refresh_panel(tamrel_host::Host& host);

@@ -27,8 +27,8 @@ ViewApp::ViewApp(tamrel_host::Host& host, SessionRecorder& recorder, const ViewO
 bool ViewApp::open(std::string* error) { return window_.open(title_, error); }
 
 void ViewApp::refresh_panel_when_due() {
-  const std::vector<const tamrel_host::ControlRecord*> controls = current_controls(host_);
-  const tamrel_host::Handle first = controls.empty() ? nullptr : controls.front()->handle;
+  const tamrel_host::ControlSet controls = host_.current_controls();
+  const tamrel_host::Handle first = controls.empty() ? nullptr : controls[0].handle;
   if (actions_.generation() == refreshed_generation_ && host_.panel_object() == refreshed_object_ &&
       first == refreshed_first_control_)
     return;
