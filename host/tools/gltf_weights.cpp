@@ -418,6 +418,7 @@ WeightSource gltf_weight_source(const GltfWeights& file, const std::string& map)
                      (names.empty() ? std::string("it has none") : "its maps: " + names) + ")");
   WeightSource source;
   source.name = found->name;
+  source.elements = "vertices";
   source.label =
       std::string(found->joint ? "joint" : "attribute") + " \"" + escaped(found->name) + "\" in " + file.path;
   source.positions = file.positions;
