@@ -68,7 +68,7 @@ SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip -o "$stage/tamrel-host.exe" "$runner/
 crlf() { sed 's/\r*$/\r/' "$1"; }
 crlf "$tree/docs/user-guide.md" >"$stage/USER-GUIDE.txt"
 crlf "$tree/CHANGELOG.md" >"$stage/CHANGELOG.txt"
-cp "$tree/examples/grid.wt" "$tree/examples/spider.wt" "$stage/examples/"
+cp "$tree/examples/grid.wt" "$tree/examples/spider.wt" "$tree/examples/skin.lwo" "$stage/examples/"
 
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
