@@ -226,12 +226,16 @@ class GltfReader {
       }
     }
     for (const auto& [attribute, accessor] : primitive.attributes) {
-      const std::string what = attribute + " of " + where;
+      std::string what = attribute;
+      what += " of ";
+      what += where;
       if (attribute.compare(0, 7, "JOINTS_") == 0) {
         const auto weights = primitive.attributes.find("WEIGHTS_" + attribute.substr(7));
         if (weights == primitive.attributes.end()) fail(what + " has no WEIGHTS_" + attribute.substr(7));
         if (skin < 0) {
-          file.warnings.push_back(where + " has " + attribute + " but no node gives its mesh a skin: not read");
+          std::string warning = where;
+          warning += " has " + attribute + " but no node gives its mesh a skin: not read";
+          file.warnings.push_back(warning);
           continue;
         }
         influences(first, count, elements(accessor, what), accessor, what,

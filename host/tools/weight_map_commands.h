@@ -28,7 +28,7 @@ struct IntoLwoOptions {
 
 // Each writes its report to `out` and what went wrong to `err`. 0 on success, 1 for a file that
 // cannot be read or written (nothing is written then).
-int maps_command(const std::string& file, std::ostream& out, std::ostream& err);
+int maps_command(const std::string& path, std::ostream& out, std::ostream& err);
 int to_wt_command(const ToWtOptions& options, std::ostream& out, std::ostream& err);
 int into_lwo_command(const IntoLwoOptions& options, std::ostream& out, std::ostream& err);
 
