@@ -48,6 +48,7 @@ TEST(GltfWeights, TestModelsReadWithTheirVerticesAndMaps) {
       {"simple_skin/simple_skin.gltf", 10, 1, {"node 1", "node 2"}},
       {"BoxTextured-glTF-Binary/BoxTextured.glb", 24, 0, {}},
       {"BoxTextured-glTF-Embedded/BoxTextured.gltf", 24, 0, {}},
+      {"BoxTextured-glTF/BoxTextured.gltf", 24, 0, {}},  // its buffer a file beside it
       {"2CylinderEngine-glTF-Binary/2CylinderEngine.glb", 55843, 0, {}},
       {"cameras/Cameras.gltf", 4, 0, {}},
       {"RecursiveNodes/RecursiveNodes.gltf", 0, 0, {}},
