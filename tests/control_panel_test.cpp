@@ -514,7 +514,7 @@ TEST_F(PanelTest, CreatedMapIsEmptyAndNamedAfterTheObject) {
   EXPECT_EQ(refreshes(host.calls()), std::vector<int32_t>{REFRESH_INTERFACE});
   const std::vector<HostCall> own = event_calls();
   ASSERT_FALSE(own.empty());
-  EXPECT_EQ(own.back().text(), "fxInterfaceUpdate(38, 0)");
+  EXPECT_EQ(own.back().text(), refresh_call(REFRESH_INTERFACE));
   EXPECT_EQ(host.summary_line(), "WEIGHT: mesh POINTS: " + std::to_string(mesh_points) + " FILE: NONE");
   // Created, so greyed from now on; "Refresh weight" enabled but pressing it does nothing.
   EXPECT_FALSE(host.control("Create weightmap")->enabled);

@@ -65,19 +65,22 @@ TEST_F(EditArmatureTest, BuildsTheArmatureInItsOrder) {
   const std::string arm = handle_text(state->e_armature);
   const std::string radius = handle_text(state->radius_handle);
   const std::string falloff = handle_text(state->falloff_handle);
+  // The interface's fixed words, as the call log writes them.
+  const std::string control_type = ", " + std::to_string(CONTROL_HANDLE_POS_TYPE) + ", 0)";
+  const std::string drag_words = ", " + std::to_string(DRAG_ACTION_A) + ", " + std::to_string(DRAG_ACTION_B) + ", ";
   std::vector<std::string> expected = {
-      "fxArmatureCreate(\"TM_edit_armature\", 3145728)",
+      "fxArmatureCreate(\"TM_edit_armature\", " + std::to_string(EDIT_ARMATURE_FLAGS) + ")",
       "fxDataCreate(" + arm + ", \"dataID\", 0, " + std::to_string(sizeof(void*)) + ")",
       "fxHandleCreate(\"TM_edit_radius\", " + arm + ", " + arm + ", 0)",
       "fxHandleCreate(\"TM_edit_falloff\", " + arm + ", " + arm + ", 0)",
-      "fxHandlePosTypeSet(" + radius + ", 1, 0)",
-      "fxHandlePosTypeSet(" + falloff + ", 1, 0)",
+      "fxHandlePosTypeSet(" + radius + control_type,
+      "fxHandlePosTypeSet(" + falloff + control_type,
       "fxHandlePosSet(" + radius + ", (50, 50, 0), 0)",
       "fxHandlePosSet(" + falloff + ", (50, 100, 0), 0)",
-      "fxHandleOptionsSet(" + radius + ", 64, 0)",
-      "fxHandleOptionsSet(" + falloff + ", 64, 0)",
-      "fxActionCreate(" + radius + ", 2, 1, \"tamreldrag\", 0)",
-      "fxActionCreate(" + falloff + ", 2, 1, \"tamreldrag\", 0)",
+      "fxHandleOptionsSet(" + radius + ", " + std::to_string(CONTROL_HANDLE_OPTIONS) + ", 0)",
+      "fxHandleOptionsSet(" + falloff + ", " + std::to_string(CONTROL_HANDLE_OPTIONS) + ", 0)",
+      "fxActionCreate(" + radius + drag_words + "\"tamreldrag\", 0)",
+      "fxActionCreate(" + falloff + drag_words + "\"tamreldrag\", 0)",
       "fxMeshNumPoints(" + handle_text(mesh) + ", 3, 0)",
   };
   for (int i = 0; i < 3; ++i) {
@@ -85,13 +88,13 @@ TEST_F(EditArmatureTest, BuildsTheArmatureInItsOrder) {
     expected.push_back("fxHandleCreate(\"MT_edit_handle_" + std::to_string(i) + "\", " + arm + ", " + arm + ", 0)");
     expected.push_back("fxHandleIconSet(" + h + ", 0, \"\", 0)");
     expected.push_back("fxHandleIconActiveSet(" + h + ", 0, \"\", 0)");
-    expected.push_back("fxHandleOptionsSet(" + h + ", 8192, 0)");
+    expected.push_back("fxHandleOptionsSet(" + h + ", " + std::to_string(POINT_HANDLE_OPTIONS) + ", 0)");
   }
   for (int i = 0; i < 3; ++i) {
-    expected.push_back("fxActionCreate(" + handle_text(state->e_handle[i]) + ", 2, 1, \"tamreldrag\", 0)");
+    expected.push_back("fxActionCreate(" + handle_text(state->e_handle[i]) + drag_words + "\"tamreldrag\", 0)");
   }
-  expected.push_back("fxInterfaceUpdate(38, 0)");
-  expected.push_back("fxInterfaceUpdate(38, 0)");  // the toggle's own
+  expected.push_back(refresh_call(REFRESH_INTERFACE));
+  expected.push_back(refresh_call(REFRESH_INTERFACE));  // the toggle's own
 
   std::vector<std::string> got = texts(host.calls());
   ASSERT_GE(got.size(), 2 + expected.size());
@@ -134,7 +137,7 @@ TEST_F(EditArmatureTest, PointCountMismatchIsRefusedAndUndone) {
                       "fxMeshNumPoints(" + handle_text(mesh) + ", 5, 0)", "fxArmatureDelete(armature#1, 0)",
                       "fxMessageSend(null, \"Error\", 1280, \"Weights pointcount is different from object's "
                       "pointcount\", \"Error\")",
-                      "fxInterfaceUpdate(38, 0)",  // the toggle's; the refusal asks for none
+                      refresh_call(REFRESH_INTERFACE),  // the toggle's; the refusal asks for none
                   }));
   ASSERT_EQ(host.messages().size(), 1u);
   EXPECT_EQ(host.messages()[0].line(),
@@ -167,7 +170,7 @@ TEST_F(EditArmatureTest, MissingDataBlockIsReportedAndUndone) {
                        "fxArmatureDelete(armature#1, 0)",
                        "fxMessageSend(null, \"Error\", 1088, \"FAILED! \\ntoolID = fxDataCreate( state->e_armature, "
                        "global_key, TOOL_ID, sizeof(FXtool))\\n FAILED!\", \"Error\")",
-                       "fxInterfaceUpdate(38, 0)",  // the toggle's
+                       refresh_call(REFRESH_INTERFACE),  // the toggle's
                    }));
   ASSERT_EQ(host.messages().size(), 1u);
   EXPECT_EQ(host.messages()[0].text,

@@ -99,7 +99,7 @@ TEST_P(GreyedCaseTest, ChangesNothingAndBringsTheLookUpToDate) {
   const std::vector<std::string> own = texts(host.calls());
   ASSERT_GE(own.size(), 2u);
   EXPECT_EQ(own[0], "fxObjectGetTypeData(" + handle_text(object) + ", 0)");
-  EXPECT_EQ(own[1], "fxInterfaceUpdate(38, 0)");
+  EXPECT_EQ(own[1], refresh_call(REFRESH_INTERFACE));
   EXPECT_TRUE(host.dialogs().empty());
   EXPECT_EQ(std::memcmp(&before, record, sizeof before), 0);
   EXPECT_EQ(weights(record), kept);

@@ -34,3 +34,5 @@ std::vector<int32_t> refreshes(const std::vector<HostCall>& calls) {
   }
   return codes;
 }
+
+std::string refresh_call(int32_t code) { return "fxInterfaceUpdate(" + std::to_string(code) + ", 0)"; }

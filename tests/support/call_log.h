@@ -20,6 +20,8 @@ std::vector<std::string> functions(const std::vector<tamrel_host::HostCall>& cal
 int count_calls(const std::vector<tamrel_host::HostCall>& calls, const std::string& function);
 // The index of the first call of `function` at or after `from`, or -1.
 int index_of(const std::vector<tamrel_host::HostCall>& calls, const std::string& function, size_t from = 0);
+// The call that asks for a refresh of this code, as the log writes it.
+std::string refresh_call(int32_t code);
 // The codes of the refreshes asked for (fxInterfaceUpdate), in order.
 std::vector<int32_t> refreshes(const std::vector<tamrel_host::HostCall>& calls);
 
