@@ -15,13 +15,7 @@ namespace {
 class PanelModelTest : public FakePluginTest {};
 
 TEST_F(PanelModelTest, GreyedControlIsRefusedUnlessForced) {
-  register_effect({{MSG_INTERFACE, 1}});
-  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
-  fake.on_effect = [&](H, H, int32_t, int64_t) {
-    build_panel(host);
-    return 0;
-  };
-  host.open_panel(object);
+  open_panel_of_one_button();
   fn<fxConDisable_fn>("fxConDisable")(host.control("Go")->handle);
   fake.events.clear();
   EXPECT_EQ(host.press("Go"), -1);

@@ -83,14 +83,8 @@ TEST_F(PluginLinkTest, RefreshRunsAfterThePluginCallReturns) {
 }
 
 TEST_F(PluginLinkTest, RefreshThatKeepsAskingIsCutOff) {
-  register_effect({{MSG_INTERFACE, 1}});
-  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
+  open_panel_of_one_button();
   auto update = fn<fxInterfaceUpdate_fn>("fxInterfaceUpdate");
-  fake.on_effect = [&](H, H, int32_t, int64_t) {
-    build_panel(host);
-    return 0;
-  };
-  host.open_panel(object);
   fake.on_control = [&](H, H, int64_t) { return update(REFRESH_INTERFACE, 0); };
   fake.events.clear();
   EXPECT_EQ(host.press("Go"), 1);
@@ -100,13 +94,7 @@ TEST_F(PluginLinkTest, RefreshThatKeepsAskingIsCutOff) {
 }
 
 TEST_F(PluginLinkTest, PluginIsNeverReEntered) {
-  register_effect({{MSG_INTERFACE, 1}});
-  const Handle object = host.add_grid_object("o", 2, 2, 1.0);
-  fake.on_effect = [&](H, H, int32_t, int64_t) {
-    build_panel(host);
-    return 0;
-  };
-  host.open_panel(object);
+  const Handle object = open_panel_of_one_button();
   fake.on_control = [&](H, H, int64_t) {
     EXPECT_EQ(host.send_effect(nullptr, object, MSG_INTERFACE, 1), std::nullopt);
     return 0;

@@ -4,13 +4,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "support/mesh_lists.h"
 #include "support/plugin_fixture.h"
+#include "support/scratch_file.h"
 #include "support/weight_record.h"
 #include "tamrel/call_arguments.h"
 
@@ -19,13 +18,6 @@ namespace {
 using tamrel_host::Handle;
 using tamrel_host::Mesh;
 using tamrel_host::Point;
-
-std::string file_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using tamrel_host::WholeFileWriter;
 using tamrel_host::write_whole_file;
-
-std::string file_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // The names in `folder`, sorted: a temporary file left behind shows here.
 std::vector<std::string> names_in(const std::string& folder) {

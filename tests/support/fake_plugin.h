@@ -60,6 +60,19 @@ class FakePluginTest : public ::testing::Test {
     fn<fxModuleRegister_fn>("fxModuleRegister")(MODULE_TYPE_EFFECT, "fake", fake_effect, 0);
   }
 
+  // An object with the effect module registered for the panel, its panel built of one button
+  // (build_panel) on every MSG_INTERFACE and opened.
+  tamrel_host::Handle open_panel_of_one_button() {
+    register_effect({{MSG_INTERFACE, 1}});
+    const tamrel_host::Handle object = host.add_grid_object("o", 2, 2, 1.0);
+    fake.on_effect = [this](H, H, int32_t, int64_t) {
+      build_panel(host);
+      return 0;
+    };
+    host.open_panel(object);
+    return object;
+  }
+
   // fxMeshPoint's answer for a point; a point it does not give leaves the place untouched.
   int32_t read_point(H object, int32_t index) {
     double out[3] = {7, 7, 7};
