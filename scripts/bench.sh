@@ -374,7 +374,26 @@ EOF
   echo "plot: $out/scaling.png"
 }
 
-sections="session actions wine reader scene weights view"
+# ---- the validator: a whole run in N child processes at once against one at a time --------
+# Both sides on the same N cores (TAMREL_BENCH_VALIDATE_CPUS, by default the N cores up to the
+# pinned one), the same seed; -j N must be at least N/2 times as fast.
+validate_jobs=${TAMREL_BENCH_VALIDATE_JOBS:-4}
+validate_cpus=${TAMREL_BENCH_VALIDATE_CPUS:-$((cpu >= validate_jobs - 1 ? cpu - validate_jobs + 1 : 0))-$cpu}
+validate_run() { # jobs
+  local start end
+  start=$(date +%s%N)
+  taskset -c "$validate_cpus" "$out/host/tools/tamrel-host" validate "$out/Tamrel.mp" --seed 1 -j "$1" >/dev/null ||
+    return 1
+  end=$(date +%s%N)
+  echo "run $(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')"
+}
+bench_validate() {
+  rounds validate "j1 validate_run 1" "jN validate_run $validate_jobs"
+  gate "validate, a whole run on $validate_jobs cores: -j $validate_jobs / -j 1" - validate.jN.run validate.j1.run \
+    "$(awk -v n="$validate_jobs" 'BEGIN { printf "%.3g", 2 / n }')"
+}
+
+sections="session actions wine reader scene weights view validate"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg), $pairs rounds"
 : >"$table"
 printf '| Gate | Points | Time a point | Median | Spread | Limit | Verdict |\n|---|---:|---:|---:|---:|---|---|\n' >"$markdown"

@@ -63,10 +63,14 @@ class CaseRun {
   std::unique_ptr<tamrel_host::Host> host();
   // Every strictness failure the host recorded, as failed expectations.
   void expect_no_failures(const tamrel_host::Host& host, const std::string& where);
-  // A scratch path of this case under the output folder.
+  // A scratch path in this case's own folder under the output folder (cases may run at once).
   std::string scratch(const std::string& file) const;
+  // Removes the case's folder once it has ended, unless it failed: its files are kept to look at.
+  void tidy() const;
 
  private:
+  std::string folder() const;
+
   CaseProgress* ring_;
   std::vector<std::string> failures_;
   std::vector<std::string> notes_;

@@ -84,10 +84,20 @@ void CaseRun::expect_no_failures(const tamrel_host::Host& host, const std::strin
   }
 }
 
+std::string CaseRun::folder() const {
+  return system_path(std::filesystem::path(settings.out_dir) / ("case-" + std::to_string(index)));
+}
+
 std::string CaseRun::scratch(const std::string& file) const {
   std::error_code ignored;
-  std::filesystem::create_directories(settings.out_dir, ignored);
-  return system_path(std::filesystem::path(settings.out_dir) / file);
+  std::filesystem::create_directories(folder(), ignored);
+  return system_path(std::filesystem::path(folder()) / file);
+}
+
+void CaseRun::tidy() const {
+  if (failed()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder(), ignored);
 }
 
 const std::vector<Check>& checks() {

@@ -28,27 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Watches the cases the child starts: true once the case now running has run too long.
-class CaseClock {
- public:
-  CaseClock(const Progress* progress, double timeout) : progress_(progress), timeout_(timeout) {}
-  bool overdue() {
-    const uint32_t started = progress_ ? progress_->started : 0;
-    const uint32_t finished = progress_ ? progress_->finished : 0;
-    if (started != started_ || finished != finished_) {
-      started_ = started;
-      finished_ = finished;
-      since_ = Clock::now();
-    }
-    return std::chrono::duration<double>(Clock::now() - since_).count() > timeout_;
-  }
-
- private:
-  const Progress* progress_;
-  double timeout_;
-  uint32_t started_ = 0, finished_ = 0;
-  Clock::time_point since_ = Clock::now();
-};
+double now_seconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
 std::string seconds_text(double seconds) {
   char buffer[32];
@@ -99,6 +79,25 @@ std::string windows_command_line(const std::vector<std::string>& argv) {
   return line;
 }
 
+// True once the case the child now runs has run longer than the timeout.
+bool RunningChild::overdue() {
+  const uint32_t started = progress_ ? progress_->started : 0;
+  const uint32_t finished = progress_ ? progress_->finished : 0;
+  if (started != started_ || finished != finished_) {
+    started_ = started;
+    finished_ = finished;
+    since_ = now_seconds();
+  }
+  return now_seconds() - since_ > work_.timeout;
+}
+
+ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
+  RunningChild child(work, progress);
+  ChildEnd end;
+  while (!child.poll(&end)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return end;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -138,8 +137,8 @@ HANDLE child_job() {
 
 }  // namespace
 
-ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
-  ChildEnd end;
+RunningChild::RunningChild(const ChildWork& work, SharedProgress& progress)
+    : work_(work), progress_(progress.get()), since_(now_seconds()) {
   std::string line = windows_command_line(work.argv);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -172,46 +171,82 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
   if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
   if (!started) {
-    end.how = "cannot start " + work.argv[0] + " (error " + std::to_string(start_error) + ")";
-    end.exit_code = -1;
-    return end;
+    failed_start_.how = "cannot start " + work.argv[0] + " (error " + std::to_string(start_error) + ")";
+    failed_start_.exit_code = -1;
+    return;
   }
   HANDLE job = child_job();
   if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
-  CaseClock clock(progress.get(), work.timeout);
-  while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
-    if (work.on_wait) work.on_wait();
-    if (clock.overdue()) {
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      end.timed_out = true;
-      break;
+  process_ = process.hProcess;
+  process_id_ = process.dwProcessId;
+  job_ = job;
+}
+
+RunningChild::~RunningChild() {
+  if (process_ == nullptr) return;
+  if (!done_) {
+    TerminateProcess(static_cast<HANDLE>(process_), 1);
+    WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
+    ChildEnd ignored;
+    finish(&ignored);
+  }
+  CloseHandle(static_cast<HANDLE>(process_));
+}
+
+void RunningChild::finish(ChildEnd* end) {
+  if (job_ != nullptr) {
+    // The processes of the job but the child itself, which may still be listed a moment after it
+    // has ended (Wine counts it on while other children run).
+    struct {
+      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+      ULONG_PTR more[63];
+    } ids{};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (QueryInformationJobObject(static_cast<HANDLE>(job_), JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) {
+      const ULONG_PTR* listed = ids.list.ProcessIdList;
+      for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList && i < 64; ++i)
+        end->left_processes = end->left_processes || listed[i] != process_id_;
     }
+    CloseHandle(static_cast<HANDLE>(job_));  // kills what is left
+    job_ = nullptr;
   }
+  std::error_code ignored;
+  if (!work_.temp_dir.empty()) std::filesystem::remove_all(work_.temp_dir, ignored);
+}
+
+bool RunningChild::poll(ChildEnd* end) {
+  if (done_) return false;
+  *end = ChildEnd{};
+  if (process_ == nullptr) {
+    *end = failed_start_;
+    done_ = true;
+    return true;
+  }
+  HANDLE process = static_cast<HANDLE>(process_);
+  if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    if (!overdue()) return false;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    end->timed_out = true;
+  }
+  done_ = true;
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  if (job != nullptr) {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr))
-      end.left_processes = accounting.ActiveProcesses > 0;
-    CloseHandle(job);  // kills what is left
-  }
-  if (!work.temp_dir.empty()) std::filesystem::remove_all(work.temp_dir, ignored);
-  end.exit_code = static_cast<int>(code);
-  if (end.timed_out) {
-    end.how = "timed out after " + seconds_text(work.timeout) + " s";
+  GetExitCodeProcess(process, &code);
+  finish(end);
+  end->exit_code = static_cast<int>(code);
+  if (end->timed_out) {
+    end->how = "timed out after " + seconds_text(work_.timeout) + " s";
   } else if (code >= 0xC0000000u) {
     char text[48];
     std::snprintf(text, sizeof text, "crashed with exception 0x%08lX", static_cast<unsigned long>(code));
-    end.how = text;
+    end->how = text;
   } else {
-    end.exited = true;
-    end.how = "exit code " + std::to_string(code);
+    end->exited = true;
+    end->how = "exit code " + std::to_string(code);
   }
-  return end;
+  return true;
 }
 
 #else
@@ -255,66 +290,85 @@ void isolate(const ChildWork& work) {
 
 }  // namespace
 
-ChildEnd run_child(const ChildWork& work, SharedProgress& progress) {
-  ChildEnd end;
+RunningChild::RunningChild(const ChildWork& work, SharedProgress& progress)
+    : work_(work), progress_(progress.get()), since_(now_seconds()) {
   std::error_code ignored;
   if (!work.temp_dir.empty()) std::filesystem::create_directories(work.temp_dir, ignored);
   std::fflush(stdout);
   std::fflush(stderr);
-  const pid_t child = fork();
-  if (child < 0) {
-    end.how = "cannot fork";
-    end.exit_code = -1;
-    return end;
+  pid_ = fork();
+  if (pid_ < 0) {
+    failed_start_.how = "cannot fork";
+    failed_start_.exit_code = -1;
+    return;
   }
-  if (child == 0) {
+  if (pid_ == 0) {
     isolate(work);
     const int status = work.body();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(status);
   }
-  setpgid(child, child);  // as the child does, whichever comes first
-  // Everything the child started goes with it, however it ended.
-  const auto end_group = [&] {
-    end.left_processes = kill(-child, 0) == 0;
-    kill(-child, SIGKILL);
-    if (!work.temp_dir.empty()) std::filesystem::remove_all(work.temp_dir, ignored);
-  };
-  CaseClock clock(progress.get(), work.timeout);
+  setpgid(pid_, pid_);  // as the child does, whichever comes first
+}
+
+RunningChild::~RunningChild() {
+  if (pid_ <= 0 || done_) return;
+  kill(-pid_, SIGKILL);
+  kill(pid_, SIGKILL);
   int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (done < 0) {
-      end.how = "lost the child process";
-      end.exit_code = -1;
-      return end;
-    }
-    if (work.on_wait) work.on_wait();
-    if (clock.overdue()) {
-      kill(-child, SIGKILL);
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      end_group();
-      end.timed_out = true;
-      end.exit_code = SIGKILL;
-      end.how = "timed out after " + seconds_text(work.timeout) + " s";
-      return end;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  waitpid(pid_, &status, 0);
+  ChildEnd ignored;
+  finish(&ignored);
+}
+
+// Everything the child started goes with it, however it ended.
+void RunningChild::finish(ChildEnd* end) {
+  end->left_processes = kill(-pid_, 0) == 0;
+  kill(-pid_, SIGKILL);
+  std::error_code ignored;
+  if (!work_.temp_dir.empty()) std::filesystem::remove_all(work_.temp_dir, ignored);
+}
+
+bool RunningChild::poll(ChildEnd* end) {
+  if (done_) return false;
+  *end = ChildEnd{};
+  if (pid_ < 0) {
+    *end = failed_start_;
+    done_ = true;
+    return true;
   }
-  end_group();
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == 0) {
+    if (!overdue()) return false;
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    done_ = true;
+    finish(end);
+    end->timed_out = true;
+    end->exit_code = SIGKILL;
+    end->how = "timed out after " + seconds_text(work_.timeout) + " s";
+    return true;
+  }
+  done_ = true;
+  if (done < 0) {
+    end->how = "lost the child process";
+    end->exit_code = -1;
+    return true;
+  }
+  finish(end);
   if (WIFSIGNALED(status)) {
-    end.exit_code = WTERMSIG(status);
-    const char* name = sigabbrev_np(end.exit_code);
-    end.how = "killed by signal " + std::to_string(end.exit_code) + (name ? std::string(" (SIG") + name + ")" : "");
+    end->exit_code = WTERMSIG(status);
+    const char* name = sigabbrev_np(end->exit_code);
+    end->how = "killed by signal " + std::to_string(end->exit_code) + (name ? std::string(" (SIG") + name + ")" : "");
   } else {
-    end.exited = true;
-    end.exit_code = WEXITSTATUS(status);
-    end.how = "exit code " + std::to_string(end.exit_code);
+    end->exited = true;
+    end->exit_code = WEXITSTATUS(status);
+    end->how = "exit code " + std::to_string(end->exit_code);
   }
-  return end;
+  return true;
 }
 
 #endif

@@ -3,6 +3,7 @@
 #ifndef TAMREL_VALIDATE_CHILD_PROCESS_H
 #define TAMREL_VALIDATE_CHILD_PROCESS_H
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,9 +25,39 @@ struct ChildWork {
   std::function<int()> body;      // POSIX: what the forked child runs; its result is the exit status
   std::vector<std::string> argv;  // Windows: the command line of the child, this program first
   double timeout = 60;            // seconds one case may run (counted from its start in `progress`)
-  std::function<void()> on_wait;  // called now and then while the child runs
   std::string log;                // where the child's standard output and error go
   std::string temp_dir;           // the child's folder for temporary files, removed when it ends
+};
+
+// A child started and not yet waited for: poll tells when it has ended; destroyed before, it is
+// killed with everything it started.
+class RunningChild {
+ public:
+  RunningChild(const ChildWork& work, SharedProgress& progress);
+  ~RunningChild();
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+
+  // How it ended once it has (killed first when its case has run too long); false while it runs.
+  bool poll(ChildEnd* end);
+
+ private:
+  bool overdue();
+  void finish(ChildEnd* end);  // ends what it started and removes its temporary folder
+
+  const ChildWork& work_;
+  const Progress* progress_;
+  double since_ = 0;  // when the case now running started, in seconds of the steady clock
+  uint32_t started_ = 0, finished_ = 0;
+  bool done_ = false;
+  ChildEnd failed_start_;
+#ifdef _WIN32
+  void* process_ = nullptr;
+  void* job_ = nullptr;
+  unsigned long process_id_ = 0;
+#else
+  int pid_ = -1;
+#endif
 };
 
 // Starts the work, waits for it and tells how it ended. `progress` is shared with the child. The

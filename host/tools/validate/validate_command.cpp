@@ -1,16 +1,22 @@
 #include "validate_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <list>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
+#include <tuple>
 
 #ifdef _WIN32
 #include <io.h>
@@ -46,7 +52,8 @@ struct Options {
   bool seed_given = false;
   // A child started for part of a check (Windows): its check, its cases, where it reports.
   std::string child, cases_file, result_file, progress;
-  size_t from = 0;
+  size_t from = 0, to = 0;
+  uint32_t jobs = 1;  // child processes at once
 };
 
 // '*' any run of characters, '?' any one.
@@ -160,6 +167,7 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
     check.run(run);
     running_case = nullptr;
     expect_standard_streams(run);
+    run.tidy();
     out << i << '\t' << outcome_name(run.outcome()) << '\t' << since(start) << '\t' << escaped_field(run.details())
         << '\n';
     out.flush();
@@ -323,6 +331,7 @@ class Validator {
       CaseRun run(s_, i, names[i], nullptr);
       const Clock::time_point start = Clock::now();
       check.run(run);
+      run.tidy();
       results.push_back({names[i], run.outcome(), since(start), run.details(), ""});
       tick(check, results.size(), names.size());
     }
@@ -330,72 +339,122 @@ class Validator {
     return results;
   }
 
+  // The cases in child processes, up to --jobs at once: a child a case on POSIX systems, a child
+  // a run of cases on Windows (the cases split into a run a job). When a child ends before its
+  // last case, that case is the one that crashed and a new child takes the cases after it. Each
+  // result has its case's place, whichever child ends first.
   std::vector<CaseResult> out_of_process(const Check& check, const std::vector<std::string>& names) {
-    std::vector<CaseResult> results;
     const std::string cases_file = work_file("run-" + check.name + ".txt");
-    if (!kCasePerProcess) {
+    std::deque<std::pair<size_t, size_t>> pending;
+    if (kCasePerProcess) {
+      for (size_t i = 0; i < names.size(); ++i) pending.emplace_back(i, i + 1);
+    } else {
       std::ofstream out(cases_file, std::ios::binary | std::ios::trunc);
       for (const std::string& name : names) out << name << '\n';
+      const size_t runs = std::min<size_t>(o_.jobs, names.size());
+      for (size_t r = 0; r < runs; ++r) pending.emplace_back(names.size() * r / runs, names.size() * (r + 1) / runs);
     }
-    while (results.size() < names.size()) {
-      const size_t from = results.size();
-      const size_t to = kCasePerProcess ? from + 1 : names.size();
-      const std::string result_file = work_file("result-" + check.name + ".txt");
-      std::remove(result_file.c_str());
-      SharedProgress progress;
-      ChildWork work;
-      work.body = [&] { return run_cases(s_, check, names, from, to, result_file, progress.get()); };
-      work.argv = child_argv(s_, {"--child", check.name, "--cases", cases_file, "--from", std::to_string(from),
-                                  "--result", result_file, "--progress", progress.name()});
-      work.timeout = s_.timeout;
-      work.on_wait = [&] { tick(check, results.size() + CaseProgress(progress.get()).finished(), names.size()); };
-      work.log = work_file("output-" + check.name + "-" + std::to_string(from) + ".txt");
-      work.temp_dir = work_file("temp-" + check.name + "-" + std::to_string(from));
-      std::remove(work.log.c_str());
-      const Clock::time_point start = Clock::now();
-      const ChildEnd end = run_child(work, progress);
-      for (const std::string& line : read_lines(result_file)) {
-        std::istringstream fields(line);
-        std::string index, outcome, seconds, details;
-        std::getline(fields, index, '\t');
-        std::getline(fields, outcome, '\t');
-        std::getline(fields, seconds, '\t');
-        std::getline(fields, details);
-        if (results.size() >= to) break;
-        results.push_back({names[results.size()], outcome_of(outcome), std::strtod(seconds.c_str(), nullptr),
-                           unescaped_field(details), ""});
+    std::vector<std::optional<CaseResult>> results(names.size());
+    size_t done = 0;
+    std::list<Batch> running;
+    while (!pending.empty() || !running.empty()) {
+      while (running.size() < o_.jobs && !pending.empty()) {
+        Batch& batch = running.emplace_back();
+        std::tie(batch.from, batch.to) = pending.front();
+        pending.pop_front();
+        batch.result_file = work_file("result-" + check.name + "-" + std::to_string(batch.from) + ".txt");
+        std::remove(batch.result_file.c_str());
+        batch.work.body = [&] {
+          return run_cases(s_, check, names, batch.from, batch.to, batch.result_file, batch.progress.get());
+        };
+        batch.work.argv = child_argv(
+            s_, {"--child", check.name, "--cases", cases_file, "--from", std::to_string(batch.from), "--to",
+                 std::to_string(batch.to), "--result", batch.result_file, "--progress", batch.progress.name()});
+        batch.work.timeout = s_.timeout;
+        batch.work.log = work_file("output-" + check.name + "-" + std::to_string(batch.from) + ".txt");
+        batch.work.temp_dir = work_file("temp-" + check.name + "-" + std::to_string(batch.from));
+        std::remove(batch.work.log.c_str());
+        batch.start = Clock::now();
+        batch.child = std::make_unique<RunningChild>(batch.work, batch.progress);
       }
-      if (results.size() < to && end.exited && end.exit_code == kCannotWriteStatus) {
-        CaseResult lost;
-        lost.name = names[results.size()];
-        lost.outcome = Outcome::Failed;
-        lost.details = "the validator could not write the case's result to " + result_file +
-                       " (a full or unwritable work folder): nothing is known of it";
-        results.push_back(lost);
-      } else if (results.size() < to) {
-        // The case that was running when the child ended.
-        CaseResult crashed;
-        crashed.name = names[results.size()];
-        crashed.outcome = Outcome::Crashed;
-        crashed.seconds = since(start);
-        crashed.details = "the case " + (check.name + (crashed.name.empty() ? "" : "/" + crashed.name)) + " " +
-                          end.how + " (seed " + seed_arg(s_) + ")";
-        const std::vector<std::string> calls = CaseProgress(progress.get()).last_calls();
-        crashed.details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
-        for (const std::string& call : calls) crashed.details += "\n  " + call;
-        results.push_back(crashed);
+      bool ended = false;
+      size_t finished_now = 0;
+      for (auto it = running.begin(); it != running.end();) {
+        ChildEnd end;
+        if (!it->child->poll(&end)) {
+          finished_now += CaseProgress(it->progress.get()).finished();
+          ++it;
+          continue;
+        }
+        const size_t crashed_at = collect(check, names, *it, end, &results);
+        done += crashed_at - it->from + (crashed_at < it->to ? 1 : 0);
+        if (crashed_at + 1 < it->to) pending.emplace_front(crashed_at + 1, it->to);
+        it = running.erase(it);
+        ended = true;
       }
-      if (end.left_processes && !results.empty() && results.back().outcome != Outcome::Crashed) {
-        results.back().outcome = Outcome::Failed;
-        results.back().details.insert(0,
-                                      "processes started by the plug-in were still running when the case ended "
-                                      "(killed)\n");
-      }
-      keep_output(work.log, &results.back());
-      tick(check, results.size(), names.size());
+      tick(check, done + finished_now, names.size());
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    add_replays(check, &results);
-    return results;
+    std::vector<CaseResult> all;
+    for (std::optional<CaseResult>& r : results) all.push_back(std::move(*r));
+    add_replays(check, &all);
+    return all;
+  }
+
+  // A run of cases [from, to) in a child of its own.
+  struct Batch {
+    size_t from = 0, to = 0;
+    std::string result_file;
+    SharedProgress progress;
+    ChildWork work;
+    Clock::time_point start;
+    std::unique_ptr<RunningChild> child;
+  };
+
+  // The results a child wrote for its cases, in their places; gives the first case of its run
+  // it did not finish (`to` when it finished them all), which is then the one that crashed.
+  size_t collect(const Check& check, const std::vector<std::string>& names, const Batch& batch, const ChildEnd& end,
+                 std::vector<std::optional<CaseResult>>* results) const {
+    size_t at = batch.from;
+    for (const std::string& line : read_lines(batch.result_file)) {
+      if (at >= batch.to) break;
+      std::istringstream fields(line);
+      std::string index, outcome, seconds, details;
+      std::getline(fields, index, '\t');
+      std::getline(fields, outcome, '\t');
+      std::getline(fields, seconds, '\t');
+      std::getline(fields, details);
+      (*results)[at] = CaseResult{names[at], outcome_of(outcome), std::strtod(seconds.c_str(), nullptr),
+                                  unescaped_field(details), ""};
+      ++at;
+    }
+    if (at < batch.to && end.exited && end.exit_code == kCannotWriteStatus) {
+      CaseResult lost;
+      lost.name = names[at];
+      lost.outcome = Outcome::Failed;
+      lost.details = "the validator could not write the case's result to " + batch.result_file +
+                     " (a full or unwritable work folder): nothing is known of it";
+      (*results)[at] = std::move(lost);
+    } else if (at < batch.to) {
+      CaseResult crashed;
+      crashed.name = names[at];
+      crashed.outcome = Outcome::Crashed;
+      crashed.seconds = since(batch.start);
+      crashed.details = "the case " + (check.name + (crashed.name.empty() ? "" : "/" + crashed.name)) + " " + end.how +
+                        " (seed " + seed_arg(s_) + ")";
+      const std::vector<std::string> calls = CaseProgress(batch.progress.get()).last_calls();
+      crashed.details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
+      for (const std::string& call : calls) crashed.details += "\n  " + call;
+      (*results)[at] = std::move(crashed);
+    }
+    // The last case the child ran: the one left processes and output are told with.
+    CaseResult& last = *(*results)[at < batch.to ? at : at - 1];
+    if (end.left_processes && last.outcome != Outcome::Crashed) {
+      last.outcome = Outcome::Failed;
+      last.details.insert(0, "processes started by the plug-in were still running when the case ended (killed)\n");
+    }
+    keep_output(batch.work.log, &last);
+    return at;
   }
 
   // What the child printed (the plug-in may print anything) is kept apart from the report: its
@@ -432,6 +491,7 @@ class Validator {
 };
 
 constexpr uint64_t kMostRepeat = 1000;
+constexpr uint64_t kMostJobs = 256;
 constexpr double kLongestTimeout = 24 * 3600;
 
 // A whole number in decimal digits alone, from `least` to `most`: no sign, point, exponent or
@@ -487,6 +547,9 @@ void define_options(CLI::App& app, Options* o) {
       ->type_name("S")
       ->check(seconds());
   app.add_flag("--in-process", s.in_process, "runs every case in this process, without a timeout");
+  app.add_option("-j,--jobs", o->jobs, "runs the cases in N child processes at once (default 1)")
+      ->type_name("N")
+      ->check(whole_number(1, kMostJobs));
   app.add_option("--json", o->json, "writes the report as JSON")->type_name("FILE");
   app.add_option("--out", s.out_dir, "where the checks write their files (a new temporary folder by default)")
       ->type_name("DIR");
@@ -498,6 +561,7 @@ void define_options(CLI::App& app, Options* o) {
   });
   app.add_option("--cases", o->cases_file)->group(child);
   app.add_option("--from", o->from)->group(child);
+  app.add_option("--to", o->to)->group(child);
   app.add_option("--result", o->result_file)->group(child);
   app.add_option("--progress", o->progress)->group(child);
 }
@@ -565,6 +629,8 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   if (const std::optional<int> status = tamrel_host::read_command_line(app, words)) return *status;
   if (!o.list && o.settings.plugin.empty())
     return tamrel_host::command_line_error(app, "which plug-in? PLUGIN is needed");
+  if (o.settings.in_process && o.jobs > 1)
+    return tamrel_host::command_line_error(app, "--in-process runs every case in this process: -j needs children");
   Settings& s = o.settings;
   s.self = own_program(self);
   std::error_code no_folder;
@@ -579,7 +645,7 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
     SharedProgress progress(o.progress);
     if (o.list) return list_cases(s, *check, o.result_file);
     const std::vector<std::string> names = read_lines(o.cases_file);
-    return run_cases(s, *check, names, o.from, names.size(), o.result_file, progress.get());
+    return run_cases(s, *check, names, o.from, std::min(o.to, names.size()), o.result_file, progress.get());
   }
   if (o.list) {
     for (const Check& check : checks()) {
