@@ -1,17 +1,25 @@
 # Runs the validator on a broken plug-in and expects the check named CHECK to end with OUTCOME,
 # the validator to exit with 0 when that is passed and with 1 otherwise, its output to match the
 # regular expression EXPECT and the report's "plugin" to match PLUGIN_IN_REPORT when given.
-# With COPY_FROM and COPY_TO, the plug-in is first copied there.
+# With COPY_FROM and COPY_TO, the plug-in is first copied there. With JUNIT (JUNIT_ARG as the
+# validator takes it), it also writes the JUnit report, which must be valid against SCHEMA and
+# hold a test case for each case of the JSON report.
 #   cmake -DCOMMAND=... -DJSON=path -DJSON_ARG=path-as-the-validator-takes-it -DCHECK=name
 #     -DOUTCOME=passed|failed|crashed [-DEXPECT=re] [-DPLUGIN_IN_REPORT=re] [-DCOPY_FROM=file -DCOPY_TO=file]
+#     [-DJUNIT=file -DJUNIT_ARG=path -DSCHEMA=junit.xsd]
 #     -P expect_outcome.cmake
 file(REMOVE ${JSON})
+set(junit_words "")
+if(JUNIT)
+  file(REMOVE ${JUNIT})
+  set(junit_words --junit ${JUNIT_ARG})
+endif()
 if(COPY_FROM)
   get_filename_component(folder ${COPY_TO} DIRECTORY)
   file(MAKE_DIRECTORY ${folder})
   file(COPY_FILE ${COPY_FROM} ${COPY_TO})
 endif()
-execute_process(COMMAND ${COMMAND} --json ${JSON_ARG} TIMEOUT 300 OUTPUT_VARIABLE output ERROR_VARIABLE output
+execute_process(COMMAND ${COMMAND} --json ${JSON_ARG} ${junit_words} TIMEOUT 300 OUTPUT_VARIABLE output ERROR_VARIABLE output
   RESULT_VARIABLE status)
 message("${output}")
 set(expected_status 1)
@@ -43,4 +51,24 @@ foreach(i RANGE ${last})
 endforeach()
 if(NOT found STREQUAL OUTCOME)
   message(FATAL_ERROR "${CHECK} ended \"${found}\", not \"${OUTCOME}\"")
+endif()
+if(JUNIT)
+  execute_process(COMMAND xmllint --noout --schema ${SCHEMA} ${JUNIT} RESULT_VARIABLE valid)
+  if(NOT valid EQUAL 0)
+    message(FATAL_ERROR "${JUNIT} is not valid against ${SCHEMA}")
+  endif()
+  set(cases 0)
+  foreach(i RANGE ${last})
+    string(JSON n LENGTH "${checks}" ${i} cases)
+    if(n EQUAL 0)
+      set(n 1) # a check that ran no case is a test case of its own
+    endif()
+    math(EXPR cases "${cases} + ${n}")
+  endforeach()
+  file(READ ${JUNIT} xml)
+  string(REGEX MATCHALL "<testcase " testcases "${xml}")
+  list(LENGTH testcases testcase_count)
+  if(NOT testcase_count EQUAL cases)
+    message(FATAL_ERROR "${JUNIT} has ${testcase_count} test cases, the JSON report ${cases} cases")
+  endif()
 endif()

@@ -5,31 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "system_path.h"
 #include "tamrel_host/whole_file.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace tamrel_validate {
 
 namespace {
-
-// A text of the report as UTF-8: on Windows, paths and the plug-in's texts are in the system's
-// code page.
-std::string system_text(const std::string& text) {
-#ifdef _WIN32
-  const int wide_size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wide_size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), wide_size);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-#else
-  return text;
-#endif
-}
 
 double hundredths(double seconds) { return std::round(seconds * 100) / 100; }
 
@@ -127,21 +108,21 @@ bool write_json(const std::string& path, const Settings& settings, const std::ve
   for (const CheckResult& r : results) {
     json cases = json::array();
     for (const CaseResult& cr : r.cases) {
-      json one = {{"name", system_text(cr.name)},
+      json one = {{"name", utf8_from_system(cr.name)},
                   {"result", outcome_name(cr.outcome)},
                   {"seconds", hundredths(cr.seconds)},
-                  {"details", system_text(cr.details)}};
-      if (!cr.replay.empty()) one["replay"] = system_text(cr.replay);
+                  {"details", utf8_from_system(cr.details)}};
+      if (!cr.replay.empty()) one["replay"] = utf8_from_system(cr.replay);
       cases.push_back(std::move(one));
     }
-    checks.push_back({{"name", system_text(r.check->name)},
-                      {"description", system_text(r.check->description)},
+    checks.push_back({{"name", utf8_from_system(r.check->name)},
+                      {"description", utf8_from_system(r.check->description)},
                       {"result", outcome_name(r.outcome)},
                       {"seconds", hundredths(r.seconds)},
-                      {"details", system_text(r.details)},
+                      {"details", utf8_from_system(r.details)},
                       {"cases", std::move(cases)}});
   }
-  const json report = {{"plugin", system_text(settings.plugin)},
+  const json report = {{"plugin", utf8_from_system(settings.plugin)},
                        {"seed", settings.seed},
                        {"repeat", settings.repeat},
                        {"passed", c.passed},

@@ -10,6 +10,9 @@ namespace tamrel_validate {
 
 std::string system_path(const std::filesystem::path& path);
 
+// A text of the system's code page (a path, a plug-in's text) as UTF-8; as it is elsewhere.
+std::string utf8_from_system(const std::string& text);
+
 }  // namespace tamrel_validate
 
 #endif

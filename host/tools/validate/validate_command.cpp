@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -31,6 +32,7 @@
 #include "check.h"
 #include "child_process.h"
 #include "command_line.h"
+#include "junit_report.h"
 #include "library_file.h"
 #include "report.h"
 #include "system_path.h"
@@ -48,7 +50,7 @@ struct Options {
   Settings settings;
   bool list = false;
   std::vector<std::string> only, skip;
-  std::string json;
+  std::string json, junit;
   bool seed_given = false;
   // A child started for part of a check (Windows): its check, its cases, where it reports.
   std::string child, cases_file, result_file, progress;
@@ -396,6 +398,7 @@ class Validator {
       if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::vector<CaseResult> all;
+    all.reserve(results.size());
     for (std::optional<CaseResult>& r : results) all.push_back(std::move(*r));
     add_replays(check, &all);
     return all;
@@ -551,6 +554,7 @@ void define_options(CLI::App& app, Options* o) {
       ->type_name("N")
       ->check(whole_number(1, kMostJobs));
   app.add_option("--json", o->json, "writes the report as JSON")->type_name("FILE");
+  app.add_option("--junit", o->junit, "writes the report as JUnit XML")->type_name("FILE");
   app.add_option("--out", s.out_dir, "where the checks write their files (a new temporary folder by default)")
       ->type_name("DIR");
   const char* child = "";  // no group: not in the usage
@@ -638,6 +642,7 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   s.plugin = absolute_path(s.plugin);
   s.out_dir = absolute_path(s.out_dir);
   o.json = absolute_path(o.json);
+  o.junit = absolute_path(o.junit);
   if (!o.child.empty()) {  // a child started for part of a check
     end_quietly_on_crash();
     const Check* check = find_check(o.child);
@@ -670,11 +675,15 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
     std::cerr << "tamrel-host validate: cannot write in the work folder " << s.out_dir << ": " << why << "\n";
     return own_out_dir ? 1 : tamrel_host::kUsageExitCode;
   }
-  if (!o.json.empty()) {
+  for (const auto& [option, path] : {std::pair<std::string, std::string>{"--json", o.json}, {"--junit", o.junit}}) {
+    if (path.empty()) continue;
     tamrel_host::WholeFileWriter report;
     std::string why;
-    if (!report.open(o.json, &why))
-      return tamrel_host::command_line_error(app, "--json: cannot write " + o.json + ": " + why);
+    if (!report.open(path, &why)) {
+      std::string message = option;
+      message.append(": cannot write ").append(path).append(": ").append(why);
+      return tamrel_host::command_line_error(app, message);
+    }
   }
 
   LibraryFile file;
@@ -701,11 +710,17 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
                 static_cast<unsigned long long>(s.seed));
   std::cout << took << summary_line(results) << "\n";
   std::cout.flush();
-  std::string json_error;
-  if (!o.json.empty() && !write_json(o.json, s, results, &json_error)) {
-    std::cerr << "tamrel-host validate: cannot write " << o.json << ": " << json_error << "\n";
-    return 1;
+  bool written = true;
+  std::string write_error;
+  if (!o.json.empty() && !write_json(o.json, s, results, &write_error)) {
+    std::cerr << "tamrel-host validate: cannot write " << o.json << ": " << write_error << "\n";
+    written = false;
   }
+  if (!o.junit.empty() && !write_junit(o.junit, s, results, &write_error)) {
+    std::cerr << "tamrel-host validate: cannot write " << o.junit << ": " << write_error << "\n";
+    written = false;
+  }
+  if (!written) return 1;
   bool failed = false;
   for (const CheckResult& r : results) failed = failed || r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed;
   // The files of a run that found nothing are of no use; those of a failed one are kept.
