@@ -70,7 +70,9 @@ TEST_F(ExportWeightsTest, PointsTheEffectGivesNoWeightAreZero) {
 
 TEST_F(ExportWeightsTest, NothingIsWrittenWithoutAMap) {
   host.add_grid_object("Bare", 2, 2, 1.0);
-  const std::string path = scratch_path("export.wt");
+  // A name of its own, and none left there by an earlier process of the same number.
+  const std::string path = scratch_path("not-exported.wt");
+  std::filesystem::remove(path);
   const ActionOutcome outcome = export_weights("Bare", path);
   EXPECT_EQ(outcome.error, "\"Bare\" has no weight map to export");
   EXPECT_FALSE(outcome.exported);
