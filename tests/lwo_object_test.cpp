@@ -379,6 +379,7 @@ TEST(WeightMapCommands, BadInputWritesNothing) {
   const std::string object = write_scratch("object.lwo", form("LWO2", layr(1, "L") + pnts(2)));
   const std::string damaged = write_scratch("damaged.lwo", form("LWO2", layr(1, "L") + pnts(2)).substr(0, 40));
   const std::string out = scratch_path("out");
+  std::filesystem::remove(out);  // none left by an earlier process of the same number
   struct Case {
     const char* what;
     std::vector<std::string> words;
@@ -434,6 +435,7 @@ TEST(WeightMapCommands, OntoWritesOnlyWhatItIsToldToMerge) {
   const std::string two = write_scratch("two.lwo", form("LWO2", pnts(2)));
   const std::string three = write_scratch("three.lwo", form("LWO2", pnts(3)));
   const std::string out = scratch_path("onto.wt");
+  std::filesystem::remove(out);
   struct Case {
     const char* what;
     std::vector<std::string> options;
