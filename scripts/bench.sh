@@ -315,7 +315,8 @@ bench_weights() {
     "into $bin/tamrel_weights_bench into $lwo $table $scratch/weights-out.lwo" \
     "kdtree $bin/tamrel_weights_bench kdtree $points" "onto $bin/tamrel_weights_bench onto $points"
   gate "LWO layer and map read / bare read and decode" "$points" weights.read.read weights.bare.bare 2.0
-  # into-lwo reads the table as well and writes the object whole: reported, at about 2.3.
+  # into-lwo reads the table as well and writes the object whole, flushed to the disk: reported
+  # (2.3 to 3.5 in the runs so far, most of it the write and its flush).
   gate "into-lwo / bare read and decode" "$points" weights.into.into weights.bare.bare -
   gate "to-wt --onto / k-d tree nearest points" "$points" weights.onto.onto weights.kdtree.kdtree 3.0
   rm -f "$lwo" "$table" "$scratch/weights-out.lwo"
