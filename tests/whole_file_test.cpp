@@ -11,7 +11,10 @@
 
 #if !defined(_WIN32)
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 #endif
 
 #include "support/plugin_fixture.h"
@@ -179,6 +182,48 @@ TEST_F(FullDiskTest, AFailedSceneSaveLeavesTheOldScene) {
   EXPECT_EQ(error, "cannot write scene file " + target + ": the disk is full");
   EXPECT_EQ(file_text(target), old);
   EXPECT_EQ(names_in(disk_), std::vector<std::string>{"saved.scene"});
+}
+// Where no file system can be mounted the process's limit on a file's size fails the write the
+// same way, part of the file written.
+class FileSizeLimitTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails rather than ends the process
+    PluginTest::SetUp();
+  }
+  void TearDown() override {
+    unlimit();
+    std::signal(SIGXFSZ, handler_);
+    PluginTest::TearDown();
+  }
+  void limit(rlim_t bytes) {
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  void unlimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+  rlimit saved_{};
+  void (*handler_)(int) = SIG_DFL;
+};
+
+TEST_F(FileSizeLimitTest, AFailedSceneSaveLeavesTheOldScene) {
+  const std::string folder = fresh_folder("limited");
+  const std::string target = folder + "/saved.scene";
+  ASSERT_NE(add_grid_with_created_map("Small", 2, 2), nullptr);
+  std::string error;
+  ASSERT_TRUE(host.save_scene(target, &error)) << error;
+  const std::string old = file_text(target);
+
+  ASSERT_NE(host.add_grid_object("Large", 100, 100, 1.0), nullptr);
+  limit(64 << 10);
+  const bool saved = host.save_scene(target, &error);
+  unlimit();
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, "cannot write scene file " + target + ": it cannot be written");
+  EXPECT_EQ(file_text(target), old);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"saved.scene"});
 }
 #endif
 
