@@ -14,9 +14,16 @@ constexpr double kQuarter = 1.5707963267948966;  // a quarter turn, in radians
 
 }  // namespace
 
+void Camera::turned() {
+  cy_ = std::cos(yaw_);
+  sy_ = std::sin(yaw_);
+  cp_ = std::cos(pitch_);
+  sp_ = std::sin(pitch_);
+}
+
 void Camera::rotate(double v[3]) const {
   // About y by the yaw, then about x by the pitch.
-  const double cy = std::cos(yaw_), sy = std::sin(yaw_), cp = std::cos(pitch_), sp = std::sin(pitch_);
+  const double cy = cy_, sy = sy_, cp = cp_, sp = sp_;
   const double x = v[0] * cy + v[2] * sy;
   const double z = -v[0] * sy + v[2] * cy;
   const double y = v[1] * cp - z * sp;
@@ -26,7 +33,7 @@ void Camera::rotate(double v[3]) const {
 }
 
 void Camera::unrotate(double v[3]) const {
-  const double cy = std::cos(yaw_), sy = std::sin(yaw_), cp = std::cos(pitch_), sp = std::sin(pitch_);
+  const double cy = cy_, sy = sy_, cp = cp_, sp = sp_;
   // The inverse: about x by minus the pitch, then about y by minus the yaw.
   const double y = v[1] * cp + v[2] * sp;
   const double z = -v[1] * sp + v[2] * cp;
@@ -56,6 +63,7 @@ void Camera::look_from(Side side) {
       pitch_ = kQuarter;
       break;
   }
+  turned();
 }
 
 void Camera::frame(const std::vector<Point>& points, double margin) {
@@ -94,6 +102,7 @@ void Camera::frame(const std::vector<Point>& points, double margin) {
 void Camera::orbit(double dx, double dy) {
   yaw_ = std::remainder(yaw_ + dx * 0.01, 4 * kQuarter);
   pitch_ = std::clamp(pitch_ + dy * 0.01, -kQuarter, kQuarter);
+  turned();
 }
 
 void Camera::pan(double dx, double dy) {

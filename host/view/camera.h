@@ -40,14 +40,16 @@ class Camera {
   bool operator!=(const Camera& other) const { return !(*this == other); }
 
  private:
-  // The rotation from the world to the view: rows of a 3x3 matrix.
+  // The rotation from the world to the view, and back.
   void rotate(double v[3]) const;
   void unrotate(double v[3]) const;
+  void turned();  // the sines and cosines after the yaw or the pitch changed
 
   int width_, height_;
   double yaw_ = 0, pitch_ = 0;  // radians: about y, then about the view's x
-  double scale_ = 1;            // pixels per world unit
-  tamrel_host::Point target_;   // the world point at the view's centre
+  double cy_ = 1, sy_ = 0, cp_ = 1, sp_ = 0;
+  double scale_ = 1;           // pixels per world unit
+  tamrel_host::Point target_;  // the world point at the view's centre
 };
 
 }  // namespace tamrel_view

@@ -114,6 +114,23 @@ std::optional<Dot> EditView::place_of(Handle handle) const {
 }
 
 std::optional<PointReadout> EditView::hovered() const {
+  // Worked out again only when the cursor moved or the dots changed: a frame of a drag at a
+  // million points would spend its time here.
+  if (hover_x_ != mouse_x_ || hover_y_ != mouse_y_ || hover_places_ != places_ || hover_object_ != shown_object_) {
+    hover_x_ = mouse_x_;
+    hover_y_ = mouse_y_;
+    hover_places_ = places_;
+    hover_object_ = shown_object_;
+    hover_ = find_hovered();
+  }
+  if (!hover_) return std::nullopt;
+  // The weight as it is now: a stroke changes it under a cursor that stays.
+  const std::vector<float>& weights = weights_.weights();
+  const size_t at = static_cast<size_t>(hover_->index);
+  return PointReadout{hover_->index, at < weights.size() ? weights[at] : std::nanf("")};
+}
+
+std::optional<PointReadout> EditView::find_hovered() const {
   if (!inside_view(mouse_x_, mouse_y_)) return std::nullopt;
   // The point drawn nearest to the cursor and in front, as a pick would take it.
   size_t best = dots_.size();
@@ -175,29 +192,36 @@ void EditView::collect_dots(Handle shown) {
       const Projected p = camera.project(points[i]);
       const float w = i < weights.size() ? weights[i] : std::nanf("");
       const bool weighed = shading_ && !std::isnan(w);
-      dots_[i] = Dot{p.x, p.y, p.depth, weighed ? Rgb{channel(w), channel(w), channel(w)} : kPlainPoint, false, true};
+      dots_[i] = Dot{p.x,
+                     p.y,
+                     p.depth,
+                     weighed ? Rgb{channel(w), channel(w), channel(w)} : kPlainPoint,
+                     false,
+                     true,
+                     static_cast<int32_t>(i)};
     }
     return;
   }
   dots_.reserve(record->handles.size());
   dot_handles_.reserve(record->handles.size());
   int controls = 0;
+  int32_t points = 0;  // the plug-in makes a point's handle in the order of the points
   for (Handle h : record->handles) {
     const std::optional<tamrel_host::HandleLook> look = host_.handle_look(h);
-    if (!look || !look->position_set) continue;
+    if (!look) continue;
+    const bool control = look->position_type == CONTROL_HANDLE_POS_TYPE;
+    const int32_t point = control ? -1 : points++;
+    if (!look->position_set) continue;
     Dot dot;
-    if (look->position_type == CONTROL_HANDLE_POS_TYPE) {
+    if (control) {
       // Placed in the interface, in pixels from the top left; coloured by its place among them.
-      dot = Dot{look->position.x, look->position.y, 0, controls++ == 0 ? kRadiusMark : kFalloffMark, true, true};
+      dot = Dot{look->position.x, look->position.y, 0, controls++ == 0 ? kRadiusMark : kFalloffMark, true, true, -1};
     } else {
       const Projected p = camera.project(look->position);
-      dot = Dot{
-          p.x,
-          p.y,
-          p.depth,
-          look->color_set ? Rgb{channel(look->color[0]), channel(look->color[1]), channel(look->color[2])} : kUncoloured,
-          false,
-          true};
+      const Rgb colour = look->color_set
+                             ? Rgb{channel(look->color[0]), channel(look->color[1]), channel(look->color[2])}
+                             : kUncoloured;
+      dot = Dot{p.x, p.y, p.depth, colour, false, true, point};
     }
     dots_.push_back(dot);
     dot_handles_.push_back(h);
@@ -284,6 +308,8 @@ bool EditView::event(const SDL_Event& event) {
       drag_ = Drag::Handle;
       dragged_object_ = object();
       dragged_ = handle;
+      // Named once: the name is looked up among all the handles.
+      dragged_name_ = tamrel_host::name_edit_handle(host_, dragged_object_, handle);
       press_x_ = event.button.x;
       press_y_ = event.button.y;
       pending_dx_ = pending_dy_ = 0;
@@ -355,7 +381,7 @@ void EditView::flush_drag() {
   }
   pending_dx_ -= dx;
   pending_dy_ -= dy;
-  actions_.drag(dragged_object_, dragged_, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+  if (dragged_name_) actions_.drag(dragged_object_, *dragged_name_, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
   painted_ = true;
 }
 
@@ -372,7 +398,8 @@ void EditView::draw(SDL_Renderer* renderer) {
                camera != shown_camera_ || shading_ != shown_shading_;
   std::vector<int32_t> recoloured;
   if (acted || whole) {
-    std::vector<Dot> before;
+    // The dots of the last drawing stay beside the new ones, in memory kept from frame to frame.
+    std::vector<Dot>& before = previous_dots_;
     before.swap(dots_);
     collect_dots(shown);
     if (!whole && before.size() != dots_.size()) whole = true;
@@ -386,6 +413,7 @@ void EditView::draw(SDL_Renderer* renderer) {
     }
   }
   if (whole) {
+    ++places_;
     const bool editing = !dot_handles_.empty();
     const double radius = dot_radius(host_.objects().empty() || shown == nullptr ? 0 : point_count());
     static const tamrel_host::Mesh kNoMesh;

@@ -74,6 +74,7 @@ class EditView {
 
  private:
   void flush_drag();
+  std::optional<PointReadout> find_hovered() const;
   Camera& camera_of(tamrel_host::Handle object);
   void collect_dots(tamrel_host::Handle shown);
   void end_drag();
@@ -87,7 +88,7 @@ class EditView {
   MapWeights weights_;
   std::map<tamrel_host::Handle, Camera> cameras_;
   std::vector<tamrel_host::Handle> dot_handles_;
-  std::vector<Dot> dots_;
+  std::vector<Dot> dots_, previous_dots_;
   SDL_Texture* texture_ = nullptr;
   bool shading_ = true, full_ = true;
   tamrel_host::Handle shown_object_ = nullptr;
@@ -98,10 +99,17 @@ class EditView {
   enum class Drag { None, Handle, Orbit, Pan } drag_ = Drag::None;
   tamrel_host::Handle dragged_ = nullptr;  // the handle under the held button
   tamrel_host::Handle dragged_object_ = nullptr;
+  std::optional<tamrel_host::EditHandle> dragged_name_;
   int press_x_ = 0, press_y_ = 0;
   double pending_dx_ = 0, pending_dy_ = 0;  // Shift's tenths of pixels carried over
   int mouse_x_ = -1, mouse_y_ = -1;
   std::optional<int32_t> picked_;
+  // The point under the cursor, kept for as long as the cursor and the dots stay.
+  mutable std::optional<PointReadout> hover_;
+  mutable int hover_x_ = -2, hover_y_ = -2;
+  uint64_t places_ = 0;  // counts the drawings anew, each with the dots in new places
+  mutable uint64_t hover_places_ = ~uint64_t{0};
+  mutable tamrel_host::Handle hover_object_ = nullptr;
   UndoHistory* history_ = nullptr;
   bool painted_ = false;  // the stroke under way has handed a drag over
   uint64_t weighed_generation_ = ~uint64_t{0};

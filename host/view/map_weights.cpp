@@ -23,7 +23,8 @@ std::optional<int64_t> summary_count(const std::string& summary) {
 }
 
 std::vector<int32_t> MapWeights::refresh(Host& host, Handle object) {
-  std::vector<float> next;
+  std::vector<float>& next = next_;
+  next.clear();
   std::string why;
   const std::vector<Handle> objects = host.objects();
   const bool there = object != nullptr && std::find(objects.begin(), objects.end(), object) != objects.end();
@@ -73,7 +74,7 @@ std::vector<int32_t> MapWeights::refresh(Host& host, Handle object) {
       if (now != before) changed.push_back(static_cast<int32_t>(i));
     }
   }
-  weights_ = std::move(next);
+  weights_.swap(next);
   known_ = now_known;
   why_not_ = std::move(why);
   return changed;

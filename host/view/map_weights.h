@@ -30,7 +30,7 @@ class MapWeights {
   const std::string& why_not() const { return why_not_; }
 
  private:
-  std::vector<float> weights_;
+  std::vector<float> weights_, next_;  // next_: the memory of the last weights, for the next ones
   bool known_ = false;
   std::string why_not_;
 };

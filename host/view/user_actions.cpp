@@ -94,10 +94,13 @@ void UserActions::pick(Handle object, Handle handle) {
 
 void UserActions::drag(Handle object, Handle handle, int32_t dx, int32_t dy) {
   const std::optional<tamrel_host::EditHandle> name = tamrel_host::name_edit_handle(host_, object, handle);
-  if (!name) return;
+  if (name) drag(object, *name, dx, dy);
+}
+
+void UserActions::drag(Handle object, const tamrel_host::EditHandle& handle, int32_t dx, int32_t dy) {
   act::Drag drag;
   drag.object = host_.object_name(object);
-  drag.handle = *name;
+  drag.handle = handle;
   drag.dx = dx;
   drag.dy = dy;
   perform(drag);

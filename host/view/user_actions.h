@@ -32,6 +32,8 @@ class UserActions {
   // A handle of the object's edit armature; nothing is done for one it does not name.
   void pick(tamrel_host::Handle object, tamrel_host::Handle handle);
   void drag(tamrel_host::Handle object, tamrel_host::Handle handle, int32_t dx, int32_t dy);
+  // The same for a handle named already (a drag's many moves name it once).
+  void drag(tamrel_host::Handle object, const tamrel_host::EditHandle& handle, int32_t dx, int32_t dy);
   // False with what went wrong ("cannot read PATH: ...", as a script error says it) when the
   // file cannot be read or written.
   bool add_obj_object(const std::string& path, std::string* error);

@@ -16,6 +16,9 @@ constexpr Rgb kEdgeColour{88, 90, 98};
 constexpr Rgb kRingColour{150, 152, 160};  // around each dot, so that black weights still show
 constexpr Rgb kPlainFace{70, 72, 80};      // a face where no weight is shown
 constexpr float kFar = std::numeric_limits<float>::infinity();
+// Dots up to this radius leave the faces between them too small to see: they show the weights
+// themselves, beside their colours.
+constexpr double kWeighedRingRadius = 3;
 
 uint8_t level(double v) {
   if (!(v > 0)) return 0;
@@ -89,9 +92,20 @@ void ViewCanvas::shade(size_t pixel) {
     case kEdge:
       c = kEdgeColour;
       break;
-    case kDotRing:
-      c = kRingColour;
+    case kDotRing: {
+      // Small dots cover the faces: they show the points' weights, so that a stroke shows.
+      const int32_t point = dot_point_[static_cast<size_t>(owner_[i])];
+      const float w = shading_ && weighed_rings_ && point >= 0 && static_cast<size_t>(point) < weights_.size()
+                          ? weights_[static_cast<size_t>(point)]
+                          : std::nanf("");
+      if (std::isnan(w)) {
+        c = kRingColour;
+      } else {
+        const uint8_t grey = level(w);
+        c = Rgb{grey, grey, grey};
+      }
       break;
+    }
     case kDotFill:
     case kMark:
       c = dot_colour_[static_cast<size_t>(owner_[i])];
@@ -112,6 +126,7 @@ void ViewCanvas::draw_all(const Mesh& mesh, const Camera& camera, const std::vec
   const int w = width_, h = height_;
   shading_ = shading;
   weights_ = weights;
+  weighed_rings_ = dot_radius <= kWeighedRingRadius;
   std::fill(layer_.begin(), layer_.end(), kBackground);
   std::fill(depth_.begin(), depth_.end(), kFar);
   std::fill(owner_.begin(), owner_.end(), -1);
@@ -194,6 +209,8 @@ void ViewCanvas::draw_all(const Mesh& mesh, const Camera& camera, const std::vec
 
   // The dots in order, later over earlier; a dot behind the surface is not drawn.
   dot_colour_.resize(dots.size());
+  dot_point_.assign(dots.size(), -1);
+  point_dot_.assign(count, -1);
   const double outer = dot_radius + 1, inner_reach = dot_radius * dot_radius, outer_reach = outer * outer;
   const auto stamp = [&](size_t d, int x, int y, uint8_t layer) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
@@ -204,6 +221,9 @@ void ViewCanvas::draw_all(const Mesh& mesh, const Camera& camera, const std::vec
   for (size_t d = 0; d < dots.size(); ++d) {
     Dot& dot = dots[d];
     dot_colour_[d] = dot.colour;
+    dot_point_[d] = dot.point;
+    if (dot.point >= 0 && static_cast<size_t>(dot.point) < count)
+      point_dot_[static_cast<size_t>(dot.point)] = static_cast<int32_t>(d);
     if (dot.control) continue;
     const int cx = static_cast<int>(std::lround(dot.x)), cy = static_cast<int>(std::lround(dot.y));
     dot.visible = std::isfinite(dot.x) && std::isfinite(dot.y) && dot.depth <= depth_at(cx, cy) + slack_;
@@ -213,10 +233,14 @@ void ViewCanvas::draw_all(const Mesh& mesh, const Camera& camera, const std::vec
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
         const double d2 = (x - dot.x) * (x - dot.x) + (y - dot.y) * (y - dot.y);
-        if (d2 <= inner_reach) {
-          stamp(d, x, y, kDotFill);
-        } else if (d2 <= outer_reach) {
-          stamp(d, x, y, kDotRing);
+        if (d2 > outer_reach) continue;
+        if (weighed_rings_) {
+          // Small dots overlap: every pixel would be the ring of a later one. They are drawn as
+          // a fine checkerboard instead, every other pixel the dot's colour, the others its
+          // point's weight.
+          stamp(d, x, y, ((x + y) & 1) == 0 ? kDotFill : kDotRing);
+        } else {
+          stamp(d, x, y, d2 <= inner_reach ? kDotFill : kDotRing);
         }
       }
     }
@@ -281,6 +305,11 @@ void ViewCanvas::reshade(const std::vector<int32_t>& points, const std::vector<f
     const size_t point = static_cast<size_t>(p);
     if (point + 1 >= point_start_.size()) continue;
     for (uint32_t k = point_start_[point]; k < point_start_[point + 1]; ++k) shade(point_pixels_[k]);
+    // The ring of the point's dot.
+    if (point < point_dot_.size() && point_dot_[point] >= 0) {
+      const size_t dot = static_cast<size_t>(point_dot_[point]);
+      for (uint32_t k = dot_start_[dot]; k < dot_start_[dot + 1]; ++k) shade(dot_pixels_[k]);
+    }
   }
 }
 

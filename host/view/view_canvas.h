@@ -28,6 +28,7 @@ struct Dot {
   Rgb colour;
   bool control = false;
   bool visible = true;  // not behind the mesh's near surface: set by draw_all
+  int32_t point = -1;   // the mesh point it stands for, whose weight shades its ring; -1 for none
 };
 
 // A rectangle of pixels, [x0, x1) by [y0, y1); empty when x0 >= x1.
@@ -42,7 +43,8 @@ class ViewCanvas {
   ViewCanvas(int width, int height);
 
   // Everything anew: the mesh's points seen by `camera`, shaded by `weights` (one a point; NaN
-  // for a point without one) when `shading`, with the dots over it (their `visible` set here).
+  // for a point without one) when `shading`, with the dots over it (their `visible` set here),
+  // each in its colour inside a ring (shaded by its point's weight where the dots are small).
   void draw_all(const tamrel_host::Mesh& mesh, const Camera& camera, const std::vector<float>& weights, bool shading,
                 std::vector<Dot>& dots, double dot_radius);
   // The pixels that show these points' weights, after `weights` changed there.
@@ -68,7 +70,7 @@ class ViewCanvas {
   void index_pixels(size_t points, size_t dots);
 
   int width_, height_;
-  bool shading_ = true;
+  bool shading_ = true, weighed_rings_ = false;
   double slack_ = 0;
   std::vector<float> weights_;
   std::vector<uint8_t> rgb_;
@@ -79,6 +81,7 @@ class ViewCanvas {
   std::vector<float> light_;                     // how much the face turns to the viewer
   std::vector<int32_t> owner_;                   // the dot at a dot pixel
   std::vector<Rgb> dot_colour_;
+  std::vector<int32_t> dot_point_, point_dot_;  // each dot's point, each point's dot (-1: none)
   // Pixels by the point that shades them and by the dot they show, each as offsets into a list.
   std::vector<uint32_t> point_start_, point_pixels_, dot_start_, dot_pixels_;
   PixelRect changed_;
