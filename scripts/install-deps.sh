@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xdotool x11-apps imagemagick valgrind locales-all gnuplot-nox
   zip unzip clang-tidy
-  libsdl2-dev libimgui-dev
+  libsdl2-dev libimgui-dev libxtst-dev
   nlohmann-json3-dev libtinygltf-dev libnanoflann-dev libcli11-dev libxml2-utils
 )
 
