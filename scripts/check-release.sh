@@ -2,7 +2,7 @@
 # Checks a release made by scripts/release.sh, as a user would receive it:
 #
 #  1. Reproducible: a copy of the tree in another folder, released into another folder, gives a
-#     byte-identical Tamrel.mp, tamrel-host.exe and zip.
+#     byte-identical Tamrel.mp, tamrel-host.exe, zip and debug zip (the DLL's linker map).
 #  2. SHA256SUMS matches the zip and, unpacked, the DLL; the zip holds exactly the package's files.
 #  3. Unpacked into a fresh folder, the DLL runs under Wine in tamrel-host.exe: it loads with both
 #     modules and shows the tree's version, and the example painting session runs on it with the
@@ -64,7 +64,7 @@ say "building the release again from $copy"
   cat "$work/again.log" >&2
   die "the second release build failed"
 }
-for f in "$name-win32.zip" "$name/Tamrel.mp" "$name/tamrel-host.exe"; do
+for f in "$name-win32.zip" "$name-win32-debug.zip" "$name/Tamrel.mp" "$name/tamrel-host.exe"; do
   first=$(sha256sum <"$release/$f" | cut -d' ' -f1)
   second=$(sha256sum <"$work/again/$f" | cut -d' ' -f1)
   if [ "$first" = "$second" ]; then

@@ -6,7 +6,8 @@
 #
 #   OUT_DIR/Tamrel-<version>-win32.zip    Tamrel-<version>/Tamrel.mp, tamrel-host.exe,
 #                                          USER-GUIDE.txt, CHANGELOG.txt, examples/*.wt
-#   OUT_DIR/SHA256SUMS                     the zip's hash and the DLL's
+#   OUT_DIR/Tamrel-<version>-win32-debug.zip  Tamrel-<version>/Tamrel.map, the DLL's linker map
+#   OUT_DIR/SHA256SUMS                     the zips' hashes and the DLL's
 #   OUT_DIR/Tamrel-<version>/              what the zip holds
 #
 # The version is the one in VERSION. The same sources give the same bytes in any folder: the DLL
@@ -39,12 +40,13 @@ done
 
 name=Tamrel-$version
 zip_name=$name-win32.zip
+debug_zip_name=$name-win32-debug.zip
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 product=$out/product
 runner=$out/runner
 stage=$out/$name
-rm -rf "$product" "$runner" "$stage" "${out:?}/$zip_name" "$out/SHA256SUMS"
+rm -rf "$product" "$runner" "$stage" "${out:?}/debug" "${out:?}/$zip_name" "${out:?}/$debug_zip_name" "$out/SHA256SUMS"
 
 # ---- the DLL: a clean build of the plug-in alone (the release preset), stripped as users get it
 echo "release: building Tamrel.mp $version in $product"
@@ -75,7 +77,16 @@ find "$stage" -type f -exec chmod 0644 {} +
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 # -X: no owner or extra time fields; -D: no directory entries; DOS times in UTC.
 (cd "$out" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$zip_name" -@)
-(cd "$out" && sha256sum "$zip_name" "$name/Tamrel.mp" "$name/tamrel-host.exe" >SHA256SUMS)
+
+# ---- the debug zip: the DLL's linker map, unpacked beside Tamrel.mp for the validator's crash
+# reports (the function and the offset of a crash). Its build paths are cut to the tree's own.
+debug_stage=$out/debug/$name
+mkdir -p "$debug_stage"
+sed -e "s|$product/||g" -e "s|$tree/||g" "$product/Tamrel.map" >"$debug_stage/Tamrel.map"
+chmod 0644 "$debug_stage/Tamrel.map"
+find "$out/debug" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+(cd "$out/debug" && TZ=UTC zip -X -D -q -9 "$out/$debug_zip_name" "$name/Tamrel.map")
+(cd "$out" && sha256sum "$zip_name" "$debug_zip_name" "$name/Tamrel.mp" "$name/tamrel-host.exe" >SHA256SUMS)
 
 echo "release: $out/$zip_name"
 sed 's/^/release:   /' "$out/SHA256SUMS"

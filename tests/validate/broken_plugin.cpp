@@ -37,6 +37,16 @@ extern "C" int tamrel_broken_nowhere_to_be_found();  // defined by no library
 #endif
 #endif
 
+#if BROKEN_FAULT == 3
+// The crash, in a function of its own that the crash report must name (a function of external
+// linkage: the linker map of a DLL lists no other).
+// The pointer itself volatile too: the compiler cannot see that it is null and drop the call.
+__attribute__((noinline)) void write_through_null() {
+  volatile int32_t* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+#endif
+
 namespace {
 
 fxModuleDescription_fn module_description = nullptr;
@@ -47,8 +57,7 @@ fxObjectGetTypeData_fn object_get_type_data = nullptr;
 int32_t TAMREL_CDECL effect_callback(H /*context*/, H object, int32_t kind, int64_t subcode) {
   if (kind != MSG_STATE || subcode != STATE_CREATE) return 0;
 #if BROKEN_FAULT == 3
-  volatile int32_t* nowhere = nullptr;
-  *nowhere = 1;
+  write_through_null();
 #elif BROKEN_FAULT == 4
   for (volatile bool forever = true; forever;) {
   }

@@ -27,6 +27,7 @@ void CaseProgress::record(const std::string& call) {
 void CaseProgress::case_started() {
   if (progress_ == nullptr) return;
   progress_->calls = 0;
+  progress_->crashed = 0;
   progress_->started = progress_->started + 1;
 }
 

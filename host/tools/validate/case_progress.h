@@ -18,6 +18,12 @@ struct Progress {
   volatile uint32_t finished;
   volatile uint32_t calls;  // host calls written to the ring so far
   char ring[kRingCalls][kCallText];
+  // Where the case now running crashed, written by the child's crash handler: the faulting
+  // instruction's offset in its module, the module's file and the name the loader knows there.
+  volatile uint32_t crashed;
+  uint64_t crash_offset;
+  char crash_module[kCallText];
+  char crash_symbol[kCallText];
 };
 
 // A Progress block as the child writes it (cases started and finished, each host call into the

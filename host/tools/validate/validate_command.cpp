@@ -32,6 +32,8 @@
 #include "check.h"
 #include "child_process.h"
 #include "command_line.h"
+#include "crash_place.h"
+#include "crash_record.h"
 #include "junit_report.h"
 #include "library_file.h"
 #include "report.h"
@@ -160,6 +162,7 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
   pthread_atfork(forked_in_case, nullptr, end_forked_copy);
 #endif
   CaseProgress ring(progress);
+  record_crashes(progress);
   std::ofstream out(result_file, std::ios::binary | std::ios::app);
   for (size_t i = from; i < to; ++i) {
     ring.case_started();
@@ -445,6 +448,11 @@ class Validator {
       crashed.seconds = since(batch.start);
       crashed.details = "the case " + (check.name + (crashed.name.empty() ? "" : "/" + crashed.name)) + " " + end.how +
                         " (seed " + seed_arg(s_) + ")";
+      const Progress* progress = batch.progress.get();
+      if (progress != nullptr && progress->crashed != 0) {
+        crashed.details +=
+            "\n" + crash_place_line(s_.plugin, progress->crash_module, progress->crash_offset, progress->crash_symbol);
+      }
       const std::vector<std::string> calls = CaseProgress(batch.progress.get()).last_calls();
       crashed.details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
       for (const std::string& call : calls) crashed.details += "\n  " + call;
