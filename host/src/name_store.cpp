@@ -22,7 +22,9 @@ uint32_t NameStore::keep(const char* text, size_t length) {
     used_ = 0;
   }
   const uint64_t offset = blocks_.back().base + used_;
-  std::memcpy(blocks_.back().bytes.get() + used_, text, size);
+  char* kept = blocks_.back().bytes.get() + used_;
+  std::memcpy(kept, text, length);
+  kept[length] = '\0';
   used_ += size;
   return static_cast<uint32_t>(offset);
 }

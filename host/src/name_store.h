@@ -18,7 +18,7 @@ class NameStore {
  public:
   static constexpr uint32_t kFull = UINT32_MAX;  // the offset given when 4 GiB are taken
   uint32_t keep(const char* text) { return keep(text, std::strlen(text)); }
-  uint32_t keep(const char* text, size_t length);  // `length` bytes before its zero byte
+  uint32_t keep(const char* text, size_t length);  // its first `length` bytes
   // Whether a text of `length` bytes goes into the last block: keeping it allocates nothing.
   bool has_room(size_t length) const { return !blocks_.empty() && length < capacity_ - used_; }
   std::string_view at(uint32_t offset) const;  // "" for kFull

@@ -70,15 +70,18 @@ std::optional<HandleRecord> SceneModel::handle_record(Handle handle) const {
   record.color_set = entry->color_set != 0;
   record.position_set = entry->position_set != 0;
   record.position = Point{entry->position[0], entry->position[1], entry->position[2]};
-  record.position_type = entry->position_type;
-  record.options = entry->options;
+  const uint32_t id = handle_id(handle);
+  const HandleTraits traits = traits_.at(id);
+  record.position_type = traits.position_type;
+  record.options = traits.options;
   record.handle = handle;
-  record.armature = make_handle(Kind::Armature, entry->armature - 1);
-  record.name = names_.at(entry->name);
-  record.icon = interned_text(entry->icon);
-  record.active_icon = interned_text(entry->active_icon);
-  record.first_action = entry->first_action == 0 ? nullptr : make_handle(Kind::Action, entry->first_action - 1);
-  record.action_count = entry->action_count;
+  record.armature = make_handle(Kind::Armature, traits.armature - 1);
+  record.name = names_.at(id);
+  record.icon = interned_text(traits.icon);
+  record.active_icon = interned_text(traits.active_icon);
+  const HandleActions actions = actions_of_.at(id);
+  record.first_action = actions.first == 0 ? nullptr : make_handle(Kind::Action, actions.first - 1);
+  record.action_count = actions.count;
   return record;
 }
 
@@ -89,7 +92,7 @@ std::optional<HandleLook> SceneModel::handle_look(Handle handle) const {
   look.color = entry->color;
   look.color_set = entry->color_set != 0;
   look.position_set = entry->position_set != 0;
-  look.position_type = entry->position_type;
+  look.position_type = traits_.at(handle_id(handle)).position_type;
   look.position = Point{entry->position[0], entry->position[1], entry->position[2]};
   return look;
 }
@@ -99,7 +102,7 @@ Handle SceneModel::handle_named(Handle armature, const std::string& name) const 
   if (entry == nullptr) return nullptr;
   Handle found = nullptr;
   entry->for_each_handle([&](uint32_t id) {
-    if (found == nullptr && names_.at(handles_[id - 1].name) == name) {
+    if (found == nullptr && names_.is(id, name)) {
       found = make_handle(Kind::ArmatureHandle, id - 1);
     }
   });

@@ -21,8 +21,9 @@
 #include "action_store.h"
 #include "call_recorder.h"
 #include "chunked_store.h"
+#include "handle_names.h"
 #include "host_text.h"
-#include "name_store.h"
+#include "run_column.h"
 #include "scene_file.h"
 #include "scene_store.h"
 #include "tamrel_host/records.h"
@@ -65,25 +66,42 @@ struct ArmatureEntry {
   }
 };
 
-// A handle as the host keeps it, one per mesh point in edit mode: 64 bytes, one cache line, with
-// what a display update sets (colour, position, the flags) all in it. Its own id is its index + 1;
-// names, icons and its armature are ids or offsets rather than pointers.
-struct alignas(64) HandleEntry {
-  std::array<float, 3> color;
-  uint16_t icon;         // interned id, 0 until set
-  uint16_t active_icon;  // interned id, 0 until set
+// A handle as the host keeps it, one per mesh point in edit mode: what a display update sets
+// (its colour and position, and whether each was set) and whether it lives, 40 bytes. Its own id
+// is its index + 1. What the plug-in sets once for a million handles alike (their armature,
+// icons, options, names and actions) the model keeps by id in runs (HandleTraits, HandleActions,
+// HandleNames).
+struct HandleEntry {
   std::array<double, 3> position;
-  int32_t position_type;
-  int32_t options;
-  uint32_t armature;           // the id of its armature
-  uint32_t name;               // the offset of its name in the name store
-  uint32_t first_action;       // the id of the first action made on it, 0 for none
-  uint32_t action_count : 28;  // no more than there are handle ids
+  std::array<float, 3> color;
   uint32_t alive : 1;
   uint32_t color_set : 1;
   uint32_t position_set : 1;
 };
-static_assert(sizeof(HandleEntry) == 64, "a handle entry is one cache line");
+static_assert(sizeof(HandleEntry) == 40, "a handle entry is its place, its colour and three flags");
+
+// What a handle has like the ones made before it: the same for a run of handles.
+struct HandleTraits {
+  uint32_t armature = 0;  // the id of its armature
+  int32_t options = 0;
+  int32_t position_type = 0;
+  uint16_t icon = 0;         // interned id, 0 until set
+  uint16_t active_icon = 0;  // interned id, 0 until set
+  HandleTraits advanced(uint32_t /*n*/) const { return *this; }
+  bool operator==(const HandleTraits& o) const {
+    return armature == o.armature && options == o.options && position_type == o.position_type && icon == o.icon &&
+           active_icon == o.active_icon;
+  }
+};
+
+// The actions made on a handle: in edit mode, one a handle, each the one after the last
+// handle's.
+struct HandleActions {
+  uint32_t first = 0;  // the id of the first action made on it, 0 for none
+  uint32_t count = 0;
+  HandleActions advanced(uint32_t n) const { return first == 0 ? *this : HandleActions{first + n, count}; }
+  bool operator==(const HandleActions& o) const { return first == o.first && count == o.count; }
+};
 
 // One block of a scene (fxFormatNew).
 struct FormatEntry {
@@ -130,35 +148,48 @@ class SceneModel {
     armatures_.push_back(std::move(entry));
     return armatures_.back().record.armature;
   }
-  // A new live handle on the armature `entry` (of handle `armature`), named by the name kept at
-  // `name` (keep_name).
-  Handle add_handle(ArmatureEntry& entry, Handle armature, uint32_t name) {
-    const Handle made = make_handle(Kind::ArmatureHandle, handles_.size());
-    HandleEntry& handle = handles_.emplace_back();
-    handle.armature = handle_id(armature);
-    handle.name = name;
-    handle.alive = 1;
-    entry.add_handle(handle_id(made));
+  // A new live handle on the armature `entry` (of handle `armature`), named `name`: false in
+  // `name_kept` when the name could not be kept (it is named "").
+  Handle add_handle(ArmatureEntry& entry, Handle armature, std::string_view name, bool* name_kept) {
+    const Handle made = new_handle(entry, armature);
+    *name_kept = names_.push(name);
     return made;
   }
-  // Whether a handle added to `entry` allocates nothing: it goes on the armature's last run,
-  // where the store has room.
-  bool handle_fits(const ArmatureEntry& entry) const {
-    return handles_.has_room() && entry.extends_run(static_cast<uint32_t>(handles_.size() + 1));
+  // The same for a name that counts on from the last handle's, when nothing is allocated: the
+  // handle goes on the armature's last run, where the stores have room.
+  bool handle_fits(const ArmatureEntry& entry, Handle armature, std::string_view name) const {
+    return handles_.has_room() && entry.extends_run(static_cast<uint32_t>(handles_.size() + 1)) &&
+           traits_.push_fits(HandleTraits{handle_id(armature)}) && actions_of_.push_fits(HandleActions{}) &&
+           names_.continues(name);
   }
-  // Handles' names, kept for as long as the host lives: the offset of the name, or
-  // NameStore::kFull when the store is full.
-  uint32_t keep_name(const char* name) { return names_.keep(name); }
-  uint32_t keep_name(std::string_view name) { return names_.keep(name.data(), name.size()); }
-  bool name_fits(size_t length) const { return names_.has_room(length); }
-  // A new action on the live handle `entry` (of handle `handle`), of the module kept as `module`.
-  Handle add_action(HandleEntry& entry, Handle handle, int32_t a, int32_t b, uint16_t module) {
+  Handle add_counted_handle(ArmatureEntry& entry, Handle armature) {
+    const Handle made = new_handle(entry, armature);
+    names_.push_continued();
+    return made;
+  }
+  // Names the live handle `handle` anew: false when the name could not be kept.
+  bool rename_handle(Handle handle, std::string_view name) { return names_.rename(handle_id(handle), name); }
+
+  // What a live handle has like others, changed by update_traits (traits_fit: without allocating).
+  HandleTraits traits(Handle handle) const { return traits_.at(handle_id(handle)); }
+  template <class F>
+  void update_traits(Handle handle, F&& f) {
+    traits_.update(handle_id(handle), f);
+  }
+  bool traits_fit() const { return traits_.set_fits(); }
+  Handle armature_of(Handle handle) const { return make_handle(Kind::Armature, traits(handle).armature - 1); }
+  uint32_t first_action(Handle handle) const { return actions_of_.at(handle_id(handle)).first; }
+
+  // A new action on the live handle `handle`, of the module kept as `module`.
+  Handle add_action(Handle handle, int32_t a, int32_t b, uint16_t module) {
     const Handle made = make_handle(Kind::Action, actions_.size());
     actions_.push_back(ActionEntry{handle_id(handle), a, b, module});
-    if (entry.action_count++ == 0) entry.first_action = handle_id(made);
+    actions_of_.update(handle_id(handle), [made](HandleActions& on) {
+      if (on.count++ == 0) on.first = handle_id(made);
+    });
     return made;
   }
-  bool action_fits(const ActionEntry& entry) const { return actions_.has_room(entry); }
+  bool action_fits(const ActionEntry& entry) const { return actions_.has_room(entry) && actions_of_.set_fits(); }
   // A new block in the scene `entry` being saved (fxFormatNew).
   Handle add_format(SceneEntry& entry, std::string name) {
     FormatEntry block;
@@ -292,6 +323,15 @@ class SceneModel {
   ObjectEntry* checked_object(Handle h, CallRecorder& call);
   ArmatureEntry* checked_armature(Handle h, CallRecorder& call);
   HandleEntry* checked_handle(Handle h, CallRecorder& call);
+  Handle new_handle(ArmatureEntry& entry, Handle armature) {
+    const Handle made = make_handle(Kind::ArmatureHandle, handles_.size());
+    HandleEntry& handle = handles_.emplace_back();
+    handle.alive = 1;
+    traits_.push_back(HandleTraits{handle_id(armature)});
+    actions_of_.push_back(HandleActions{});
+    entry.add_handle(handle_id(made));
+    return made;
+  }
   uint16_t find_interned(std::string_view text);  // past the one found last
   uint16_t found(uint16_t id) {                   // the one found last, tried first next time
     last_text_ = &interned_[id - 1u];
@@ -305,10 +345,12 @@ class SceneModel {
   std::vector<ObjectEntry> objects_;
   std::vector<ArmatureEntry> armatures_;
   ChunkedStore<HandleEntry> handles_;  // a million in edit mode
+  RunColumn<HandleTraits> traits_;     // by handle id
+  RunColumn<HandleActions> actions_of_;
+  HandleNames names_;
   ActionStore actions_;
   std::vector<SceneEntry> scenes_;
   std::vector<FormatEntry> formats_;
-  NameStore names_;
   std::vector<Handle> saving_;              // the scene of each object in the save under way
   std::vector<SceneObjectData> loading_;    // the file's objects in the load under way
   size_t loaded_ = 0;                       // how many of them load_next gave

@@ -107,8 +107,8 @@ struct Placement {  // one fxInterfaceBlockSet
   Handle block = nullptr;
 };
 
-// What the host knows of a handle, written out from its compact entry: its texts are views of
-// names the host keeps for as long as it lives, and the same icon or module name is kept once.
+// What the host knows of a handle, written out from its compact entry: its icons are texts the
+// host keeps once for as long as it lives.
 struct HandleRecord {
   std::array<float, 3> color{{0, 0, 0}};
   bool color_set = false;
@@ -118,7 +118,7 @@ struct HandleRecord {
   int32_t options = 0;
   Handle handle = nullptr;
   Handle armature = nullptr;
-  std::string_view name;
+  std::string name;
   const std::string* icon = nullptr;  // null until set
   const std::string* active_icon = nullptr;
   Handle first_action = nullptr;  // the first action made on it

@@ -31,7 +31,7 @@ struct QuickPath<names::fxActionCreate> {
     if (kept == 0 || !scene.action_fits(ActionEntry{handle_id(handle), a, b, kept}) ||
         !current_models.link->registered(name, kept))
       return std::nullopt;
-    return scene.add_action(*entry, handle, a, b, kept);
+    return scene.add_action(handle, a, b, kept);
   }
 };
 
@@ -52,7 +52,7 @@ TAMREL_HOST_FUNCTION(fxActionCreate)
     call.fail(FailureKind::UnregisteredModule, "fxActionCreate for " + quoted(module) + ", which no module registered");
   }
   if (call.injected()) return nullptr;
-  return scene.add_action(*entry, handle, a, b, scene.intern(module));
+  return scene.add_action(handle, a, b, scene.intern(module));
 }
 
 TAMREL_HOST_FUNCTION(fxActionHandle)(CallRecorder& call, H action, int32_t /*zero*/) {

@@ -52,12 +52,18 @@ std::optional<int32_t> set_triple_quick(H handle, const T* values) noexcept {
   return 1;
 }
 
+// A handle's icon or active icon, the id of a kept text.
+void keep_icon(H handle, uint16_t id, bool active) {
+  scene().update_traits(handle,
+                        [id, active](HandleTraits& traits) { (active ? traits.active_icon : traits.icon) = id; });
+}
+
 [[gnu::always_inline]] inline int32_t set_icon(CallRecorder& call, H handle, const char* icon, bool active) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr) return 0;
   if (icon == nullptr) call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without an icon");
   if (call.injected()) return 0;
-  (active ? entry->active_icon : entry->icon) = scene().intern(icon);
+  keep_icon(handle, scene().intern(icon), active);
   return 1;
 }
 
@@ -65,21 +71,23 @@ std::optional<int32_t> set_triple_quick(H handle, const T* values) noexcept {
 [[gnu::always_inline]] inline std::optional<int32_t> set_icon_quick(H handle, std::string_view icon,
                                                                     bool active) noexcept {
   HandleEntry* entry = icon.data() != nullptr ? scene().live_handle(handle) : nullptr;
-  if (entry == nullptr) return std::nullopt;
+  if (entry == nullptr || !scene().traits_fit()) return std::nullopt;
   const uint16_t id = scene().interned_id(icon);
   if (id == 0) return std::nullopt;
-  (active ? entry->active_icon : entry->icon) = id;
+  keep_icon(handle, id, active);
   return 1;
 }
 
-// The offset of a handle's name in the store; the failure when the store is full.
-uint32_t kept_name(CallRecorder& call, const char* name) {
-  const uint32_t kept = scene().keep_name(name ? name : "");
-  if (kept == NameStore::kFull) {
+// The failure of a name that could not be kept, when the store is full.
+void name_kept(CallRecorder& call, bool kept) {
+  if (!kept) {
     call.fail(FailureKind::StoreFull,
               std::string(call.function()) + ": the host's 4 GiB of names are taken; the name is not kept");
   }
-  return kept;
+}
+
+void set_options(H handle, int32_t options) {
+  scene().update_traits(handle, [options](HandleTraits& traits) { traits.options = options; });
 }
 
 }  // namespace
@@ -121,16 +129,15 @@ template <>
 struct QuickPath<names::fxHandleOptionsSet> {
   static constexpr bool defined = true;
   static std::optional<int32_t> answer(H handle, int32_t options, int32_t /*zero*/) noexcept {
-    HandleEntry* entry = scene().live_handle(handle);
-    if (entry == nullptr) return std::nullopt;
-    entry->options = options;
+    if (scene().live_handle(handle) == nullptr || !scene().traits_fit()) return std::nullopt;
+    set_options(handle, options);
     return 1;
   }
 };
 
-// The body's common case, a name and a live armature that is its own parent, when the handle,
-// its name and its armature's run of handles fit where there is room already (so that nothing
-// is allocated).
+// The body's common case, a name that counts on from the last handle's and a live armature that
+// is its own parent, when the handle and its armature's run of handles fit where there is room
+// already (so that nothing is allocated).
 template <>
 struct QuickPath<names::fxHandleCreate> {
   static constexpr bool defined = true;
@@ -138,8 +145,8 @@ struct QuickPath<names::fxHandleCreate> {
     if (name.data() == nullptr || parent != armature) return std::nullopt;
     SceneModel& s = scene();
     ArmatureEntry* entry = s.find_armature(armature);
-    if (entry == nullptr || !s.handle_fits(*entry) || !s.name_fits(name.size())) return std::nullopt;
-    return s.add_handle(*entry, armature, s.keep_name(name));
+    if (entry == nullptr || !s.handle_fits(*entry, armature, name)) return std::nullopt;
+    return s.add_counted_handle(*entry, armature);
   }
 };
 
@@ -182,19 +189,22 @@ TAMREL_HOST_FUNCTION(fxHandleCreate)(CallRecorder& call, const char* name, H arm
   if (parent != armature) {
     HandleEntry* parent_entry = s.handle(parent, call);
     if (parent_entry == nullptr) return nullptr;
-    if (parent_entry->armature != handle_id(armature)) {
+    if (s.armature_of(parent) != armature) {
       call.fail(FailureKind::ForeignParent,
                 handle_text(parent) + " belongs to another armature than " + handle_text(armature));
     }
   }
   if (call.injected()) return nullptr;
-  return s.add_handle(*entry, armature, kept_name(call, name));
+  bool kept = true;
+  const Handle made = s.add_handle(*entry, armature, name ? name : "", &kept);
+  name_kept(call, kept);
+  return made;
 }
 
 TAMREL_HOST_FUNCTION(fxHandleRename)(CallRecorder& call, H handle, const char* name, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
-  entry->name = kept_name(call, name);
+  name_kept(call, scene().rename_handle(handle, name ? name : ""));
   return 1;
 }
 
@@ -209,14 +219,14 @@ TAMREL_HOST_FUNCTION(fxHandlePosSet)(CallRecorder& call, H handle, const double*
 TAMREL_HOST_FUNCTION(fxHandleOptionsSet)(CallRecorder& call, H handle, int32_t options, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
-  entry->options = options;
+  set_options(handle, options);
   return 1;
 }
 
 TAMREL_HOST_FUNCTION(fxHandlePosTypeSet)(CallRecorder& call, H handle, int32_t type, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
-  entry->position_type = type;
+  scene().update_traits(handle, [type](HandleTraits& traits) { traits.position_type = type; });
   return 1;
 }
 
@@ -249,7 +259,7 @@ TAMREL_HOST_FUNCTION(fxHandleIconActiveSet)
 TAMREL_HOST_FUNCTION(fxHandleArmature)(CallRecorder& call, H handle, int32_t /*zero*/) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return nullptr;
-  return make_handle(Kind::Armature, entry->armature - 1);
+  return scene().armature_of(handle);
 }
 
 }  // namespace tamrel_host

@@ -1,0 +1,108 @@
+// Handle names as runs of counted names and names kept whole.
+#include "handle_names.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamrel_host {
+
+namespace {
+
+// Up to 18 digits: a counter that cannot pass what a uint64_t holds.
+constexpr size_t kMaxDigits = 18;
+
+// Where the name's number starts, or npos: its last digits, with no leading zero (but "0"), as
+// a counter prints them.
+size_t number_start(std::string_view name) {
+  size_t start = name.size();
+  while (start > 0 && name.size() - start < kMaxDigits && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+  if (start == name.size()) return std::string_view::npos;
+  if (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') return std::string_view::npos;  // too long
+  if (name[start] == '0' && start + 1 != name.size()) return std::string_view::npos;
+  return start;
+}
+
+}  // namespace
+
+HandleNames::Name HandleNames::keep(std::string_view name, bool* kept) {
+  Name kept_name;
+  const size_t digits = number_start(name);
+  const std::string_view text = digits == std::string_view::npos ? name : name.substr(0, digits);
+  kept_name.text = names_text_.keep(text.data(), text.size());
+  *kept = kept_name.text != NameStore::kFull;
+  if (!*kept) return Name{};
+  if (digits != std::string_view::npos) {
+    kept_name.counted = true;
+    std::from_chars(name.data() + digits, name.data() + name.size(), kept_name.number);
+  }
+  return kept_name;
+}
+
+bool HandleNames::push(std::string_view name) {
+  if (continues(name)) {
+    push_continued();
+    return true;
+  }
+  bool kept = true;
+  names_.push_back(keep(name, &kept));
+  predict();
+  return kept;
+}
+
+void HandleNames::push_continued() {
+  names_.push_continued();
+  if (next_digits_ == std::string::npos) return;  // the same text again
+  // One more, in place: 9s roll over to 0s, and past the first digit comes a new one.
+  size_t k = next_.size();
+  while (k > next_digits_ && next_[k - 1] == '9') next_[--k] = '0';
+  if (k > next_digits_) {
+    ++next_[k - 1];
+  } else {
+    next_.insert(next_digits_, 1, '1');
+  }
+}
+
+bool HandleNames::rename(uint32_t id, std::string_view name) {
+  bool kept = true;
+  names_.set(id, keep(name, &kept));
+  predict();
+  return kept;
+}
+
+void HandleNames::predict() {
+  const Name next = names_.at(names_.size()).advanced(1);
+  next_ = std::string(text_of(next));
+  next_digits_ = std::string::npos;
+  if (next.counted) {
+    next_digits_ = next_.size();
+    next_ += std::to_string(next.number);
+    // A counter that would need more digits than a name keeps is counted no further.
+    if (next_.size() - next_digits_ > kMaxDigits) {
+      has_next_ = false;
+      return;
+    }
+  }
+  has_next_ = true;
+}
+
+std::string HandleNames::at(uint32_t id) const {
+  const Name name = names_.at(id);
+  std::string text(text_of(name));
+  if (name.counted) text += std::to_string(name.number);
+  return text;
+}
+
+bool HandleNames::is(uint32_t id, std::string_view name) const {
+  const Name kept = names_.at(id);
+  const std::string_view text = text_of(kept);
+  if (!kept.counted) return name == text;
+  if (name.substr(0, text.size()) != text) return false;
+  char digits[24];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, kept.number).ptr;
+  return name.substr(text.size()) == std::string_view(digits, static_cast<size_t>(end - digits));
+}
+
+}  // namespace tamrel_host
