@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "plugin/entry_values.h"
 #include "plugin/host_slots.h"
-#include "plugin/plugin_entry.h"
 #include "tamrel/host_function_list.h"
 
 // The typed slots of the functions the plug-in calls.

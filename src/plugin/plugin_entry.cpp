@@ -2,13 +2,11 @@
 
 #include <string.h>
 
+#include "plugin/entry_values.h"
 #include "plugin/host_binder.h"
 #include "plugin/host_slots.h"
 #include "plugin/message_dispatch.h"
 #include "plugin/module_names.h"
-
-char plugin_name[256] = {0};
-host_lookup_fn host_lookup = nullptr;
 
 namespace {
 // Every group is requested: the word holds the flag of each.
