@@ -54,12 +54,17 @@ poll() {
   return 1
 }
 recorded() { grep -qxF "$1" record.session; }
-shown() { grep -q "^$1" layout.txt; }
+shown() { grep -q "^$1" layout.txt 2>/dev/null; }
 
 # at NAME: the centre of a widget (or handle) the layout file names.
 at() {
-  local line
-  line=$(grep -m1 "^$1 " layout.txt) || die "the layout has no $1"
+  local line=""
+  # The file is replaced whole, which on Windows leaves a moment without it.
+  for _ in $(seq 30); do
+    line=$(grep -m1 "^$1 " layout.txt 2>/dev/null) && break
+    sleep 0.1
+  done
+  [ -n "$line" ] || die "the layout has no $1"
   read -r _ x y w h <<<"$line"
   echo "$((x + w / 2)) $((y + h / 2))"
 }
