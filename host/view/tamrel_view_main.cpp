@@ -3,6 +3,7 @@
 // recorded as a session that tamrel-host replays.
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -146,4 +147,12 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    // Nothing is thrown on purpose: what fails is shown in the window or said at the start.
+    std::cerr << "tamrel-view: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -154,7 +154,7 @@ std::optional<std::string> ViewApp::run_dialog(const tamrel_host::DialogRecord& 
 }
 
 std::optional<std::string> ViewApp::ask_file(const tamrel_host::DialogRecord& request) {
-  const std::optional<std::string> answer = run_dialog(request, "Open");
+  std::optional<std::string> answer = run_dialog(request, "Open");
   // A window closing cancels the dialog (and is so recorded); the view ends after the action.
   actions_.dialog_answered(answer);
   return answer;
