@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   int event = 0, error = 0, major = 0, minor = 0;
   if (XTestQueryExtension(display, &event, &error, &major, &minor) == 0) return fail("no XTest on the display");
   Window window = 0;
-  for (int tries = 0; tries < 1200 && window == 0; ++tries) {
+  for (int tries = 0; tries < 6000 && window == 0; ++tries) {
     pause_ms(100);
     window = find_window(display, "Tamrel view");
   }

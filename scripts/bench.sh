@@ -324,6 +324,14 @@ bench_weights() {
 
 # ---- tamrel-view: a drag's mouse event to the frame that shows it, on a virtual display -------
 view_frames() { xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/tamrel_view_bench" "$out/Tamrel.mp" "$1" 60; }
+# From outside the program: a real XTest event to the changed pixels XGetImage reads. The view
+# runs alone on the bench's core; the display server and the program that polls it on the others.
+view_latency() {
+  local others
+  others=$(seq 0 $(($(nproc) - 1)) | grep -vx "$cpu" | paste -sd, -)
+  TAMREL_VIEW_CPU=$cpu taskset -c "${others:-$cpu}" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$bin/tamrel_view_latency" "$out/host/view/tamrel-view" "$out/Tamrel.mp" "$1" "${2:-60}" 2>/dev/null
+}
 bench_view() {
   if ! command -v xvfb-run >/dev/null; then
     row "view: drag to frame shown" - - - - - "not run (no xvfb-run)"
@@ -331,10 +339,27 @@ bench_view() {
   fi
   local points
   for points in 100000 1000000; do
-    rounds "view-$points" "view view_frames $points"
+    rounds "view-$points" "view view_frames $points" "seen view_latency $points"
   done
   bound "view: drag to frame shown, 95th percentile" 100000 view-100000.view.p95_ms 16.7 ms
   bound "view: drag to frame shown, 95th percentile" 1000000 view-1000000.view.p95_ms - ms
+  local metric
+  for metric in radius paint; do
+    bound "view: XTest $metric drag to pixels, 95th percentile" 100000 "view-100000.seen.${metric}_p95_ms" 16.7 ms
+    bound "view: XTest $metric drag to pixels, 95th percentile" 1000000 "view-1000000.seen.${metric}_p95_ms" 16.7 ms
+  done
+  # Ten million points: once, a few samples, reported (a round takes minutes).
+  local output name value
+  if output=$(view_latency 10000000 10); then
+    while read -r name value; do
+      [ -n "$name" ] && samples[view-10000000.seen.$name]+="$value "
+    done <<<"$output"
+  else
+    broken[view-10000000]="seen: \"view_latency 10000000 10\" failed"
+  fi
+  for metric in radius paint; do
+    bound "view: XTest $metric drag to pixels, 95th percentile" 10000000 "view-10000000.seen.${metric}_p95_ms" - ms
+  done
 }
 
 # ---- the plot: the cost a point of each action with its floor, a panel an action -------------
