@@ -92,6 +92,7 @@ void draw_control(Host& host, UserActions& actions, const Deferred& defer, Widge
         ImGui::EndCombo();
       }
       layout.item(label);
+      layout.place(label + "=" + object_label(host, control.object_value), 0, 0, 0, 0);  // what it shows
       break;
     }
   }

@@ -152,7 +152,13 @@ bool UserActions::load(const std::string& path, std::string* error) {
   if (!is_file(load.path, error)) return false;
   const tamrel_host::ActionOutcome outcome = perform(load);
   *error = outcome.error;
-  return outcome.error.empty();
+  if (!outcome.error.empty()) return false;
+  // The load gives the effect its state anew (no object chosen), but the panel still shows the
+  // choice before: a host draws the panel again, and so does the view (recorded, as the replay
+  // must build the same panel).
+  const Handle shown = host_.panel_object();
+  if (shown != nullptr && host_.has_effect(shown)) open_panel(shown);
+  return true;
 }
 
 }  // namespace tamrel_view

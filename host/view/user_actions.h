@@ -40,6 +40,7 @@ class UserActions {
   // A LightWave object's only layer (one of several is named in the session language).
   bool add_lwo_object(const std::string& path, std::string* error);
   bool save(const std::string& path, std::string* error);
+  // A load that worked opens the panel again, so that it shows the loaded state.
   bool load(const std::string& path, std::string* error);
   // The object's weights, as the weight tool receives them, written as a weight table.
   bool export_weights(tamrel_host::Handle object, const std::string& path, std::string* error);

@@ -14,7 +14,7 @@
 #                            past the screen's edge; with Shift it is ten times finer
 #   message_box_keys         Return and Escape close the message boxes, each showing what it presses
 #   panel_refreshed          a new panel shows its controls greyed as the plug-in has them at once,
-#                            and again after each action
+#                            and again after each action; after a load the popup shows no choice
 #   dialog_browses           (native: Windows shows its own) the open-file dialog goes into a
 #                            folder and back up, opens a folder typed, and answers a file in it
 #   replay_from_elsewhere    a recording made from one folder, of a setup in another, replays with
@@ -195,6 +195,13 @@ SESSION
     poll 10 recorded 'choose "Obj" Grid' || die "the choice was not recorded"
     poll 10 bash -c '! grep -q "^greyed/Create_weightmap " layout.txt' ||
       die "Create weightmap stays greyed once an object is chosen"
+    shown "Obj=Grid " || die "the popup does not show the choice: $(grep '^Obj=' layout.txt)"
+    # A load gives the effect its saved state, with no object chosen: so the panel shows.
+    click Save
+    poll 10 test -s view.scene || die "the view saved no scene"
+    click Load
+    poll 10 recorded 'panel Grid' || die "the panel was not opened again after the load"
+    poll 10 shown "Obj=(none) " || die "after the load the popup shows $(grep '^Obj=' layout.txt)"
     quit_view
     ;;
   dialog_browses)
