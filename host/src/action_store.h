@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tamrel_host {
@@ -36,6 +37,17 @@ class ActionStore {
       runs_.push_back(Run{static_cast<uint32_t>(size_), entry.handle, 1, entry.a, entry.b, entry.module});
     }
     ++size_;
+  }
+  // The actions made on the handle of id `handle`: the index of the first (or size() for none)
+  // and how many there are. Goes through the runs: a few in edit mode.
+  std::pair<size_t, uint32_t> of_handle(uint32_t handle) const {
+    size_t first = size_;
+    uint32_t count = 0;
+    for (const Run& run : runs_) {
+      if (handle < run.handle || handle - run.handle >= run.count) continue;
+      if (count++ == 0) first = run.first + (handle - run.handle);
+    }
+    return {first, count};
   }
   // Whether adding `entry` allocates nothing.
   bool has_room(const ActionEntry& entry) const { return extends_run(entry) || runs_.size() < runs_.capacity(); }

@@ -56,10 +56,11 @@ void HandleNames::push_continued() {
   names_.push_continued();
   if (next_digits_ == std::string::npos) return;  // the same text again
   // One more, in place: 9s roll over to 0s, and past the first digit comes a new one.
-  size_t k = next_.size();
-  while (k > next_digits_ && next_[k - 1] == '9') next_[--k] = '0';
-  if (k > next_digits_) {
-    ++next_[k - 1];
+  char* const digits = next_.data() + next_digits_;
+  char* last = next_.data() + next_.size();
+  while (last > digits && last[-1] == '9') *--last = '0';
+  if (last > digits) {
+    ++last[-1];
   } else {
     next_.insert(next_digits_, 1, '1');
   }

@@ -22,7 +22,7 @@ class HandleNames {
   bool push(std::string_view name);
   // Whether `name` counts on from the last handle's name, when pushing it allocates nothing.
   bool continues(std::string_view name) const {
-    return has_next_ && name == std::string_view(next_) && names_.continued_fits();
+    return has_next_ && name == std::string_view(next_) && names_.push_fits();
   }
   void push_continued();  // the name continues()
   // Names the handle `id` anew; false as push().

@@ -287,7 +287,7 @@ uint32_t action_of(const SceneModel& scene, CallLog& log, Handle handle, const c
     log.fail(FailureKind::BadRequest, std::string(what) + ": " + handle_text(handle) + " is not a live handle");
     return 0;
   }
-  if (const uint32_t first = scene.first_action(handle)) return first;
+  if (const uint32_t first = scene.actions_of(handle).first) return first;
   log.fail(FailureKind::BadRequest, std::string(what) + ": " + handle_text(handle) + " has no action");
   return 0;
 }

@@ -79,9 +79,9 @@ std::optional<HandleRecord> SceneModel::handle_record(Handle handle) const {
   record.name = names_.at(id);
   record.icon = interned_text(traits.icon);
   record.active_icon = interned_text(traits.active_icon);
-  const HandleActions actions = actions_of_.at(id);
-  record.first_action = actions.first == 0 ? nullptr : make_handle(Kind::Action, actions.first - 1);
-  record.action_count = actions.count;
+  const auto [first_action, action_count] = actions_of(handle);
+  record.first_action = first_action == 0 ? nullptr : make_handle(Kind::Action, first_action - 1);
+  record.action_count = action_count;
   return record;
 }
 

@@ -69,8 +69,8 @@ struct ArmatureEntry {
 // A handle as the host keeps it, one per mesh point in edit mode: what a display update sets
 // (its colour and position, and whether each was set) and whether it lives, 40 bytes. Its own id
 // is its index + 1. What the plug-in sets once for a million handles alike (their armature,
-// icons, options, names and actions) the model keeps by id in runs (HandleTraits, HandleActions,
-// HandleNames).
+// icons, options and names) the model keeps by id in runs (HandleTraits, HandleNames), and its
+// actions are found in the store of actions.
 struct HandleEntry {
   std::array<double, 3> position;
   std::array<float, 3> color;
@@ -92,15 +92,6 @@ struct HandleTraits {
     return armature == o.armature && options == o.options && position_type == o.position_type && icon == o.icon &&
            active_icon == o.active_icon;
   }
-};
-
-// The actions made on a handle: in edit mode, one a handle, each the one after the last
-// handle's.
-struct HandleActions {
-  uint32_t first = 0;  // the id of the first action made on it, 0 for none
-  uint32_t count = 0;
-  HandleActions advanced(uint32_t n) const { return first == 0 ? *this : HandleActions{first + n, count}; }
-  bool operator==(const HandleActions& o) const { return first == o.first && count == o.count; }
 };
 
 // One block of a scene (fxFormatNew).
@@ -157,10 +148,9 @@ class SceneModel {
   }
   // The same for a name that counts on from the last handle's, when nothing is allocated: the
   // handle goes on the armature's last run, where the stores have room.
-  bool handle_fits(const ArmatureEntry& entry, Handle armature, std::string_view name) const {
+  bool handle_fits(const ArmatureEntry& entry, std::string_view name) const {
     return handles_.has_room() && entry.extends_run(static_cast<uint32_t>(handles_.size() + 1)) &&
-           traits_.push_fits(HandleTraits{handle_id(armature)}) && actions_of_.push_fits(HandleActions{}) &&
-           names_.continues(name);
+           traits_.push_fits() && names_.continues(name);
   }
   Handle add_counted_handle(ArmatureEntry& entry, Handle armature) {
     const Handle made = new_handle(entry, armature);
@@ -176,20 +166,21 @@ class SceneModel {
   void update_traits(Handle handle, F&& f) {
     traits_.update(handle_id(handle), f);
   }
-  bool traits_fit() const { return traits_.set_fits(); }
+  bool traits_fit(Handle handle) const { return traits_.set_fits(handle_id(handle)); }
   Handle armature_of(Handle handle) const { return make_handle(Kind::Armature, traits(handle).armature - 1); }
-  uint32_t first_action(Handle handle) const { return actions_of_.at(handle_id(handle)).first; }
+  // The id of the first action made on the handle, 0 for none, and how many there are.
+  std::pair<uint32_t, uint32_t> actions_of(Handle handle) const {
+    const auto [first, count] = actions_.of_handle(handle_id(handle));
+    return {count == 0 ? 0 : static_cast<uint32_t>(first + 1), count};
+  }
 
   // A new action on the live handle `handle`, of the module kept as `module`.
   Handle add_action(Handle handle, int32_t a, int32_t b, uint16_t module) {
     const Handle made = make_handle(Kind::Action, actions_.size());
     actions_.push_back(ActionEntry{handle_id(handle), a, b, module});
-    actions_of_.update(handle_id(handle), [made](HandleActions& on) {
-      if (on.count++ == 0) on.first = handle_id(made);
-    });
     return made;
   }
-  bool action_fits(const ActionEntry& entry) const { return actions_.has_room(entry) && actions_of_.set_fits(); }
+  bool action_fits(const ActionEntry& entry) const { return actions_.has_room(entry); }
   // A new block in the scene `entry` being saved (fxFormatNew).
   Handle add_format(SceneEntry& entry, std::string name) {
     FormatEntry block;
@@ -328,7 +319,6 @@ class SceneModel {
     HandleEntry& handle = handles_.emplace_back();
     handle.alive = 1;
     traits_.push_back(HandleTraits{handle_id(armature)});
-    actions_of_.push_back(HandleActions{});
     entry.add_handle(handle_id(made));
     return made;
   }
@@ -346,7 +336,6 @@ class SceneModel {
   std::vector<ArmatureEntry> armatures_;
   ChunkedStore<HandleEntry> handles_;  // a million in edit mode
   RunColumn<HandleTraits> traits_;     // by handle id
-  RunColumn<HandleActions> actions_of_;
   HandleNames names_;
   ActionStore actions_;
   std::vector<SceneEntry> scenes_;

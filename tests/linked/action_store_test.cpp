@@ -1,5 +1,6 @@
 // The host's store of actions, kept as runs: whatever the order of the handles, numbers and
-// modules the actions are made with, each index gives back the action made there.
+// modules the actions are made with, each index gives back the action made there, and each
+// handle its first action and their number.
 #include "action_store.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tamrel/call_arguments.h"
@@ -52,6 +54,14 @@ TEST(ActionStoreTest, GivesBackEveryActionInOrder) {
     for (size_t i = 0; i < std::min(store.size(), c.made.size()); ++i) {
       EXPECT_TRUE(same(store[i], c.made[i]))
           << "action " << i << ": " << text(store[i]) << ", made " << text(c.made[i]);
+    }
+    for (uint32_t handle = 0; handle <= 60; ++handle) {
+      size_t first = c.made.size();
+      uint32_t count = 0;
+      for (size_t i = 0; i < c.made.size(); ++i) {
+        if (c.made[i].handle == handle && count++ == 0) first = i;
+      }
+      EXPECT_EQ(store.of_handle(handle), std::make_pair(first, count)) << "handle " << handle;
     }
   }
 }

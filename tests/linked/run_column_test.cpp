@@ -28,6 +28,7 @@ struct Op {
   bool push;  // a new id, or a set of `id`
   uint32_t id;
   Counter value;
+  bool go_on = false;  // with `push`: a new id whose value goes on from the last one's
 };
 
 std::vector<Op> pushes(uint32_t n, Counter first) {
@@ -64,6 +65,11 @@ TEST(RunColumnTest, EveryIdGivesBackItsLastValue) {
       {"set_back_to_what_it_was",
        pushes(9, Counter{0, true}) + std::vector<Op>{{false, 5, {7, false}}, {false, 5, {4, true}}}},
       {"values_set_after_all_were_made", made_then_set},
+      {"gone_on_then_set_before_the_last", pushes(2, Counter{3, true}) + std::vector<Op>{{true, 0, {}, true},
+                                                                                         {true, 0, {}, true},
+                                                                                         {false, 3, {9, false}},
+                                                                                         {true, 0, {}, true},
+                                                                                         {false, 1, {9, false}}}},
       {"scattered_sets", scattered},
   };
   for (const auto& c : cases) {
@@ -71,7 +77,10 @@ TEST(RunColumnTest, EveryIdGivesBackItsLastValue) {
     RunColumn<Counter> column;
     std::vector<Counter> expected;
     for (const Op& op : c.ops) {
-      if (op.push) {
+      if (op.go_on) {
+        column.push_continued();
+        expected.push_back(expected.back().advanced(1));
+      } else if (op.push) {
         column.push_back(op.value);
         expected.push_back(op.value);
       } else {

@@ -71,7 +71,7 @@ void keep_icon(H handle, uint16_t id, bool active) {
 [[gnu::always_inline]] inline std::optional<int32_t> set_icon_quick(H handle, std::string_view icon,
                                                                     bool active) noexcept {
   HandleEntry* entry = icon.data() != nullptr ? scene().live_handle(handle) : nullptr;
-  if (entry == nullptr || !scene().traits_fit()) return std::nullopt;
+  if (entry == nullptr || !scene().traits_fit(handle)) return std::nullopt;
   const uint16_t id = scene().interned_id(icon);
   if (id == 0) return std::nullopt;
   keep_icon(handle, id, active);
@@ -129,7 +129,7 @@ template <>
 struct QuickPath<names::fxHandleOptionsSet> {
   static constexpr bool defined = true;
   static std::optional<int32_t> answer(H handle, int32_t options, int32_t /*zero*/) noexcept {
-    if (scene().live_handle(handle) == nullptr || !scene().traits_fit()) return std::nullopt;
+    if (scene().live_handle(handle) == nullptr || !scene().traits_fit(handle)) return std::nullopt;
     set_options(handle, options);
     return 1;
   }
@@ -145,7 +145,7 @@ struct QuickPath<names::fxHandleCreate> {
     if (name.data() == nullptr || parent != armature) return std::nullopt;
     SceneModel& s = scene();
     ArmatureEntry* entry = s.find_armature(armature);
-    if (entry == nullptr || !s.handle_fits(*entry, armature, name)) return std::nullopt;
+    if (entry == nullptr || !s.handle_fits(*entry, name)) return std::nullopt;
     return s.add_counted_handle(*entry, armature);
   }
 };
