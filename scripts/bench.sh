@@ -12,11 +12,12 @@
 #
 # How to add a gate (see the sections below):
 #
-#   rounds GROUP [--before COMMAND] "TAG program args..." "TAG program args..." ...
+#   rounds GROUP [--before COMMAND] [--rounds N] "TAG program args..." "TAG program args..." ...
 #       runs each program (or shell function) once a round, in a fresh process, every other round
 #       in the reverse order (give the two sides of a gate next to each other); every "NAME VALUE"
 #       line a program prints is kept as that round's sample GROUP.TAG.NAME. --before runs
-#       COMMAND (not timed) before each program.
+#       COMMAND (not timed) before each program. --rounds N: N rounds instead of
+#       TAMREL_BENCH_PAIRS, fewer than 7 only for rows reported, not gated.
 #   gate NAME POINTS MEASURED REFERENCE LIMIT
 #       the median over the rounds of MEASURED / REFERENCE, at most LIMIT ("-": a row reported,
 #       not gated). MEASURED and REFERENCE are samples of one group, GROUP.TAG.NAME, each term
@@ -50,7 +51,9 @@ if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
   use_wine=1
 fi
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), pinned to core $cpu"
-# Built: from here on this script and every program it starts run on the one core.
+# Built: from here on this script and every program it starts run on the one core (nproc says
+# 1; $cores is the machine's).
+cores=$(nproc)
 taskset -cp "$cpu" $$ >/dev/null
 mkdir -p "$scratch"
 table=$out/table.txt
@@ -60,16 +63,21 @@ missed=()
 # ---- the framework ---------------------------------------------------------------------------
 declare -A samples # GROUP.TAG.NAME: one value a round, in order
 declare -A broken  # GROUP: why its samples are not whole
+declare -A group_rounds
 
 rounds() {
-  local group=$1 before= r i side
+  local group=$1 before= count=$pairs r i side
   shift
-  if [ "$1" = --before ]; then
-    before=$2
+  while [[ $1 == --* ]]; do
+    case $1 in
+      --before) before=$2 ;;
+      --rounds) count=$2 ;;
+    esac
     shift 2
-  fi
+  done
+  group_rounds[$group]=$count
   local sides=("$@") words tag name value output
-  for ((r = 0; r < pairs; r++)); do
+  for ((r = 0; r < count; r++)); do
     for ((i = 0; i < ${#sides[@]}; i++)); do
       # Every other round in the reverse order: neighbours stay neighbours, first one, then the other.
       if ((r % 2 == 0)); then side=${sides[i]}; else side=${sides[${#sides[@]} - 1 - i]}; fi
@@ -101,7 +109,7 @@ values() {
     lists+=("${samples[$key]}")
     factors+=("${scale:-*1}")
   done
-  printf '%s\n' "${lists[@]}" | awk -v factors="${factors[*]}" -v rounds="$pairs" '
+  printf '%s\n' "${lists[@]}" | awk -v factors="${factors[*]}" -v rounds="${group_rounds[${1%%.*}]:-$pairs}" '
     { n = split($0, v, " "); if (n != rounds) bad = 1; for (i = 1; i <= n; i++) list[NR, i] = v[i] }
     END {
       if (bad) exit 1
@@ -159,8 +167,16 @@ not_measured() { # name points group
   row "$1" "$2" - - - - "FAILED ($why)"
 }
 
+# A gate or bound with a limit takes the median of 7 rounds at least.
+too_few_rounds() { # name points group limit
+  [ "$4" != - ] && [ "${group_rounds[$3]:-$pairs}" -lt 7 ] || return 1
+  missed+=("$1$(at "$2") (${group_rounds[$3]} rounds)")
+  row "$1" "$2" - - - - "FAILED (${group_rounds[$3]} rounds: a gate needs 7)"
+}
+
 gate() { # name points measured reference limit
   local name=$1 points=$2 group=${3%%.*} measured reference per_point=- ratio
+  too_few_rounds "$name" "$points" "$group" "$5" && return
   if [ -n "${broken[$group]:-}" ] || ! measured=$(values "$3") || ! reference=$(values "$4"); then
     not_measured "$name" "$points" "$group"
     return
@@ -177,6 +193,7 @@ gate() { # name points measured reference limit
 
 bound() { # name points measured limit unit
   local name=$1 points=$2 group=${3%%.*} figure
+  too_few_rounds "$name" "$points" "$group" "$4" && return
   if [ -n "${broken[$group]:-}" ] || ! figure=$(values "$3" | median_spread); then
     not_measured "$name" "$points" "$group"
     return
@@ -328,7 +345,7 @@ view_frames() { xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/tamrel_view_bench"
 # runs alone on the bench's core; the display server and the program that polls it on the others.
 view_latency() {
   local others
-  others=$(seq 0 $(($(nproc) - 1)) | grep -vx "$cpu" | paste -sd, -)
+  others=$(seq 0 $((cores - 1)) | grep -vx "$cpu" | paste -sd, -)
   TAMREL_VIEW_CPU=$cpu taskset -c "${others:-$cpu}" xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$bin/tamrel_view_latency" "$out/host/view/tamrel-view" "$out/Tamrel.mp" "$1" "${2:-60}" 2>/dev/null
 }
@@ -349,14 +366,7 @@ bench_view() {
     bound "view: XTest $metric drag to pixels, 95th percentile" 1000000 "view-1000000.seen.${metric}_p95_ms" 16.7 ms
   done
   # Ten million points: once, a few samples, reported (a round takes minutes).
-  local output name value
-  if output=$(view_latency 10000000 10); then
-    while read -r name value; do
-      [ -n "$name" ] && samples[view-10000000.seen.$name]+="$value "
-    done <<<"$output"
-  else
-    broken[view-10000000]="seen: \"view_latency 10000000 10\" failed"
-  fi
+  rounds view-10000000 --rounds 1 "seen view_latency 10000000 10"
   for metric in radius paint; do
     bound "view: XTest $metric drag to pixels, 95th percentile" 10000000 "view-10000000.seen.${metric}_p95_ms" - ms
   done
