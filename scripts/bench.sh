@@ -6,9 +6,9 @@
 #
 # A gate is a ratio of two timings of this run: a program against its floor or reference. The
 # two run in turns, TAMREL_BENCH_PAIRS rounds (11; 7 at least), each process pinned to one core
-# (TAMREL_BENCH_CPU, the last by default); the figure is the median of the rounds' ratios, with
-# their spread (lowest and highest). TAMREL_BENCH_ONLY=REGEX runs only the sections it matches;
-# TAMREL_BENCH_WINE=0 leaves the Windows DLL out.
+# (TAMREL_BENCH_CPU, by default the idlest one when the runs begin); the figure is the median of
+# the rounds' ratios, with their spread (lowest and highest). TAMREL_BENCH_ONLY=REGEX runs only
+# the sections it matches; TAMREL_BENCH_WINE=0 leaves the Windows DLL out.
 #
 # How to add a gate (see the sections below):
 #
@@ -33,7 +33,20 @@ out=build/bench
 bin=$out/bench
 scratch=$out/scratch
 pairs=${TAMREL_BENCH_PAIRS:-11}
-cpu=${TAMREL_BENCH_CPU:-$(($(nproc) - 1))}
+# The core that was idlest over the last second: another engineer's run of this script keeps its
+# own core busy.
+idlest_core() {
+  local before after
+  before=$(grep '^cpu[0-9]' /proc/stat)
+  sleep 1
+  after=$(grep '^cpu[0-9]' /proc/stat)
+  paste -d' ' <(echo "$before") <(echo "$after") | awk '{
+    n = NF / 2; total = 0
+    for (i = 2; i <= n; i++) total += $(i + n) - $i
+    idle = total > 0 ? ($(n + 5) - $5) / total : 0
+    if (NR == 1 || idle > best) { best = idle; core = substr($1, 4) } }
+    END { print core }'
+}
 only=${TAMREL_BENCH_ONLY:-}
 if ! [[ $pairs =~ ^[0-9]+$ ]] || [ "$pairs" -lt 7 ]; then
   echo "bench: TAMREL_BENCH_PAIRS is \"$pairs\": a median needs 7 rounds at least" >&2
@@ -50,6 +63,7 @@ if command -v wine >/dev/null && [ "${TAMREL_BENCH_WINE:-1}" != 0 ]; then
     --target tamrel_action_bench tamrel_dll tamrel_wine_prefix >/dev/null
   use_wine=1
 fi
+cpu=${TAMREL_BENCH_CPU:-$(idlest_core)}
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), pinned to core $cpu"
 # Built: from here on this script and every program it starts run on the one core (nproc says
 # 1; $cores is the machine's).
