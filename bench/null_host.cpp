@@ -34,6 +34,7 @@ struct DataBlock {
 
 struct State {
   uint32_t width = 0, height = 0;
+  double spacing = 0.01;
   module_callback_fn effect = nullptr, action = nullptr;
   void* type_data = nullptr;
   std::vector<Control> controls;
@@ -74,8 +75,8 @@ NULL_FN(int32_t, fxMeshNumPoints, H, uint32_t* count, int32_t) {
 }
 NULL_FN(int32_t, fxMeshPoint, H, int32_t index, double* xyz, int32_t) {
   const auto i = static_cast<uint32_t>(index);
-  xyz[0] = 0.01 * (i % the->width);
-  xyz[1] = 0.01 * (i / the->width);
+  xyz[0] = the->spacing * (i % the->width);
+  xyz[1] = the->spacing * (i / the->width);
   xyz[2] = 0;
   return 1;
 }
@@ -276,10 +277,11 @@ void operate(size_t i) {
 
 }  // namespace
 
-NullHost::NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin) {
+NullHost::NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin, double spacing) {
   the = new State;
   the->width = width;
   the->height = height;
+  the->spacing = spacing;
   the->exit = plugin.exit;
   // What a host has before the plug-in asks: the target's points, room for a scene's weights.
   const size_t points = static_cast<size_t>(width) * height;

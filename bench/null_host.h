@@ -22,9 +22,9 @@ struct PluginEntries {
 // carrying the effect. One exists at a time.
 class NullHost {
  public:
-  // Initialises the plug-in; the grid is the only mesh, and the weight tool's target has as many
-  // points.
-  NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin);
+  // Initialises the plug-in; the grid, its points `spacing` apart, is the only mesh, and the
+  // weight tool's target has as many points.
+  NullHost(uint32_t width, uint32_t height, const PluginEntries& plugin, double spacing = 0.01);
   ~NullHost();
   NullHost(const NullHost&) = delete;
   NullHost& operator=(const NullHost&) = delete;

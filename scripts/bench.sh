@@ -22,7 +22,8 @@
 #       the median over the rounds of MEASURED / REFERENCE, at most LIMIT ("-": a row reported,
 #       not gated). MEASURED and REFERENCE are samples of one group, GROUP.TAG.NAME, each term
 #       optionally scaled (KEY/N, KEY*N) and terms added with "+", the sum taken a round.
-#       POINTS ("-" for none) gives the column of time a point of MEASURED.
+#       POINTS ("-" for none) gives the column of time a point of MEASURED (none with a sixth
+#       word "latency": MEASURED is then a latency, not the time of the points).
 #   bound NAME POINTS MEASURED LIMIT UNIT
 #       the median of MEASURED (a figure that is not a time: bytes a point, milliseconds of a
 #       frame) at most LIMIT.
@@ -188,7 +189,7 @@ too_few_rounds() { # name points group limit
   row "$1" "$2" - - - - "FAILED (${group_rounds[$3]} rounds: a gate needs 7)"
 }
 
-gate() { # name points measured reference limit
+gate() { # name points measured reference limit [latency: no time a point]
   local name=$1 points=$2 group=${3%%.*} measured reference per_point=- ratio
   too_few_rounds "$name" "$points" "$group" "$5" && return
   if [ -n "${broken[$group]:-}" ] || ! measured=$(values "$3") || ! reference=$(values "$4"); then
@@ -197,7 +198,7 @@ gate() { # name points measured reference limit
   fi
   ratio=$(paste -d' ' <(echo "$measured") <(echo "$reference") | awk '{ print $1 / $2 }' | median_spread)
   read -r median low high <<<"$ratio"
-  if [ "$points" != - ]; then
+  if [ "$points" != - ] && [ "${6:-}" != latency ]; then
     per_point=$(echo "$measured" | median_spread | awk -v n="$points" '{ printf "%.2f ns", $1 * 1e9 / n }')
   fi
   verdict "$name$(at "$points")" "$median" "$5"
@@ -370,14 +371,22 @@ bench_view() {
   fi
   local points
   for points in 100000 1000000; do
-    rounds "view-$points" "view view_frames $points" "seen view_latency $points"
+    # The floor beside the latency it is the floor of: the same drags' host calls, no drawing.
+    rounds "view-$points" "view view_frames $points" "floor $bin/tamrel_view_floor $out/Tamrel.mp $points" \
+      "seen view_latency $points"
   done
   bound "view: drag to frame shown, 95th percentile" 100000 view-100000.view.p95_ms 16.7 ms
   bound "view: drag to frame shown, 95th percentile" 1000000 view-1000000.view.p95_ms - ms
   local metric
   for metric in radius paint; do
-    bound "view: XTest $metric drag to pixels, 95th percentile" 100000 "view-100000.seen.${metric}_p95_ms" 16.7 ms
-    bound "view: XTest $metric drag to pixels, 95th percentile" 1000000 "view-1000000.seen.${metric}_p95_ms" 16.7 ms
+    for points in 100000 1000000; do
+      bound "view: XTest $metric drag to pixels, 95th percentile" "$points" "view-$points.seen.${metric}_p95_ms" \
+        16.7 ms
+      bound "view: $metric drag's host calls, null host, 95th pct" "$points" \
+        "view-$points.floor.${metric}_p95_ms" - ms
+      gate "view: XTest $metric drag to pixels / its floor" "$points" "view-$points.seen.${metric}_p95_ms" \
+        "view-$points.floor.${metric}_p95_ms" - latency
+    done
   done
   # Ten million points: once, a few samples, reported (a round takes minutes).
   rounds view-10000000 --rounds 1 "seen view_latency 10000000 10"
