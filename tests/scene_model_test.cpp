@@ -282,6 +282,75 @@ TEST_F(SceneModelTest, HandlesOfTwoArmaturesMadeInTurnStayApart) {
   for (H h : of_b) EXPECT_TRUE(host.handle(h)) << "a handle of the other armature died";
 }
 
+// The handle a name finds: the first of that name in the armature's order, as a look at every
+// handle's name finds it.
+Handle first_by_name(const Host& host, Handle armature, const std::string& name) {
+  for (Handle h : host.armature(armature)->handles) {
+    if (host.handle(h)->name == name) return h;
+  }
+  return nullptr;
+}
+
+struct NamedCase {
+  std::string name;
+  int found;  // the index among the handles made, -1 for none
+};
+
+TEST_F(SceneModelTest, AHandleIsFoundByNameAsTheFirstOfThatName) {
+  // Counted runs of names, names made twice, a renamed handle in the middle of a run, a number
+  // written otherwise than a counter writes it, and another armature's handles between.
+  const H a = fn<fxArmatureCreate_fn>("fxArmatureCreate")("a", 0);
+  const H b = fn<fxArmatureCreate_fn>("fxArmatureCreate")("b", 0);
+  auto create = fn<fxHandleCreate_fn>("fxHandleCreate");
+  auto rename = fn<fxHandleRename_fn>("fxHandleRename");
+  std::vector<H> made;
+  const auto make = [&](const std::string& name) { made.push_back(create(name.c_str(), a, a, 0)); };
+  make("TM_edit_radius");
+  make("TM_edit_falloff");
+  for (int i = 0; i < 100; ++i) {
+    make("MT_edit_handle_" + std::to_string(i));
+    if (i == 60) create("MT_edit_handle_3", b, b, 0);
+  }
+  for (const char* name : {"MT_edit_handle_5", "dup", "dup", "a01", "a1"}) make(name);
+  ASSERT_EQ(rename(made[50], "dup", 0), 1);
+  ASSERT_EQ(rename(made[0], "Radius: 0.5", 0), 1);
+
+  const NamedCase cases[] = {
+      {"MT_edit_handle_0", 2},
+      {"MT_edit_handle_5", 7},
+      {"MT_edit_handle_99", 101},
+      {"MT_edit_handle_100", -1},
+      {"MT_edit_handle_05", -1},
+      {"MT_edit_handle_+5", -1},
+      {"MT_edit_handle_", -1},
+      {"MT_edit_handle_48", -1},
+      {"MT_edit_handle_49", 51},
+      {"MT_edit_handle_3", 5},
+      {"dup", 50},
+      {"a01", 105},
+      {"a1", 106},
+      {"a", -1},
+      {"TM_edit_radius", -1},
+      {"Radius: 0.5", 0},
+      {"TM_edit_falloff", 1},
+      {"", -1},
+  };
+  for (const NamedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host.handle_named(a, c.name), c.found < 0 ? nullptr : made[static_cast<size_t>(c.found)]);
+    EXPECT_EQ(host.handle_named(a, c.name), first_by_name(host, a, c.name));
+  }
+
+  // Renamed out of order often enough, the names are kept one a handle: found the same.
+  for (size_t i = 2; i < 102; i += 2) ASSERT_EQ(rename(made[i], ("r" + std::to_string(i % 7)).c_str(), 0), 1);
+  for (int i = 0; i < 3000; ++i) make("n" + std::to_string(i));
+  for (size_t i = 106; i < made.size(); i += 2) ASSERT_EQ(rename(made[i], "m", 0), 1);
+  for (const std::string name : {"r3", "m", "n1", "n2", "n2999", "MT_edit_handle_1", "MT_edit_handle_2", "dup"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(host.handle_named(a, name), first_by_name(host, a, name));
+  }
+}
+
 // ---- meshes -----------------------------------------------------------------------------------
 
 struct CapacityCase {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tamrel_host {
 
@@ -104,6 +105,29 @@ bool HandleNames::is(uint32_t id, std::string_view name) const {
   char digits[24];
   const char* const end = std::to_chars(digits, digits + sizeof digits, kept.number).ptr;
   return name.substr(text.size()) == std::string_view(digits, static_cast<size_t>(end - digits));
+}
+
+uint32_t HandleNames::first_named(uint32_t from, uint32_t to, std::string_view name) const {
+  uint32_t found = 0;
+  names_.find_stretch(from, to, [&](uint32_t first, uint32_t end, const Name& kept) {
+    const std::string_view text = text_of(kept);
+    if (!kept.counted) {
+      if (name == text) found = first;
+      return found != 0;
+    }
+    // The stretch counts from kept.number: the name is its text, then one of those numbers as
+    // to_chars writes it (no sign, no leading zero).
+    if (name.substr(0, text.size()) != text) return false;
+    const std::string_view digits = name.substr(text.size());
+    if (digits.empty() || (digits[0] == '0' && digits.size() > 1)) return false;
+    uint64_t number = 0;
+    const std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (read.ec != std::errc() || read.ptr != digits.data() + digits.size()) return false;
+    if (number < kept.number || number - kept.number >= end - first) return false;
+    found = first + static_cast<uint32_t>(number - kept.number);
+    return true;
+  });
+  return found;
 }
 
 }  // namespace tamrel_host

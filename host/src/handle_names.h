@@ -31,6 +31,8 @@ class HandleNames {
   uint32_t size() const { return names_.size(); }
   std::string at(uint32_t id) const;
   bool is(uint32_t id, std::string_view name) const;  // at(id) == name, without making the text
+  // The first id from `from` to `to` - 1 named `name`, or 0: a look a run of names, not a name.
+  uint32_t first_named(uint32_t from, uint32_t to, std::string_view name) const;
 
  private:
   // A handle's name: the text at `text`, then, when counted, `number` in decimal.

@@ -50,6 +50,29 @@ class RunColumn {
     return runs_.size() < runs_.capacity() || (!runs_.empty() && continued(runs_.back(), size_) == last_);
   }
 
+  // Calls f(first, end, value) on the ids from `from` to `to` - 1 (within 1 .. size()) in order,
+  // a stretch of ids at a time over which the value goes on (`value` is that of `first`, the
+  // next id's is value.advanced(1), and so on to end - 1), until f gives true; gives whether it
+  // did. A stretch a run, so that a look through a million values of a few runs is a few calls.
+  template <class F>
+  bool find_stretch(uint32_t from, uint32_t to, F&& f) const {
+    to = std::min(to, size_ + 1);
+    for (uint32_t id = std::max<uint32_t>(from, 1); id < to;) {
+      uint32_t end = id + 1;
+      V value = last_;  // of size()
+      if (id < size_ && dense_) {
+        value = values_[id - 1];
+      } else if (id < size_) {
+        const size_t k = id >= runs_.back().first ? runs_.size() - 1 : static_cast<size_t>(run_of(id) - runs_.data());
+        end = std::min(k + 1 < runs_.size() ? runs_[k + 1].first : size_, to);
+        value = continued(runs_[k], id);
+      }
+      if (f(id, end, value)) return true;
+      id = end;
+    }
+    return false;
+  }
+
   // Sets the value of `id`, from 1 to size().
   void set(uint32_t id, const V& value) {
     if (id == size_) {

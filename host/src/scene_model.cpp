@@ -100,13 +100,13 @@ std::optional<HandleLook> SceneModel::handle_look(Handle handle) const {
 Handle SceneModel::handle_named(Handle armature, const std::string& name) const {
   const ArmatureEntry* entry = find_armature(armature);
   if (entry == nullptr) return nullptr;
-  Handle found = nullptr;
-  entry->for_each_handle([&](uint32_t id) {
-    if (found == nullptr && names_.is(id, name)) {
-      found = make_handle(Kind::ArmatureHandle, id - 1);
-    }
-  });
-  return found;
+  // The first of that name in the armature's order: its runs of ids, each looked through a run
+  // of names at a time.
+  for (const ArmatureEntry::Run& run : entry->runs) {
+    const uint32_t id = names_.first_named(run.first, run.first + run.count, name);
+    if (id != 0) return make_handle(Kind::ArmatureHandle, id - 1);
+  }
+  return nullptr;
 }
 
 Handle SceneModel::edit_armature_of(Handle object) const {
