@@ -391,7 +391,11 @@ void EditView::draw(SDL_Renderer* renderer) {
   Camera& camera = camera_of(shown);
   const uint64_t revision = host_.mesh_revision(shown);
   const bool acted = actions_.generation() != shown_generation_ || shown != shown_object_;
-  refresh_weights(shown);
+  // A drag of the radius or the falloff moves the brush and paints nothing: the weights are
+  // asked for again once it ends, not a million values at each of its moves.
+  const bool brush_drag =
+      drag_ == Drag::Handle && dragged_name_ && dragged_name_->kind != tamrel_host::EditHandle::Kind::Point;
+  if (!brush_drag) refresh_weights(shown);
   std::vector<int32_t> reweighed;
   reweighed.swap(reweighed_);
   bool whole = full_ || texture_ == nullptr || shown != shown_object_ || revision != shown_revision_ ||
