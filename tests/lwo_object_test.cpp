@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "strict_weight_table.h"
 #include "support/plugin_fixture.h"
 #include "tamrel_host/lwo_map_writer.h"
 #include "weight_map_commands.h"
@@ -373,6 +375,42 @@ TEST(WeightMapCommands, ToWtThenIntoLwoGivesTheSameFile) {
   const CommandRun into = run({"into-lwo", path, table, "Weight0", copy, "--layer", "4"});
   ASSERT_EQ(into.code, 0) << into.err;
   EXPECT_EQ(tamrel_host::read_input_file(copy), tamrel_host::read_input_file(path));
+}
+
+// The reader's own path for plain decimals and from_chars's for the rest give every value the
+// same bits: the nearest double, then the float nearest it.
+TEST(WeightMapCommands, TableValuesAreReadAsFromCharsReadsThem) {
+  const std::vector<std::string> texts = {"0.1",
+                                          "-0",
+                                          "-0.0",
+                                          "1",
+                                          "0.6766767",
+                                          "0.33333334",
+                                          "123456789012345",
+                                          "1234567890123456",
+                                          "9007199254740993",
+                                          "0.000000000000001",
+                                          "0.0000000000000001",
+                                          "0.30000000000000004",
+                                          "16777217",
+                                          "007.25",
+                                          "1e-3",
+                                          "3.4e38",
+                                          "-2.5",
+                                          "0.5000000596046448"};
+  std::string table = "A\n" + std::to_string(texts.size()) + "\n";
+  for (const std::string& text : texts) table += text + "\n";
+  const std::vector<float> read = tamrel_host::read_strict_weight_table(write_scratch("values.wt", table)).weights;
+  ASSERT_EQ(read.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    double value = 0;
+    std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), value);
+    const auto expected = static_cast<float>(value);
+    uint32_t want = 0, got = 0;
+    std::memcpy(&want, &expected, sizeof want);
+    std::memcpy(&got, &read[i], sizeof got);
+    EXPECT_EQ(got, want) << texts[i];
+  }
 }
 
 TEST(WeightMapCommands, BadInputWritesNothing) {

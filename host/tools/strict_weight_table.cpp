@@ -21,6 +21,41 @@ std::string_view trimmed(std::string_view line) {
   return line;
 }
 
+// A plain decimal ("0.25", "-3", "12.5") of at most 15 digits, read exactly as from_chars reads
+// it: the digits as a whole number and a power of ten up to 10^15 are both exact doubles, so one
+// correctly rounded division gives the nearest double. False for any other text (an exponent,
+// more digits, a bare point, inf, nan), which from_chars then reads.
+bool plain_decimal(std::string_view text, double* value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++at;
+  uint64_t digits = 0;
+  size_t count = 0;
+  size_t fraction = 0;
+  const auto read_digits = [&](size_t* read) {
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(text[at] - '0');
+      ++at;
+    }
+    *read = at - start;
+    count += *read;
+    return *read != 0 && count <= 15;
+  };
+  size_t whole = 0;
+  if (!read_digits(&whole)) return false;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (!read_digits(&fraction)) return false;
+  }
+  if (at != text.size()) return false;
+  const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 StrictWeightTable read_strict_weight_table(const std::string& path) {
@@ -66,9 +101,11 @@ StrictWeightTable read_strict_weight_table(const std::string& path) {
       fail("the table ends after " + std::to_string(i) + " of its " + std::to_string(count) + " values");
     const std::string_view value_text = trimmed(line);
     double value = 0;
-    const auto read = std::from_chars(value_text.data(), value_text.data() + value_text.size(), value);
-    if (read.ec != std::errc() || read.ptr != value_text.data() + value_text.size() || value_text.empty())
-      fail("\"" + escaped(std::string(line)) + "\" is not wholly a number");
+    if (!plain_decimal(value_text, &value)) {
+      const auto read = std::from_chars(value_text.data(), value_text.data() + value_text.size(), value);
+      if (read.ec != std::errc() || read.ptr != value_text.data() + value_text.size() || value_text.empty())
+        fail("\"" + escaped(std::string(line)) + "\" is not wholly a number");
+    }
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
       fail("\"" + escaped(std::string(line)) + "\" is beyond a float");
     table.weights.push_back(static_cast<float>(value));
