@@ -378,7 +378,7 @@ TEST(WeightMapCommands, ToWtThenIntoLwoGivesTheSameFile) {
 }
 
 // The reader's own path for plain decimals and from_chars's for the rest give every value the
-// same bits: the nearest double, then the float nearest it.
+// same bits: the nearest double, then the float nearest it; whatever ends or pads the line.
 TEST(WeightMapCommands, TableValuesAreReadAsFromCharsReadsThem) {
   const std::vector<std::string> texts = {"0.1",
                                           "-0",
@@ -398,8 +398,13 @@ TEST(WeightMapCommands, TableValuesAreReadAsFromCharsReadsThem) {
                                           "3.4e38",
                                           "-2.5",
                                           "0.5000000596046448"};
+  const char* const endings[] = {"\n", "\r\n", " \n", "\t\r\n"};
   std::string table = "A\n" + std::to_string(texts.size()) + "\n";
-  for (const std::string& text : texts) table += text + "\n";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i % 5 == 4) table += ' ';
+    table += texts[i];
+    if (i + 1 < texts.size()) table += endings[i % 4];  // the last line without one
+  }
   const std::vector<float> read = tamrel_host::read_strict_weight_table(write_scratch("values.wt", table)).weights;
   ASSERT_EQ(read.size(), texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -21,39 +21,38 @@ std::string_view trimmed(std::string_view line) {
   return line;
 }
 
-// A plain decimal ("0.25", "-3", "12.5") of at most 15 digits, read exactly as from_chars reads
-// it: the digits as a whole number and a power of ten up to 10^15 are both exact doubles, so one
-// correctly rounded division gives the nearest double. False for any other text (an exponent,
-// more digits, a bare point, inf, nan), which from_chars then reads.
-bool plain_decimal(std::string_view text, double* value) {
+// A plain decimal ("0.25", "-3", "12.5") of at most 15 digits at the start of [p, end), read
+// exactly as from_chars reads it: the digits as a whole number and a power of ten up to 10^15
+// are both exact doubles, so one correctly rounded division gives the nearest double. Returns
+// where the number ends, or nullptr for any other text (an exponent, more digits, a bare point,
+// inf, nan), which from_chars then reads.
+const char* plain_decimal(const char* p, const char* end, double* value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  size_t at = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++at;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
   uint64_t digits = 0;
-  size_t count = 0;
-  size_t fraction = 0;
-  const auto read_digits = [&](size_t* read) {
-    const size_t start = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      digits = digits * 10 + static_cast<uint64_t>(text[at] - '0');
-      ++at;
+  int count = 0;
+  const auto read_digits = [&]() {
+    const char* start = p;
+    while (p != end && *p >= '0' && *p <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+      ++p;
     }
-    *read = at - start;
-    count += *read;
-    return *read != 0 && count <= 15;
+    count += static_cast<int>(p - start);
+    return p != start && count <= 15;
   };
-  size_t whole = 0;
-  if (!read_digits(&whole)) return false;
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    if (!read_digits(&fraction)) return false;
+  if (!read_digits()) return nullptr;
+  int fraction = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    const int whole = count;
+    if (!read_digits()) return nullptr;
+    fraction = count - whole;
   }
-  if (at != text.size()) return false;
   const double magnitude = static_cast<double>(digits) / kPowers[fraction];
   *value = negative ? -magnitude : magnitude;
-  return true;
+  return p;
 }
 
 }  // namespace
@@ -97,11 +96,24 @@ StrictWeightTable read_strict_weight_table(const std::string& path) {
     fail("the count " + std::to_string(count) + " is more than the rest of the file holds lines");
   table.weights.reserve(static_cast<size_t>(count));
   for (uint64_t i = 0; i < count; ++i) {
+    // A line that is a plain decimal alone is read where it stands; any other goes the long way.
+    double value = 0;
+    if (const char* number_end =
+            at < all.size() ? plain_decimal(all.data() + at, all.data() + all.size(), &value) : nullptr;
+        number_end != nullptr && number_end != all.data() + all.size()) {
+      const bool crlf = *number_end == '\r' && number_end + 1 != all.data() + all.size() && number_end[1] == '\n';
+      if (*number_end == '\n' || crlf) {
+        at = static_cast<size_t>(number_end - all.data()) + (crlf ? 2 : 1);
+        ++line_number;
+        table.weights.push_back(static_cast<float>(value));
+        continue;
+      }
+    }
     if (!next_line())
       fail("the table ends after " + std::to_string(i) + " of its " + std::to_string(count) + " values");
     const std::string_view value_text = trimmed(line);
-    double value = 0;
-    if (!plain_decimal(value_text, &value)) {
+    const char* text_end = value_text.data() + value_text.size();
+    if (plain_decimal(value_text.data(), text_end, &value) != text_end) {
       const auto read = std::from_chars(value_text.data(), value_text.data() + value_text.size(), value);
       if (read.ec != std::errc() || read.ptr != value_text.data() + value_text.size() || value_text.empty())
         fail("\"" + escaped(std::string(line)) + "\" is not wholly a number");
