@@ -339,7 +339,7 @@ TEST(LwoMapWriter, FarPointsTakeTheLongIndex) {
   weights[0xFEFF] = 1;
   weights[0xFF00] = 0.5f;
   const auto result = tamrel_host::write_lwo_weight_map(bytes, object, object.layers[0], "Far", weights);
-  const std::string chunk_bytes = result.chunk;
+  const std::string chunk_bytes = result.chunk();
   EXPECT_EQ(chunk_bytes, wght("Far", {{0xFEFF, 1}, {0xFF00, 0.5f}}));
   EXPECT_EQ(chunk_bytes.substr(18, 2), u2(0xFEFF));
   EXPECT_EQ(chunk_bytes.substr(24, 4), u4(0xFF00FF00u));

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 #include "tamrel_host/text.h"
 #include "tamrel_host/whole_file.h"
@@ -27,8 +30,30 @@ void set_u4(std::string& out, size_t at, uint32_t value) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of the entry of `point`: its index, two bytes below 0xFF00, else four with the top
+// byte 0xFF, then its weight.
+size_t entry_size(size_t point) { return point < 0xFF00 ? 6 : 8; }
+
+char* put_entry(char* at, uint32_t point, float weight) {
+  if (point < 0xFF00) {
+    *at++ = static_cast<char>(point >> 8);
+    *at++ = static_cast<char>(point & 0xFF);
+  } else {
+    const uint32_t index = point | 0xFF000000u;
+    for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<char>(index >> shift & 0xFF);
+  }
+  uint32_t bits = 0;
+  std::memcpy(&bits, &weight, sizeof bits);
+  for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<char>(bits >> shift & 0xFF);
+  return at;
+}
+
+}  // namespace
+
 LwoMapWrite write_lwo_weight_map(std::string_view bytes, const LwoObject& object, const LwoLayer& layer,
-                                 const std::string& name, const std::vector<float>& weights) {
+                                 const std::string& name, std::vector<float> weights) {
   const size_t count = layer.point_count();
   if (!layer.has_point_list)
     throw InputError(object.path + ": " + layer.label() + " has no point list (PNTS chunk) for a map to follow");
@@ -44,61 +69,74 @@ LwoMapWrite write_lwo_weight_map(std::string_view bytes, const LwoObject& object
   }
   const LwoWeightMap* old = layer.weight_map(name);
 
-  const size_t from = old != nullptr ? old->chunk_offset : layer.map_insert_offset;
-  const size_t replaced = old != nullptr ? old->chunk_size : 0;
   LwoMapWrite result;
-  std::string& out = result.chunk;
-  out.reserve(24 + name.size() + count * 8);
-  out += "VMAP";
-  put_u4(out, 0);
-  out += "WGHT";
-  put_u2(out, 1);
-  out += name;
-  out += '\0';
-  if ((name.size() + 1) % 2 != 0) out += '\0';
-  // The entries are written in place into room for the most they can take.
-  const size_t head = out.size();
-  out.resize(head + count * 8);
-  char* at = &out[head];
-  const auto entry = [&at, &weights](uint32_t point) {
-    if (point < 0xFF00) {
-      *at++ = static_cast<char>(point >> 8);
-      *at++ = static_cast<char>(point & 0xFF);
-    } else {
-      const uint32_t index = point | 0xFF000000u;
-      for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<char>(index >> shift & 0xFF);
-    }
-    uint32_t bits = 0;
-    std::memcpy(&bits, &weights[point], sizeof bits);
-    for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<char>(bits >> shift & 0xFF);
-  };
-  std::vector<bool> mapped(count, false);
+  std::string& head = result.head;
+  head += "VMAP";
+  put_u4(head, 0);
+  head += "WGHT";
+  put_u2(head, 1);
+  head += name;
+  head += '\0';
+  if ((name.size() + 1) % 2 != 0) head += '\0';
+  result.mapped.assign(count, false);
+  size_t size = head.size();
   size_t entries = 0;
   if (old != nullptr) {
     for (const uint32_t point : old->points) {
-      mapped[point] = true;
-      entry(point);
+      result.mapped[point] = true;
+      size += entry_size(point);
     }
     entries = old->points.size();
   }
   for (size_t point = 0; point < count; ++point) {
-    if (mapped[point] || weights[point] == 0) continue;
-    entry(static_cast<uint32_t>(point));
+    if (result.mapped[point] || weights[point] == 0) continue;
+    size += entry_size(point);
     ++entries;
   }
-  out.resize(static_cast<size_t>(at - out.data()));
-  const uint64_t length = out.size() - 8;
-  const uint64_t new_size = bytes.size() - 8 - replaced + out.size();
+  const size_t replaced = old != nullptr ? old->chunk_size : 0;
+  const uint64_t length = size - 8;
+  const uint64_t new_size = bytes.size() - 8 - replaced + size;
   if (length > UINT32_MAX || new_size > UINT32_MAX)
     throw InputError(object.path + ": the object with the map would be larger than a FORM size can say");
-  set_u4(out, 4, static_cast<uint32_t>(length));
-  result.chunk_offset = from;
+  set_u4(head, 4, static_cast<uint32_t>(length));
+  result.chunk_size = size;
+  result.chunk_offset = old != nullptr ? old->chunk_offset : layer.map_insert_offset;
   result.replaced_size = replaced;
   result.form_size = static_cast<uint32_t>(new_size);
   result.replaced = old != nullptr;
   result.entries = entries;
   result.left_out = count - entries;
+  result.old_map = old;
+  result.weights = std::move(weights);
   return result;
+}
+
+void LwoMapWrite::write_entries(const std::function<void(std::string_view)>& sink) const {
+  constexpr size_t kBlock = size_t{64} << 10;
+  char block[kBlock];
+  char* at = block;
+  const auto put = [&](uint32_t point) {
+    if (at + 8 > block + kBlock) {
+      sink(std::string_view(block, static_cast<size_t>(at - block)));
+      at = block;
+    }
+    at = put_entry(at, point, weights[point]);
+  };
+  if (old_map != nullptr) {
+    for (const uint32_t point : old_map->points) put(point);
+  }
+  for (size_t point = 0; point < weights.size(); ++point) {
+    if (!mapped[point] && weights[point] != 0) put(static_cast<uint32_t>(point));
+  }
+  if (at != block) sink(std::string_view(block, static_cast<size_t>(at - block)));
+}
+
+std::string LwoMapWrite::chunk() const {
+  std::string out;
+  out.reserve(chunk_size);
+  out += head;
+  write_entries([&out](std::string_view bytes) { out += bytes; });
+  return out;
 }
 
 std::string LwoMapWrite::file(std::string_view old) const {
@@ -106,7 +144,7 @@ std::string LwoMapWrite::file(std::string_view old) const {
   out.reserve(file_size(old));
   out.append(old.substr(0, chunk_offset));
   set_u4(out, 4, form_size);
-  out += chunk;
+  out += chunk();
   out.append(old.substr(chunk_offset + replaced_size));
   return out;
 }
@@ -119,7 +157,8 @@ bool write_lwo_file(const std::string& path, std::string_view old, const LwoMapW
   out.write(old.substr(0, 4));
   out.write(size);
   out.write(old.substr(8, map.chunk_offset - 8));
-  out.write(map.chunk);
+  out.write(map.head);
+  map.write_entries([&out](std::string_view bytes) { out.write(bytes); });
   out.write(old.substr(map.chunk_offset + map.replaced_size));
   return out.commit(error);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "gltf_weights.h"
 #include "strict_weight_table.h"
@@ -193,8 +194,8 @@ int into_lwo_command(const IntoLwoOptions& o, std::ostream& out, std::ostream& e
     if (weight_file_kind(bytes) != "lwo") throw InputError(o.target + ": not an LWO object");
     const LwoObject object = parse_lwo(o.target, bytes, false);
     const LwoLayer& layer = lwo_layer(object, o.layer);
-    const StrictWeightTable table = read_strict_weight_table(o.table);
-    const LwoMapWrite result = write_lwo_weight_map(bytes, object, layer, o.map, table.weights);
+    StrictWeightTable table = read_strict_weight_table(o.table);
+    const LwoMapWrite result = write_lwo_weight_map(bytes, object, layer, o.map, std::move(table.weights));
     out << "into-lwo: weight map \"" << escaped(o.map) << "\" of " << layer.label() << " in " << o.target << ", "
         << (result.replaced ? "replaced in its place" : "added") << " at byte " << result.chunk_offset << '\n';
     out << "entries: " << result.entries << " of " << layer.point_count()

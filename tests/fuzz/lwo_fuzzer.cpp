@@ -58,7 +58,7 @@ void write_back(const std::string& bytes, const LwoObject& object, size_t layer_
   require(file.compare(8, written.chunk_offset - 8, bytes, 8, written.chunk_offset - 8) == 0,
           "the bytes before the map kept");
   const size_t after = written.chunk_offset + written.replaced_size;
-  require(file.compare(written.chunk_offset + written.chunk.size(), std::string::npos, bytes, after) == 0,
+  require(file.compare(written.chunk_offset + written.chunk_size, std::string::npos, bytes, after) == 0,
           "the bytes after the map kept");
 }
 

@@ -3,6 +3,8 @@
 #define TAMREL_HOST_LWO_MAP_WRITER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +14,12 @@
 namespace tamrel_host {
 
 // The new file is the old one with one range of bytes given way to the map's chunk, and a new
-// FORM size.
+// FORM size. The chunk's entries are made as they are written, never held whole: the layer's
+// old map (whose points come first, in their order) is referred to, so the object it was read
+// into must outlive this.
 struct LwoMapWrite {
-  std::string chunk;         // the map's VMAP chunk
+  std::string head;          // the map's VMAP chunk up to its entries: ID, length, type, name
+  size_t chunk_size = 0;     // the whole chunk, head and entries
   size_t chunk_offset = 0;   // where it goes, in the old file and the new
   size_t replaced_size = 0;  // the bytes of the old file it takes the place of
   uint32_t form_size = 0;    // of the new file
@@ -22,8 +27,15 @@ struct LwoMapWrite {
   size_t entries = 0;        // points the map holds
   size_t left_out = 0;       // points without an entry: they had none and weigh 0
 
+  const LwoWeightMap* old_map = nullptr;  // the map replaced, whose points keep their entries
+  std::vector<float> weights;             // one a point of the layer
+  std::vector<bool> mapped;               // the points of the old map
+
+  // The entries' bytes in order, in blocks of at most 64 KiB, each handed to `sink`.
+  void write_entries(const std::function<void(std::string_view)>& sink) const;
+  std::string chunk() const;                     // the whole chunk
   std::string file(std::string_view old) const;  // the whole new file
-  size_t file_size(std::string_view old) const { return old.size() - replaced_size + chunk.size(); }
+  size_t file_size(std::string_view old) const { return old.size() - replaced_size + chunk_size; }
 };
 
 // `bytes` (the file `object` was read from) with `layer`'s WGHT map `name` holding `weights`,
@@ -33,7 +45,7 @@ struct LwoMapWrite {
 // follow them. Throws InputError when the weights do not fit the layer or the file would grow
 // past what a FORM size holds.
 LwoMapWrite write_lwo_weight_map(std::string_view bytes, const LwoObject& object, const LwoLayer& layer,
-                                 const std::string& name, const std::vector<float>& weights);
+                                 const std::string& name, std::vector<float> weights);
 
 // Writes the new file whole (through WholeFileWriter), from the old one's bytes and the map:
 // false with the reason otherwise.
