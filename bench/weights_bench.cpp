@@ -7,6 +7,7 @@
 //   tamrel_weights_bench make POINTS FILE.lwo FILE.wt   writes the object and its map's table
 //   tamrel_weights_bench bare|read FILE.lwo
 //   tamrel_weights_bench into FILE.lwo FILE.wt OUT.lwo
+//   tamrel_weights_bench floor FILE.lwo OUT.lwo          into-lwo's floor: read, write whole
 //   tamrel_weights_bench onto|kdtree POINTS
 #include <algorithm>
 #include <array>
@@ -129,6 +130,21 @@ int into(const std::string& lwo, const std::string& table, const std::string& ou
   return 0;
 }
 
+// The floor of into-lwo: the object read whole and a file of the same bytes written whole, flushed
+// to the disk and renamed over OUT, as into-lwo does with its copy.
+int floor_write(const std::string& lwo, const std::string& out_path) {
+  const Clock::time_point start = Clock::now();
+  const std::string bytes = tamrel_host::read_input_file(lwo);
+  std::string error;
+  if (!tamrel_host::write_whole_file(out_path, bytes, &error)) {
+    std::fprintf(stderr, "cannot write %s: %s\n", out_path.c_str(), error.c_str());
+    return 1;
+  }
+  const double took = seconds_since(start);
+  std::printf("floor %.6f\n", took);
+  return 0;
+}
+
 // A source of `points` points and a target of the same points in another order.
 void mesh_pair(long points, std::vector<double>* source, std::vector<float>* weights, std::vector<double>* target) {
   std::mt19937_64 random(8);
@@ -201,6 +217,7 @@ int main(int argc, char** argv) {
     if (a.size() == 2 && a[0] == "bare") return bare(a[1]);
     if (a.size() == 2 && a[0] == "read") return read(a[1]);
     if (a.size() == 4 && a[0] == "into") return into(a[1], a[2], a[3]);
+    if (a.size() == 3 && a[0] == "floor") return floor_write(a[1], a[2]);
     if (a.size() == 2 && a[0] == "onto") return onto(std::atol(a[1].c_str()));
     if (a.size() == 2 && a[0] == "kdtree") return kdtree(std::atol(a[1].c_str()));
   } catch (const tamrel_host::InputError& e) {
@@ -209,6 +226,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: tamrel_weights_bench make POINTS FILE.lwo FILE.wt | bare|read FILE.lwo | into FILE.lwo "
-               "FILE.wt OUT.lwo | onto|kdtree POINTS\n");
+               "FILE.wt OUT.lwo | floor FILE.lwo OUT.lwo | onto|kdtree POINTS\n");
   return 2;
 }

@@ -345,13 +345,17 @@ bench_weights() {
   "$bin/tamrel_weights_bench" make "$points" "$lwo" "$table"
   rounds weights "bare $bin/tamrel_weights_bench bare $lwo" "read $bin/tamrel_weights_bench read $lwo" \
     "into $bin/tamrel_weights_bench into $lwo $table $scratch/weights-out.lwo" \
+    "floor $bin/tamrel_weights_bench floor $lwo $scratch/weights-floor.lwo" \
     "kdtree $bin/tamrel_weights_bench kdtree $points" "onto $bin/tamrel_weights_bench onto $points"
   gate "LWO layer and map read / bare read and decode" "$points" weights.read.read weights.bare.bare 2.0
-  # into-lwo reads the table as well and writes the object whole, flushed to the disk: reported
-  # (2.3 to 3.5 in the runs so far, most of it the write and its flush).
+  # into-lwo reads the table as well, parses the object and writes it whole, flushed to the disk:
+  # reported (2.1 to 2.2 in the runs so far; the floor below is 0.9 of it).
   gate "into-lwo / bare read and decode" "$points" weights.into.into weights.bare.bare -
+  # What into-lwo cannot do without: the object read and a file of its size written whole, flushed
+  # to the disk and renamed over the last one.
+  gate "into-lwo floor (read, write whole) / bare read and decode" "$points" weights.floor.floor weights.bare.bare -
   gate "to-wt --onto / k-d tree nearest points" "$points" weights.onto.onto weights.kdtree.kdtree 3.0
-  rm -f "$lwo" "$table" "$scratch/weights-out.lwo"
+  rm -f "$lwo" "$table" "$scratch/weights-out.lwo" "$scratch/weights-floor.lwo"
 }
 
 # ---- tamrel-view: a drag's mouse event to the frame that shows it, on a virtual display -------
