@@ -67,6 +67,8 @@ class EditView {
   std::optional<PointReadout> hovered() const;
   // The point picked last, by its index.
   std::optional<int32_t> picked() const { return picked_; }
+  // Forgets the picked point: after an undo or a redo the plug-in's brush starts anew, with none.
+  void forget_pick() { picked_.reset(); }
   size_t point_count() const;
   // The names the plug-in gave the radius and the falloff handles, empty when not in edit mode.
   std::string radius_name() const;

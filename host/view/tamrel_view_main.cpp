@@ -34,8 +34,9 @@ void print_keys(std::ostream& out) {
          "  wheel                    zooms towards the cursor\n"
          "  F  frames the mesh       1, 3, 7  front, side, top    W  the weights' shading on and off\n"
          "  Ctrl+click               operates a greyed control\n"
+         "  Ctrl+Z, Ctrl+Shift+Z     undoes, redoes a paint stroke\n"
          "  Return, Escape           the message box's default button, its Cancel\n"
-         "  Ctrl+Q                   quits (also while the open-file dialog is up)\n";
+         "  Ctrl+Q, or closing the window   quits (also while the open-file dialog is up)\n";
 }
 
 // Whether two paths name one file (both there).

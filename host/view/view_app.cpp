@@ -113,6 +113,7 @@ bool ViewApp::undoes(const SDL_Event& event) {
     std::string error;
     const bool done = redo ? history_.redo(edit_view_.weights(), &error) : history_.undo(edit_view_.weights(), &error);
     undo_status_ = done ? std::string(redo ? "redone" : "undone") : error;
+    if (done) edit_view_.forget_pick();
   });
   return true;
 }

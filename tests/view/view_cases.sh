@@ -340,6 +340,7 @@ SESSION
     undo_key ctrl+z
     poll 20 shown "undo=1/1" || die "Ctrl+Z did not undo: $(grep -a '^undo' layout.txt)"
     poll 10 shown "handle/12 " || die "edit mode did not come back"
+    poll 10 shown "readout/brush=.*picked_-" || die "a point still shows as picked after the undo: $(grep -a '^readout/brush' layout.txt)"
     export undone.wt
     cmp -s one.wt undone.wt || die "the undo did not restore the weights before the stroke"
     undo_key ctrl+shift+z
