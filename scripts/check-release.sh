@@ -2,13 +2,16 @@
 # Checks a release made by scripts/release.sh, as a user would receive it:
 #
 #  1. Reproducible: a copy of the tree in another folder, released into another folder, gives a
-#     byte-identical Tamrel.mp, tamrel-host.exe, zip and debug zip (the DLL's linker map).
+#     byte-identical Tamrel.mp, tamrel-host.exe, zip and debug zip (the DLL's linker map); and
+#     release.sh refuses to package when the change log's top section is not the version in
+#     VERSION.
 #  2. SHA256SUMS matches the zip and, unpacked, the DLL; the zip holds exactly the package's files.
 #  3. Unpacked into a fresh folder, the DLL runs under Wine in tamrel-host.exe: it loads with both
 #     modules and shows the tree's version, and the example painting session runs on it with the
 #     package's own example table, with the same output as the Linux build gives. The Linux
 #     runner reads the same version from the unpacked DLL. The unpacked tamrel-host.exe validates
-#     the unpacked DLL (the checks of the file, the entry and the example sessions).
+#     the unpacked DLL: the user guide's own commands, run as they stand in the unpacked folder
+#     (the plug-in named relative to it), pass with every check run.
 #
 # Usage: scripts/check-release.sh [RELEASE_DIR]
 # Without RELEASE_DIR, runs scripts/release.sh into build/release first. Needs the native and
@@ -64,7 +67,8 @@ say "building the release again from $copy"
   cat "$work/again.log" >&2
   die "the second release build failed"
 }
-for f in "$name-win32.zip" "$name-win32-debug.zip" "$name/Tamrel.mp" "$name/tamrel-host.exe"; do
+for f in "$name-win32.zip" "$name-win32-debug.zip" "$name/Tamrel.mp" "$name/tamrel-host.exe" \
+  "$name/examples/spider-LICENSE.txt"; do
   first=$(sha256sum <"$release/$f" | cut -d' ' -f1)
   second=$(sha256sum <"$work/again/$f" | cut -d' ' -f1)
   if [ "$first" = "$second" ]; then
@@ -75,12 +79,21 @@ for f in "$name-win32.zip" "$name-win32-debug.zip" "$name/Tamrel.mp" "$name/tamr
   fi
 done
 
+sed -i '0,/^## /s/^## .*/## Unreleased/' "$copy/CHANGELOG.md"
+if "$copy/scripts/release.sh" "$work/refused" >"$work/refused.log" 2>&1; then
+  fail "release.sh packaged a tree whose CHANGELOG.md's top section is \"Unreleased\""
+else
+  grep -q 'top section is "Unreleased", not the version in VERSION' "$work/refused.log" ||
+    fail "release.sh refused the \"Unreleased\" change log without saying why: $(cat "$work/refused.log")"
+fi
+
 # ---- 2. the package ----------------------------------------------------------------------------
 unpacked=$work/unpacked
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 expected_files=$(printf '%s\n' "$name/CHANGELOG.txt" "$name/Tamrel.mp" "$name/USER-GUIDE.txt" \
-  "$name/examples/grid.wt" "$name/examples/skin.lwo" "$name/examples/spider.wt" "$name/tamrel-host.exe" | LC_ALL=C sort)
+  "$name/examples/grid.wt" "$name/examples/skin.lwo" "$name/examples/spider.wt" "$name/examples/spider.obj" "$name/examples/spider-LICENSE.txt" \
+  "$name/tamrel-host.exe" | LC_ALL=C sort)
 actual_files=$(cd "$unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual_files" = "$expected_files" ] ||
   fail "the zip holds other files than expected: $(diff <(echo "$expected_files") <(echo "$actual_files") | tr '\n' ' ')"
@@ -113,15 +126,38 @@ cp examples/paint.session examples/grid.wt "$work/native/"
 diff "$work/paint.native.txt" "$work/paint.wine.txt" >&2 ||
   fail "paint.session's output on the unpacked DLL differs from the Linux build's"
 
-say "validating the unpacked DLL with the unpacked tamrel-host.exe under Wine"
-shipped_host=$unpacked/$name/tamrel-host.exe
-if ! "${wine_run[@]}" "$shipped_host" validate "Z:$dll" --only library-format --only exports --only imports \
-  --only version-resource --only entry-and-modules --only example-sessions >"$work/validate.txt" 2>"$work/validate.err"; then
-  cat "$work/validate.txt" >&2
-  fail "the shipped tamrel-host.exe does not pass the unpacked DLL"
-fi
-grep -qx 'validate: 6 passed, 0 failed, 0 skipped' "$work/validate.txt" ||
-  fail "the shipped validator did not run its six checks: $(tail -n1 "$work/validate.txt")"
+# The user guide's commands, each a line of a code block that starts with "tamrel-host.exe", run
+# in the unpacked folder as a user types them there (a trailing "> FILE" as cmd.exe takes it).
+# Only plain words are taken: a line with anything a shell would read otherwise is refused.
+folder=$unpacked/$name
+guide_commands=$(sed -n 's/^ *\(tamrel-host\.exe .*\)$/\1/p' docs/user-guide.md)
+[ -n "$guide_commands" ] || fail "the user guide gives no tamrel-host.exe command"
+while IFS= read -r line; do
+  [[ $line =~ ^tamrel-host\.exe(\ [A-Za-z0-9._:\\-]+)*(\ \>\ [A-Za-z0-9._-]+)?$ ]] ||
+    { fail "the user guide's command is not plain words: $line"; continue; }
+  read -r -a words <<<"${line#tamrel-host.exe }"
+  output=$work/guide-$(echo "$line" | tr -c 'A-Za-z0-9\n' '-' | cut -c1-60).txt
+  if [ "${#words[@]}" -ge 2 ] && [ "${words[-2]}" = ">" ]; then
+    output=$folder/${words[-1]}
+    unset 'words[-1]' 'words[-2]'
+  fi
+  say "the user guide's command, in the unpacked folder: $line"
+  status=0
+  (cd "$folder" && "${wine_run[@]}" tamrel-host.exe "${words[@]}" >"$output" 2>"$output.err") || status=$?
+  [ "$status" -eq 0 ] || { cat "$output" >&2; fail "\"$line\" exited with $status"; continue; }
+  if [ "${words[0]}" = validate ] && [ "${words[1]}" != --list ]; then
+    summary=$(tail -n1 "$output")
+    [[ $summary =~ ^validate:\ [1-9][0-9]*\ passed,\ 0\ failed,\ [0-9]+\ skipped$ ]] ||
+      fail "\"$line\" ends \"$summary\""
+    json=""
+    for ((i = 1; i + 1 < ${#words[@]}; i++)); do [ "${words[i]}" = --json ] && json=$folder/${words[i + 1]}; done
+    # The spider case names its mesh in the report (a backslash is written \\ in JSON).
+    [ -n "$json" ] && grep -q '^PASSED  example-sessions' "$output" &&
+      grep -qF '\\examples\\spider.obj' "$json" ||
+      fail "\"$line\": the example sessions did not run the spider with the mesh shipped beside tamrel-host.exe"
+    grep -E '^SKIPPED' -A1 "$output" | sed 's/^/check-release:   /'
+  fi
+done <<<"$guide_commands"
 
 grep -qx "version: $version" <("$native_host" "$dll" 2>&1 || true) ||
   fail "the Linux tamrel-host does not read version $version from the unpacked DLL"

@@ -5,14 +5,17 @@
 # the user guide, the change log and the example tables:
 #
 #   OUT_DIR/Tamrel-<version>-win32.zip    Tamrel-<version>/Tamrel.mp, tamrel-host.exe,
-#                                          USER-GUIDE.txt, CHANGELOG.txt, examples/*.wt
+#                                          USER-GUIDE.txt, CHANGELOG.txt, examples/*.wt,
+#                                          examples/spider.obj (the validator's spider mesh) and
+#                                          examples/spider-LICENSE.txt
 #   OUT_DIR/Tamrel-<version>-win32-debug.zip  Tamrel-<version>/Tamrel.map, the DLL's linker map
 #   OUT_DIR/SHA256SUMS                     the zips' hashes and the DLL's
 #   OUT_DIR/Tamrel-<version>/              what the zip holds
 #
-# The version is the one in VERSION. The same sources give the same bytes in any folder: the DLL
-# has no time stamp and no build path, and the zip's entries are sorted, dated SOURCE_DATE_EPOCH
-# (by default the time of the last commit) and stored with fixed permissions and no owner.
+# The version is the one in VERSION, and the top section of CHANGELOG.md must be that version's.
+# The same sources give the same bytes in any folder: the DLL has no time stamp and no build
+# path, and the zip's entries are sorted, dated SOURCE_DATE_EPOCH (by default the time of the
+# last commit) and stored with fixed permissions and no owner.
 #
 # Usage: scripts/release.sh [OUT_DIR]     (default: build/release)
 #   JOBS  parallel build jobs (default: every core; scripts/jobs.sh)
@@ -28,11 +31,20 @@ die() {
 out=${1:-$tree/build/release}
 version=$(head -n1 "$tree/VERSION")
 [[ $version =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$ ]] || die "VERSION holds \"$version\", not MAJOR.MINOR.PATCH"
+# The change log's top section is the one of this version: a zip of 1.1.0 says what 1.1.0 changed.
+top=$(grep -m1 '^## ' "$tree/CHANGELOG.md" | sed 's/^## //; s/\r$//') || true
+[[ $top =~ ^$version([[:space:]]|$) ]] ||
+  die "CHANGELOG.md's top section is \"$top\", not the version in VERSION ($version)"
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$tree" log -1 --format=%ct 2>/dev/null) ||
     die "not a git checkout: set SOURCE_DATE_EPOCH to date the zip's entries"
 fi
 [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH is not a number of seconds"
+# The spider mesh of the example sessions, which the validator finds beside tamrel-host.exe.
+spider_mesh=/usr/share/assimp/models/OBJ/spider.obj
+spider_copyright=/usr/share/doc/assimp-testmodels/copyright
+[ -f "$spider_mesh" ] && [ -f "$spider_copyright" ] ||
+  die "$spider_mesh is missing (Debian package assimp-testmodels; scripts/install-deps.sh installs it)"
 for tool in cmake ninja zip sha256sum i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++-posix i686-w64-mingw32-windres \
   i686-w64-mingw32-strip; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
@@ -70,7 +82,16 @@ SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip -o "$stage/tamrel-host.exe" "$runner/
 crlf() { sed 's/\r*$/\r/' "$1"; }
 crlf "$tree/docs/user-guide.md" >"$stage/USER-GUIDE.txt"
 crlf "$tree/CHANGELOG.md" >"$stage/CHANGELOG.txt"
-cp "$tree/examples/grid.wt" "$tree/examples/spider.wt" "$tree/examples/skin.lwo" "$stage/examples/"
+cp "$tree/examples/grid.wt" "$tree/examples/spider.wt" "$tree/examples/skin.lwo" "$spider_mesh" "$stage/examples/"
+# The mesh's licence: the package's copyright of its files and the text of their licence.
+{
+  echo "examples/spider.obj is the spider of the assimp test models, as Debian's package"
+  echo "assimp-testmodels $(dpkg-query -W -f='${Version}' assimp-testmodels 2>/dev/null || echo '') ships it"
+  echo "($spider_mesh). Its copyright and licence, from that package's copyright file:"
+  echo
+  awk 'BEGIN { RS = "" } /^Files: \*\n/ || /^License: BSD-3-clause\n / { print; print "" }' "$spider_copyright"
+  echo "examples/spider.wt, one weight per point of that mesh, is Tamrel.mp's own."
+} | crlf /dev/stdin >"$stage/examples/spider-LICENSE.txt"
 
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +

@@ -10,6 +10,7 @@
 #include "dialog_answerer.h"
 #include "edit_handle.h"
 #include "session_driver.h"
+#include "system_path.h"
 
 namespace tamrel_validate {
 
@@ -38,13 +39,37 @@ bool exists(const std::string& path) {
 
 // ---- the example sessions -------------------------------------------------------------------------
 
+// The spider example's mesh: where spider.session names it (Debian's assimp test models), and
+// where a release ships it, beside the runner.
 const char kSpiderMesh[] = "/usr/share/assimp/models/OBJ/spider.obj";
+const char kShippedSpiderMesh[] = "examples/spider.obj";
+
+std::string spider_mesh(const Settings& settings) {
+  const std::filesystem::path shipped = std::filesystem::path(settings.self).parent_path() / kShippedSpiderMesh;
+  if (exists(system_path(shipped))) return system_path(shipped);
+  return exists(kSpiderMesh) ? kSpiderMesh : "";
+}
 
 // Why an example cannot run here; empty when it can.
-std::string example_unavailable(const std::string& name) {
-  if (name == "spider" && !exists(kSpiderMesh)) return std::string("needs ") + kSpiderMesh;
+std::string example_unavailable(const Settings& settings, const std::string& name) {
+  if (name == "spider" && spider_mesh(settings).empty())
+    return std::string("needs the spider mesh: ") + kShippedSpiderMesh + " beside this program, or " + kSpiderMesh;
   if (name == "dialog" && kSystemDialog) return "acts while the dialog is up: needs the stand-in host's dialog";
   return "";
+}
+
+// An example session as it runs here: the spider's mesh copied beside it and named from there.
+std::string example_script(CaseRun& run, const std::string& name, const std::string& dir) {
+  std::string script = read_file(dir + "/" + name + ".session");
+  if (name != "spider") return script;
+  std::error_code error;
+  std::filesystem::copy_file(spider_mesh(run.settings), std::filesystem::path(dir) / "spider.obj",
+                             std::filesystem::copy_options::overwrite_existing, error);
+  run.expect(!error, "cannot copy the spider mesh to " + dir + ": " + error.message());
+  run.note("the spider mesh: " + spider_mesh(run.settings));
+  const size_t at = script.find(kSpiderMesh);
+  if (at != std::string::npos) script.replace(at, sizeof kSpiderMesh - 1, "spider.obj");
+  return script;
 }
 
 std::vector<std::string> example_cases(const Settings& /*settings*/) {
@@ -64,13 +89,13 @@ int run_example(CaseRun& run, const std::string& name, const std::string& dir, s
   }
   std::unique_ptr<Host> host = run.host();
   if (!host) return 1;
-  const int status = run_script(*host, read_file(dir + "/" + name + ".session"), dir, output);
+  const int status = run_script(*host, example_script(run, name, dir), dir, output);
   if (kept != nullptr) *kept = std::move(host);
   return status;
 }
 
 void example_sessions(CaseRun& run) {
-  const std::string why = example_unavailable(run.name);
+  const std::string why = example_unavailable(run.settings, run.name);
   if (!why.empty()) {
     run.skip(why);
     return;
@@ -138,7 +163,7 @@ std::vector<std::string> fault_cases(const Settings& settings) {
   std::vector<std::string> cases;
   for (const char* name : kFaultSessions) {
     const std::string session = name;
-    if (!example_unavailable(session).empty()) continue;
+    if (!example_unavailable(settings, session).empty()) continue;
     // Where the dialog is the system's, each case of a session that opens it waits for it: those
     // sessions are left to the native build.
     if (kSystemDialog &&
