@@ -139,7 +139,7 @@ while IFS= read -r line; do
   output=$work/guide-$(echo "$line" | tr -c 'A-Za-z0-9\n' '-' | cut -c1-60).txt
   if [ "${#words[@]}" -ge 2 ] && [ "${words[-2]}" = ">" ]; then
     output=$folder/${words[-1]}
-    unset 'words[-1]' 'words[-2]'
+    words=("${words[@]:0:${#words[@]}-2}")
   fi
   say "the user guide's command, in the unpacked folder: $line"
   status=0

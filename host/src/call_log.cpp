@@ -12,6 +12,12 @@ void CallLog::set_recording(bool on) {
   watch_changed();
 }
 
+std::vector<std::string> CallLog::last_calls() const {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < recent_.size(); ++i) lines.push_back(recent_.at(i).line());
+  return lines;
+}
+
 void CallLog::set_call_hook(std::function<void(const HostCall&)> hook) {
   call_hook_ = std::move(hook);
   watch_changed();

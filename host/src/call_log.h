@@ -24,6 +24,7 @@ class CallLog {
   void set_recording(bool on);
   void set_call_hook(std::function<void(const HostCall&)> hook);
   const std::vector<HostCall>& calls() const { return calls_; }
+  std::vector<std::string> last_calls() const;  // the ring's calls as text, oldest first
   void clear_calls() { calls_.clear(); }
 
   // ---- failures and notes

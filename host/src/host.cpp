@@ -393,6 +393,7 @@ void Host::on_dialog(std::function<std::optional<std::string>(const DialogRecord
 // ---- what the host saw --------------------------------------------------------------------------
 
 const std::vector<HostCall>& Host::calls() const { return log_->calls(); }
+std::vector<std::string> Host::last_calls() const { return log_->last_calls(); }
 void Host::clear_calls() {
   log_->clear_calls();
   panel_->forget_refresh_requests();

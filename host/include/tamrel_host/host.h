@@ -135,6 +135,9 @@ class Host {
   // ---- what the host saw ----------------------------------------------------------------------
   // Every host call as text, kept while record_calls is on.
   const std::vector<HostCall>& calls() const;
+  // The last host calls as the context of a failure shows them, oldest first: kept whether or
+  // not calls are recorded, without taking any call off its quick path.
+  std::vector<std::string> last_calls() const;
   void clear_calls();  // also forgets the refresh requests
   // Whether calls() keeps every host call: off by default, for tests to turn on. Either way the
   // host checks every call and keeps the last ones, compactly, for the context of failures.

@@ -24,6 +24,12 @@ void CaseProgress::record(const std::string& call) {
   progress_->calls = n + 1;
 }
 
+void CaseProgress::replace_calls(const std::vector<std::string>& calls) {
+  if (progress_ == nullptr) return;
+  progress_->calls = 0;
+  for (const std::string& call : calls) record(call);
+}
+
 void CaseProgress::case_started() {
   if (progress_ == nullptr) return;
   progress_->calls = 0;

@@ -32,6 +32,7 @@ class CaseProgress {
  public:
   explicit CaseProgress(Progress* progress) : progress_(progress) {}
   void record(const std::string& call);
+  void replace_calls(const std::vector<std::string>& calls);  // the ring holds these now
   void case_started();
   void case_finished();
   std::vector<std::string> last_calls() const;  // oldest first

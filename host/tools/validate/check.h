@@ -17,6 +17,8 @@ namespace tamrel_validate {
 enum class Outcome { Passed, Failed, Skipped, Crashed };
 const char* outcome_name(Outcome outcome);  // "passed", "failed", "skipped", "crashed"
 
+constexpr double kDefaultTimeout = 60;
+
 // What a run was asked for, the same in the validator and in every child it starts.
 struct Settings {
   // Paths are absolute, taken against the folder the validator started in.
@@ -25,8 +27,8 @@ struct Settings {
   std::string out_dir;    // where the checks write their tables, scenes and sessions
   std::string start_dir;  // the folder the validator started in
   uint64_t seed = 0;
-  uint32_t repeat = 1;  // how deep the seeded and repeated checks go
-  double timeout = 60;  // seconds a case may take
+  uint32_t repeat = 1;               // how deep the seeded and repeated checks go
+  double timeout = kDefaultTimeout;  // seconds a case may take
   bool in_process = false;
 };
 
@@ -38,6 +40,14 @@ enum class Need {
 };
 
 class CaseProgress;
+class CaseRun;
+
+// A stand-in host of a case: the case knows it while it lives, to tell its last calls.
+struct CaseHostEnd {
+  CaseRun* run = nullptr;
+  void operator()(tamrel_host::Host* host) const;
+};
+using CaseHost = std::unique_ptr<tamrel_host::Host, CaseHostEnd>;
 
 // One case as it runs: its claims, each an expectation that holds or not (all are checked, each
 // failed one kept with its message), or the reason it cannot run here.
@@ -58,9 +68,13 @@ class CaseRun {
   Outcome outcome() const;
   std::string details() const;  // the failures (or the skip reason) and the notes, one a line
 
-  // A stand-in host with a fresh copy of the plug-in loaded (not yet initialised), its host calls
-  // kept in the case's ring of last calls; null after a failed expectation when it cannot load.
-  std::unique_ptr<tamrel_host::Host> host();
+  // A stand-in host with a fresh copy of the plug-in loaded (not yet initialised); null after a
+  // failed expectation when it cannot load. Its calls take the paths a user's session takes
+  // (quick paths on): nothing watches them, the host keeps the last ones as it always does.
+  CaseHost host();
+  // The last host calls of the host made last that still lives, into the shared progress block
+  // (when the case crashes or runs too long): they outlive the process.
+  void keep_last_calls();
   // Every strictness failure the host recorded, as failed expectations.
   void expect_no_failures(const tamrel_host::Host& host, const std::string& where);
   // A scratch path in this case's own folder under the output folder (cases may run at once).
@@ -71,7 +85,9 @@ class CaseRun {
  private:
   std::string folder() const;
 
+  friend struct CaseHostEnd;
   CaseProgress* ring_;
+  std::vector<const tamrel_host::Host*> hosts_;  // alive, in the order made
   std::vector<std::string> failures_;
   std::vector<std::string> notes_;
   std::string skip_reason_;

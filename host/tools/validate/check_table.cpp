@@ -1,4 +1,5 @@
 // The one table of checks, and what every case shares: its expectations and its stand-in host.
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -63,16 +64,26 @@ std::string CaseRun::details() const {
   return text;
 }
 
-std::unique_ptr<tamrel_host::Host> CaseRun::host() {
-  auto host = std::make_unique<tamrel_host::Host>();
+CaseHost CaseRun::host() {
+  CaseHost host(new tamrel_host::Host, CaseHostEnd{this});
   std::string error;
   const bool loaded = host->load(settings.plugin, &error);
   if (!expect(loaded, "cannot load " + settings.plugin + ": " + error)) return nullptr;
-  if (ring_ != nullptr) {
-    CaseProgress* ring = ring_;
-    host->on_call([ring](const tamrel_host::HostCall& call) { ring->record(call.text()); });
-  }
+  hosts_.push_back(host.get());
   return host;
+}
+
+void CaseHostEnd::operator()(tamrel_host::Host* host) const {
+  if (run != nullptr) {
+    std::vector<const tamrel_host::Host*>& hosts = run->hosts_;
+    hosts.erase(std::remove(hosts.begin(), hosts.end(), host), hosts.end());
+  }
+  delete host;
+}
+
+void CaseRun::keep_last_calls() {
+  if (ring_ == nullptr) return;
+  ring_->replace_calls(hosts_.empty() ? std::vector<std::string>() : hosts_.back()->last_calls());
 }
 
 void CaseRun::expect_no_failures(const tamrel_host::Host& host, const std::string& where) {

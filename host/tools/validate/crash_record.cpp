@@ -16,6 +16,7 @@ namespace tamrel_validate {
 namespace {
 
 Progress* g_progress = nullptr;
+void (*g_keep_context)() = nullptr;
 
 void copy_text(char* to, const char* from) {
   if (from == nullptr) from = "";
@@ -40,6 +41,7 @@ void record(const void* address) {
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous = nullptr;
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
+  if (g_keep_context != nullptr) g_keep_context();
   record(info->ExceptionRecord->ExceptionAddress);
   return g_previous != nullptr ? g_previous(info) : EXCEPTION_CONTINUE_SEARCH;
 }
@@ -66,6 +68,7 @@ alignas(16) char g_stack[1 << 16];
 
 // The process is lost: dladdr may not be safe here in theory, but the place is worth the risk.
 void on_crash(int /*signal*/, siginfo_t* /*info*/, void* context) {
+  if (g_keep_context != nullptr) g_keep_context();
   const uintptr_t address = instruction_address(context);
   Dl_info found{};
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the saved instruction pointer is an address
@@ -86,8 +89,9 @@ void on_crash(int /*signal*/, siginfo_t* /*info*/, void* context) {
 
 }  // namespace
 
-void record_crashes(Progress* progress) {
+void record_crashes(Progress* progress, void (*keep_context)()) {
   g_progress = progress;
+  g_keep_context = keep_context;
   if (progress == nullptr) return;
 #ifdef _WIN32
   g_previous = SetUnhandledExceptionFilter(on_crash);

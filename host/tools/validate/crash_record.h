@@ -9,8 +9,9 @@
 namespace tamrel_validate {
 
 // From now on a crash of this process (POSIX: SIGSEGV, SIGBUS, SIGILL, SIGFPE; Windows: an
-// unhandled exception) records its place in `progress` first. Nothing when `progress` is null.
-void record_crashes(Progress* progress);
+// unhandled exception) records its place in `progress` first, after `keep_context` (when given)
+// has kept what else the validator is to know. Nothing when `progress` is null.
+void record_crashes(Progress* progress, void (*keep_context)() = nullptr);
 
 }  // namespace tamrel_validate
 

@@ -37,7 +37,7 @@ std::string hex(uint32_t value) {
 }
 
 void entry_and_modules(CaseRun& run) {
-  std::unique_ptr<Host> host = run.host();
+  CaseHost host = run.host();
   if (!host) return;
   const int32_t api = host->call_api();
   run.expect(api == HOST_API_VERSION, "messiahAPI gave " + hex(static_cast<uint32_t>(api)) + ", not " +
@@ -72,7 +72,7 @@ std::vector<std::string> binder_cases(const Settings& /*settings*/) {
 // Every name looked up is one the host knows, asked in its own group, once; then each function
 // the plug-in calls, answered as missing: status 4, no module, no crash.
 void binder_strictness(CaseRun& run) {
-  std::unique_ptr<Host> host = run.host();
+  CaseHost host = run.host();
   if (!host) return;
   if (run.name == "names") {
     const int32_t status = host->initialise();
@@ -115,7 +115,7 @@ void lifecycle(CaseRun& run) {
   const uint32_t rounds = 3 * run.settings.repeat;
   for (uint32_t round = 1; round <= rounds && !run.failed(); ++round) {
     const std::string where = "round " + std::to_string(round);
-    std::unique_ptr<Host> host = run.host();
+    CaseHost host = run.host();
     if (!host) return;
     if (!run.expect(host->initialise() == 0, where + ": messiahEntry did not initialise the plug-in")) return;
     const Handle grid = host->add_grid_object("Grid", 4, 3, 0.5);
@@ -167,7 +167,7 @@ remove-effect Target
 
 // Runs the tour and expects no strictness failure of one of `kinds`.
 void tour_without(CaseRun& run, const std::vector<FailureKind>& kinds, const std::string& what) {
-  std::unique_ptr<Host> host = run.host();
+  CaseHost host = run.host();
   if (!host) return;
   std::string output;
   const std::string dir = examples_dir(run);

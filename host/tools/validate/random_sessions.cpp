@@ -155,7 +155,7 @@ class RandomUser {
 void random_session(CaseRun& run) {
   const std::string dir = examples_dir(run);
   const std::string path = dir + "/random-" + std::to_string(run.settings.seed) + "-" + run.name + ".session";
-  std::unique_ptr<Host> host = initialised_host(run);
+  CaseHost host = initialised_host(run);
   if (!host) return;
   {
     std::ofstream script(path, std::ios::binary | std::ios::trunc);

@@ -78,16 +78,16 @@ std::vector<std::string> example_cases(const Settings& /*settings*/) {
 
 // Runs an example; scene.session reads the scene that paint.session saves.
 int run_example(CaseRun& run, const std::string& name, const std::string& dir, std::string* output,
-                std::unique_ptr<Host>* kept = nullptr) {
+                CaseHost* kept = nullptr) {
   if (name == "scene") {
-    std::unique_ptr<Host> painter = run.host();
+    CaseHost painter = run.host();
     if (!painter) return 1;
     std::string paint_output;
     if (!run.expect(run_script(*painter, read_file(dir + "/paint.session"), dir, &paint_output) == 0,
                     "paint.session, which makes the scene, failed:\n" + output_tail(paint_output)))
       return 1;
   }
-  std::unique_ptr<Host> host = run.host();
+  CaseHost host = run.host();
   if (!host) return 1;
   const int status = run_script(*host, example_script(run, name, dir), dir, output);
   if (kept != nullptr) *kept = std::move(host);
@@ -133,7 +133,7 @@ const char* const kFaultSessions[] = {"panel", "paint", "scene", "mesh", "shrink
 
 // Runs one recorded session with `function`'s `occurrence`-th call failed (none: counts them).
 int run_with_failure(CaseRun& run, const std::string& session, const std::string& function, uint64_t occurrence,
-                     std::unique_ptr<Host>* kept) {
+                     CaseHost* kept) {
   const std::string dir = examples_dir(run);
   // The scene that scene.session loads: made once, by the census.
   if (session == "scene" && (function.empty() || !exists(dir + "/paint.scene"))) {
@@ -141,7 +141,7 @@ int run_with_failure(CaseRun& run, const std::string& session, const std::string
     if (!run.expect(run_example(run, "paint", dir, &ignored) == 0, "paint.session, which makes the scene, failed"))
       return 1;
   }
-  std::unique_ptr<Host> host = run.host();
+  CaseHost host = run.host();
   if (!host) return 1;
   if (function.empty()) {
     host->count_calls();
@@ -170,7 +170,7 @@ std::vector<std::string> fault_cases(const Settings& settings) {
         read_file(write_examples_once(settings) + "/" + session + ".session").find("\ndialog ") != std::string::npos)
       continue;
     CaseRun census(settings, 0, "census", nullptr);
-    std::unique_ptr<Host> host;
+    CaseHost host;
     run_with_failure(census, session, "", 0, &host);
     if (!host) throw NoCases("counting the host calls of " + session + ".session: " + census.details());
     for (const auto& [function, count] : host->call_counts()) {
@@ -193,7 +193,7 @@ void host_call_fails(CaseRun& run) {
   const std::string session = run.name.substr(0, colon);
   const std::string function = run.name.substr(colon + 1, hash - colon - 1);
   const uint64_t occurrence = std::stoull(run.name.substr(hash + 1));
-  std::unique_ptr<Host> host;
+  CaseHost host;
   run_with_failure(run, session, function, occurrence, &host);
   if (!host) return;
   run.expect(!host->failed_calls().empty(), "the call to fail was never made");
@@ -248,7 +248,7 @@ void operate_greyed(CaseRun& run, Host& host, const std::string& what, const std
 }
 
 void greyed_controls(CaseRun& run) {
-  std::unique_ptr<Host> host = initialised_host(run);
+  CaseHost host = initialised_host(run);
   if (!host) return;
   Host& h = *host;
   const Handle bare = h.add_grid_object("Bare", 2, 2, 1.0);
@@ -294,7 +294,7 @@ void dialog_meanwhile(CaseRun& run) {
   std::ofstream(thirty, std::ios::binary) << halves_table("Thirty", 30);
   for (bool cancel : {false, true}) {
     const std::string answer = cancel ? "cancelled" : "file chosen";
-    std::unique_ptr<Host> host = initialised_host(run);
+    CaseHost host = initialised_host(run);
     if (!host) return;
     Host& h = *host;
     const Handle grid = add_with_created_map(h, "Grid", 4, 3);
@@ -349,7 +349,7 @@ void paint_at(Host& h, Handle object, int point) {
 }
 
 void mesh_changes(CaseRun& run) {
-  std::unique_ptr<Host> host = initialised_host(run);
+  CaseHost host = initialised_host(run);
   if (!host) return;
   Host& h = *host;
   const Handle grid = add_with_created_map(h, "Grid", 4, 3);
@@ -421,12 +421,12 @@ void scene_round_trip(CaseRun& run) {
   const std::string dir = examples_dir(run);
   std::string saved, loaded;
   {
-    std::unique_ptr<Host> host = run.host();
+    CaseHost host = run.host();
     if (!host) return;
     const int status = run_script(*host, kSaveScript, dir, &saved);
     if (!run.expect(status == 0, "the session that saves the scene failed:\n" + output_tail(saved))) return;
   }
-  std::unique_ptr<Host> host = run.host();
+  CaseHost host = run.host();
   if (!host) return;
   const int status = run_script(*host, kLoadScript, dir, &loaded);
   if (!run.expect(status == 0, "the session that loads the scene failed:\n" + output_tail(loaded))) return;

@@ -22,8 +22,8 @@ int run_script(tamrel_host::Host& host, const std::string& script, const std::st
   return status;
 }
 
-std::unique_ptr<tamrel_host::Host> initialised_host(CaseRun& run) {
-  std::unique_ptr<tamrel_host::Host> host = run.host();
+CaseHost initialised_host(CaseRun& run) {
+  CaseHost host = run.host();
   if (!host || !run.expect(host->initialise() == 0, "messiahEntry did not initialise the plug-in")) return nullptr;
   return host;
 }

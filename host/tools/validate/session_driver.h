@@ -15,7 +15,7 @@ namespace tamrel_validate {
 int run_script(tamrel_host::Host& host, const std::string& script, const std::string& dir, std::string* output);
 
 // A stand-in host with the plug-in loaded and initialised; null after a failed expectation.
-std::unique_ptr<tamrel_host::Host> initialised_host(CaseRun& run);
+CaseHost initialised_host(CaseRun& run);
 
 // A grid object carrying the effect, chosen as its own mesh, with a created map (every weight 0).
 tamrel_host::Handle add_with_created_map(tamrel_host::Host& host, const std::string& name, int width, int height);

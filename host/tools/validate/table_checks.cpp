@@ -90,7 +90,7 @@ void agrees(CaseRun& run, const std::string& label, const std::string& path, con
   if (!run.expect(std::regex_search(text, match, predicted_line), label + ": check-wt names no message:\n" + text))
     return;
   const std::string predicted = match[2];
-  std::unique_ptr<tamrel_host::Host> host = run.host();
+  CaseHost host = run.host();
   if (!host) return;
   std::string output;
   std::string quoted;

@@ -1,6 +1,7 @@
 #include "validate_command.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -131,13 +132,55 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 constexpr int kCannotWriteStatus = 4;  // a child's exit status when it cannot write its results
 
-CaseRun* running_case = nullptr;  // the case this child runs now
+std::atomic<CaseRun*> running_case{nullptr};  // the case this child runs now
+
+// The case's last host calls into the shared block: when the child crashes, and by the watchdog
+// when the case runs into its timeout (best effort: the case's own thread is stuck then).
+void keep_last_calls_of_running_case() {
+  if (CaseRun* run = running_case.load()) run->keep_last_calls();
+}
+
+// Keeps the last host calls of a case that is about to time out, before the validator kills it.
+class Watchdog {
+ public:
+  explicit Watchdog(double timeout)
+      : before_(std::chrono::duration<double>(std::max(timeout - 0.5, timeout * 0.5))), thread_([this] { watch(); }) {}
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  void watch() {
+    CaseRun* seen = nullptr;
+    Clock::time_point since = Clock::now();
+    bool kept = false;
+    while (!done_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      CaseRun* now = running_case.load();
+      if (now != seen) {
+        seen = now;
+        since = Clock::now();
+        kept = false;
+      } else if (now != nullptr && !kept && Clock::now() - since > before_) {
+        keep_last_calls_of_running_case();
+        kept = true;
+      }
+    }
+  }
+
+  const std::chrono::duration<double> before_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 #ifndef _WIN32
 // A plug-in that forks in a callback fails its case; the copy it made ends at once, before it
 // runs anything of the case a second time.
 void forked_in_case() {
-  if (running_case != nullptr) running_case->expect(false, "the plug-in forked a process during the case");
+  if (CaseRun* run = running_case.load()) run->expect(false, "the plug-in forked a process during the case");
 }
 void end_forked_copy() { _exit(0); }
 #endif
@@ -162,7 +205,8 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
   pthread_atfork(forked_in_case, nullptr, end_forked_copy);
 #endif
   CaseProgress ring(progress);
-  record_crashes(progress);
+  record_crashes(progress, keep_last_calls_of_running_case);
+  const Watchdog watchdog(settings.timeout);
   std::ofstream out(result_file, std::ios::binary | std::ios::app);
   for (size_t i = from; i < to; ++i) {
     ring.case_started();
@@ -203,6 +247,13 @@ int list_cases(const Settings& settings, const Check& check, const std::string& 
 
 std::string seed_arg(const Settings& s) { return std::to_string(s.seed); }
 
+// Seconds as --timeout reads them back: decimal digits and a point, no exponent.
+std::string seconds_arg(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
 // The command that runs one case again as it ran: from the same folder, on the same file, with
 // the same seed and depth, in a child process or in process as it did.
 std::string replay_command(const Settings& s, const Check& check, const std::string& name) {
@@ -215,6 +266,7 @@ std::string replay_command(const Settings& s, const Check& check, const std::str
   line += shell_quoted(s.self) + " validate " + shell_quoted(s.plugin) + (s.in_process ? " --in-process" : "") +
           " --only " + shell_quoted(pattern) + " --seed " + seed_arg(s);
   if (s.repeat != 1) line += " --repeat " + std::to_string(s.repeat);
+  if (s.timeout != kDefaultTimeout) line += " --timeout " + seconds_arg(s.timeout);
   return line;
 }
 
@@ -229,14 +281,14 @@ std::string own_program(const std::string& self) {
   if (self.find('/') == std::string::npos) return self;
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(self, ignored);
-  return absolute.empty() ? self : system_path(absolute);
+  return absolute.empty() ? self : system_path(absolute.lexically_normal());
 }
 
 std::vector<std::string> child_argv(const Settings& s, const std::vector<std::string>& extra) {
   std::vector<std::string> argv = {s.self, "validate", s.plugin};
   argv.insert(argv.end(), extra.begin(), extra.end());
   const std::vector<std::string> common = {
-      "--seed", seed_arg(s), "--repeat", std::to_string(s.repeat), "--timeout", std::to_string(s.timeout),
+      "--seed", seed_arg(s), "--repeat", std::to_string(s.repeat), "--timeout", seconds_arg(s.timeout),
       "--out",  s.out_dir};
   argv.insert(argv.end(), common.begin(), common.end());
   return argv;
