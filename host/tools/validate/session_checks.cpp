@@ -45,7 +45,7 @@ const char kSpiderMesh[] = "/usr/share/assimp/models/OBJ/spider.obj";
 const char kShippedSpiderMesh[] = "examples/spider.obj";
 
 std::string spider_mesh(const Settings& settings) {
-  const std::filesystem::path shipped = std::filesystem::path(settings.self).parent_path() / kShippedSpiderMesh;
+  const std::filesystem::path shipped = std::filesystem::path(settings.self).parent_path() / "examples" / "spider.obj";
   if (exists(system_path(shipped))) return system_path(shipped);
   return exists(kSpiderMesh) ? kSpiderMesh : "";
 }
