@@ -196,20 +196,11 @@ RunningChild::~RunningChild() {
   CloseHandle(static_cast<HANDLE>(process_));
 }
 
-void RunningChild::finish(ChildEnd* end) {
+void RunningChild::finish(ChildEnd* /*end*/) {
   if (job_ != nullptr) {
-    // The processes of the job but the child itself, which may still be listed a moment after it
-    // has ended (Wine counts it on while other children run).
-    struct {
-      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-      ULONG_PTR more[63];
-    } ids{};
-    ids.list.NumberOfAssignedProcesses = 64;
-    if (QueryInformationJobObject(static_cast<HANDLE>(job_), JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) {
-      const ULONG_PTR* listed = ids.list.ProcessIdList;
-      for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList && i < 64; ++i)
-        end->left_processes = end->left_processes || listed[i] != process_id_;
-    }
+    // Whether the plug-in left processes is not told here: in a fresh Wine prefix the first
+    // child starts the system's own services, which join its job. Closing the job kills what
+    // the plug-in left all the same.
     CloseHandle(static_cast<HANDLE>(job_));  // kills what is left
     job_ = nullptr;
   }

@@ -17,7 +17,7 @@ struct ChildEnd {
   bool exited = false;          // it returned or called exit
   int exit_code = 0;            // its exit status, or the signal / exception code
   bool timed_out = false;       // killed after a case ran longer than the timeout
-  bool left_processes = false;  // processes it started were still there when it ended (killed then)
+  bool left_processes = false;  // POSIX: processes it started were still there when it ended (killed)
   std::string how;              // "exit code 3", "killed by signal 11 (SIGSEGV)", "timed out after 5 s"
 };
 
