@@ -460,7 +460,7 @@ sections="session actions wine reader scene weights view validate"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg), $pairs rounds"
 : >"$table"
 printf '| Gate | Points | Time a point | Median | Spread | Limit | Verdict |\n|---|---:|---:|---:|---:|---|---|\n' >"$markdown"
-row gate points "per point" median "spread" limit verdict
+printf '%-54s %9s %10s %8s %13s %14s  %s\n' gate points "per point" median spread limit verdict | tee -a "$table"
 for section in $sections; do
   if [ -z "$only" ] || [[ $section =~ $only ]]; then "bench_$section"; fi
 done
