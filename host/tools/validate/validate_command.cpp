@@ -299,6 +299,8 @@ constexpr bool kCasePerProcess = false;  // a process per check: starting one co
 #else
 constexpr bool kCasePerProcess = true;
 #endif
+// Where a child takes a run of cases: how many runs a job gets, taken as jobs come free.
+constexpr size_t kRunsPerJob = 4;
 
 class Validator {
  public:
@@ -397,9 +399,9 @@ class Validator {
   }
 
   // The cases in child processes, up to --jobs at once: a child a case on POSIX systems, a child
-  // a run of cases on Windows (the cases split into a run a job). When a child ends before its
-  // last case, that case is the one that crashed and a new child takes the cases after it. Each
-  // result has its case's place, whichever child ends first.
+  // a run of cases on Windows (with more than one job, the cases split into kRunsPerJob runs a job). When a child ends
+  // before its last case, that case is the one that crashed and a new child takes the cases after it. Each result has
+  // its case's place, whichever child ends first.
   std::vector<CaseResult> out_of_process(const Check& check, const std::vector<std::string>& names) {
     const std::string cases_file = work_file("run-" + check.name + ".txt");
     std::deque<std::pair<size_t, size_t>> pending;
@@ -408,7 +410,9 @@ class Validator {
     } else {
       std::ofstream out(cases_file, std::ios::binary | std::ios::trunc);
       for (const std::string& name : names) out << name << '\n';
-      const size_t runs = std::min<size_t>(o_.jobs, names.size());
+      // More runs than jobs, so that a job whose run is slow (a check's cases differ much in time:
+      // the scene cases wait for the system's dialog) does not hold the whole check up.
+      const size_t runs = std::min<size_t>(o_.jobs == 1 ? 1 : o_.jobs * kRunsPerJob, names.size());
       for (size_t r = 0; r < runs; ++r) pending.emplace_back(names.size() * r / runs, names.size() * (r + 1) / runs);
     }
     std::vector<std::optional<CaseResult>> results(names.size());
