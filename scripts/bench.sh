@@ -348,9 +348,9 @@ bench_weights() {
     "floor $bin/tamrel_weights_bench floor $lwo $scratch/weights-floor.lwo" \
     "kdtree $bin/tamrel_weights_bench kdtree $points" "onto $bin/tamrel_weights_bench onto $points"
   gate "LWO layer and map read / bare read and decode" "$points" weights.read.read weights.bare.bare 2.0
-  # into-lwo reads the table as well, parses the object and writes it whole, flushed to the disk:
-  # reported (2.1 to 2.2 in the runs so far; the floor below is 0.9 of it).
-  gate "into-lwo / bare read and decode" "$points" weights.into.into weights.bare.bare -
+  # into-lwo reads the table as well, parses the object and writes it whole, flushed to the disk;
+  # the floor below, all it cannot do without, is 0.9 of the reference, so 2.0 can be met.
+  gate "into-lwo / bare read and decode" "$points" weights.into.into weights.bare.bare 2.0
   # What into-lwo cannot do without: the object read and a file of its size written whole, flushed
   # to the disk and renamed over the last one.
   gate "into-lwo floor (read, write whole) / bare read and decode" "$points" weights.floor.floor weights.bare.bare -
