@@ -12,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "side_by_side.h"
+#include "tamrel_host/extent_fit.h"
 #include "tamrel_host/whole_file.h"
 
 namespace tamrel_host {
@@ -147,24 +148,11 @@ struct View {
 
   explicit View(const std::vector<Point>& points) {
     if (points.empty()) return;
-    double min_x = points[0].x, max_x = points[0].x, min_y = points[0].y, max_y = points[0].y;
-    for (const Point& p : points) {
-      min_x = std::min(min_x, p.x);
-      max_x = std::max(max_x, p.x);
-      min_y = std::min(min_y, p.y);
-      max_y = std::max(max_y, p.y);
-    }
-    const double span_x = max_x - min_x, span_y = max_y - min_y;
-    const double room_x = kWidth - 2.0 * kMargin, room_y = kHeight - 2.0 * kMargin;
-    if (span_x > 0 && span_y > 0) {
-      scale = std::min(room_x / span_x, room_y / span_y);
-    } else if (span_x > 0) {
-      scale = room_x / span_x;
-    } else if (span_y > 0) {
-      scale = room_y / span_y;
-    }
-    offset_x = kWidth / 2.0 - (min_x + max_x) / 2.0 * scale;
-    offset_y = kHeight / 2.0 + (min_y + max_y) / 2.0 * scale;
+    Extent extent;
+    for (const Point& p : points) extent.add(p.x, p.y);
+    scale = fit_scale(extent, kWidth, kHeight, kMargin, scale);
+    offset_x = kWidth / 2.0 - extent.middle_x() * scale;
+    offset_y = kHeight / 2.0 + extent.middle_y() * scale;
   }
 
   double x(const Point& p) const { return offset_x + p.x * scale; }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tamrel_host/extent_fit.h"
+
 namespace tamrel_view {
 
 using tamrel_host::Point;
@@ -71,28 +73,14 @@ void Camera::frame(const std::vector<Point>& points, double margin) {
   // The extent as seen now, in view units around the present target.
   const double keep = scale_;
   scale_ = 1;
-  const Projected first = project(points.front());
-  double min_x = first.x, max_x = first.x, min_y = first.y, max_y = first.y;
+  tamrel_host::Extent extent;
   for (const Point& p : points) {
     const Projected q = project(p);
-    min_x = std::min(min_x, q.x);
-    max_x = std::max(max_x, q.x);
-    min_y = std::min(min_y, q.y);
-    max_y = std::max(max_y, q.y);
+    extent.add(q.x, q.y);
   }
-  const double span_x = max_x - min_x, span_y = max_y - min_y;
-  const double room_x = width_ - 2.0 * margin, room_y = height_ - 2.0 * margin;
-  if (span_x > 0 && span_y > 0) {
-    scale_ = std::min(room_x / span_x, room_y / span_y);
-  } else if (span_x > 0) {
-    scale_ = room_x / span_x;
-  } else if (span_y > 0) {
-    scale_ = room_y / span_y;
-  } else {
-    scale_ = keep;
-  }
+  scale_ = tamrel_host::fit_scale(extent, width_, height_, margin, keep);
   // The middle of the extent to the view's centre.
-  double shift[3] = {(min_x + max_x) / 2.0 - width_ / 2.0, -((min_y + max_y) / 2.0 - height_ / 2.0), 0};
+  double shift[3] = {extent.middle_x() - width_ / 2.0, -(extent.middle_y() - height_ / 2.0), 0};
   unrotate(shift);
   target_.x += shift[0];
   target_.y += shift[1];
