@@ -40,18 +40,19 @@ mkdir -p "$out/live"
 . "$here/view_driver.sh"
 cd "$out/live"
 
-# A grid with a new map, chosen, in edit mode. (No table is loaded: under Wine that would open
-# the system's dialog before the window is there.)
+# grid_in_edit_mode [COLUMNS ROWS SPACING HANDLE]: a grid (5 by 4 by default) with a new map,
+# chosen, in edit mode, once HANDLE (a point's handle) is shown. (No table is loaded: under Wine
+# that would open the system's dialog before the window is there.)
 grid_in_edit_mode() {
-  cat >setup.session <<'SESSION'
-object Grid grid 5 4 0.5
+  cat >setup.session <<SESSION
+object Grid grid ${1:-5} ${2:-4} ${3:-0.5}
 add-effect Grid
 choose "Obj" Grid
 press "Create weightmap"
 toggle "Edit weightmap" on
 SESSION
   start_view --setup setup.session --record record.session
-  poll 10 shown handle/12 || die "edit mode shows no handles"
+  poll 10 shown "handle/${4:-12}" || die "edit mode shows no handles"
 }
 # The sum of the recorded drags of a handle, across and down.
 drag_sum() { awk -v h="$1" '$1 == "drag" && $3 == h { x += $4; y += $5 } END { print x + 0, y + 0 }' record.session; }
@@ -363,15 +364,7 @@ SESSION
     done
     ;;
   recording_fails)
-    cat >setup.session <<'SESSION'
-object Grid grid 2 2 1
-add-effect Grid
-choose "Obj" Grid
-press "Create weightmap"
-toggle "Edit weightmap" on
-SESSION
-    start_view --setup setup.session --record record.session
-    poll 10 shown handle/1 || die "edit mode shows no handles"
+    grid_in_edit_mode 2 2 1 1
     # A limit on the size of the view's files: the layout file stays below it, the recording of a
     # long drag does not.
     limit=$(($(wc -c <layout.txt) + $(wc -c <record.session) + 600))
