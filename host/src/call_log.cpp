@@ -69,8 +69,10 @@ void CallLog::finish(HostCall&& call) {
   if (recording_) calls_.push_back(std::move(call));
 }
 
-CallLog::Paused::Paused(CallLog& log) : log_(log), recording_(log.recording_), hook_(std::move(log.call_hook_)) {
+CallLog::Paused::Paused(CallLog& log)
+    : log_(log), recording_(log.recording_), hook_(std::move(log.call_hook_)), capture_(log.capture_) {
   log_.recording_ = false;
+  log_.capture_ = nullptr;
   log_.call_hook_ = nullptr;
   log_.paused_ = true;
   log_.watch_changed();
@@ -79,6 +81,7 @@ CallLog::Paused::Paused(CallLog& log) : log_(log), recording_(log.recording_), h
 CallLog::Paused::~Paused() {
   log_.recording_ = recording_;
   log_.call_hook_ = std::move(hook_);
+  log_.capture_ = capture_;
   log_.paused_ = false;
   log_.watch_changed();
 }

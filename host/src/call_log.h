@@ -18,6 +18,8 @@
 
 namespace tamrel_host {
 
+class CapturedCalls;
+
 class CallLog {
  public:
   // ---- recording: every call as text, for the full log and for a call hook
@@ -51,6 +53,16 @@ class CallLog {
   int function_id(const void* p) {
     return function_ids_.emplace(p, static_cast<int>(function_ids_.size()) + 1).first->second;
   }
+  // The pointer or callback given `id`, or null when none was.
+  const void* pointer_of(int id) const { return with_id(pointer_ids_, id); }
+  const void* function_of(int id) const { return with_id(function_ids_, id); }
+
+  // ---- every call's record into `into` (null stops): the calls take the full path meanwhile
+  void set_capture(CapturedCalls* into) {
+    capture_ = into;
+    watch_changed();
+  }
+  CapturedCalls* capture() const { return capture_; }
 
   // Whether a call needs more than its record in the ring: its text (the full log or a call
   // hook) or a count (failures asked for or counted).
@@ -69,13 +81,23 @@ class CallLog {
     CallLog& log_;
     bool recording_;
     std::function<void(const HostCall&)> hook_;
+    CapturedCalls* capture_;
   };
 
  private:
   friend class CallRecorder;
 
   bool recording() const { return recording_ || static_cast<bool>(call_hook_); }
-  void watch_changed() { busy_ = (busy_ & ~kWatched) | (recording() || counting_ || !planned_.empty() ? kWatched : 0); }
+  void watch_changed() {
+    const bool watched = recording() || counting_ || !planned_.empty() || capture_ != nullptr;
+    busy_ = (busy_ & ~kWatched) | (watched ? kWatched : 0);
+  }
+  static const void* with_id(const std::unordered_map<const void*, int>& ids, int id) {
+    for (const auto& [pointer, given] : ids) {
+      if (given == id) return pointer;
+    }
+    return nullptr;
+  }
   // Counts a call of `function`: true when it is to fail. Asked only while watched().
   bool injected(const char* function) {
     return !paused_ && (counting_ || !planned_.empty()) && counted_fails(function);
@@ -93,6 +115,7 @@ class CallLog {
   bool recording_ = false;
   std::vector<HostCall> calls_;
   std::function<void(const HostCall&)> call_hook_;
+  CapturedCalls* capture_ = nullptr;
 
   std::vector<Failure> failures_;
   std::vector<std::string> failure_texts_;

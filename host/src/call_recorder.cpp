@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "captured_calls.h"
 #include "host_text.h"
 
 namespace tamrel_host {
@@ -67,6 +68,17 @@ void CallRecorder::begin(const char* function, const CallPlan& plan) {
 
 void CallRecorder::end() {
   log_->busy_ -= CallLog::kRecorder;
+  if (log_->capture_ != nullptr) {
+    try {
+      log_->capture_->add(*record_);
+    } catch (...) {
+      try {
+        log_->note(std::string(record_->function) + ": the host could not capture the call");
+      } catch (...) {
+        // Nothing is left to report with.
+      }
+    }
+  }
   if (extras_ == nullptr) return;
   const std::unique_ptr<Extras> ended(extras_);
   // Ends in a destructor: what the ring, a call hook or the log throw goes no further.

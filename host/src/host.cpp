@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "call_log.h"
+#include "captured_calls.h"
 #include "current_models.h"
 #include "dialog_model.h"
 #include "host_functions.h"
@@ -14,6 +15,7 @@
 #include "plugin_link.h"
 #include "scene_file.h"
 #include "scene_model.h"
+#include "tamrel_host/call_capture.h"
 #include "tamrel_host/lwo_object.h"
 
 namespace tamrel_host {
@@ -399,6 +401,12 @@ void Host::clear_calls() {
   panel_->forget_refresh_requests();
 }
 void Host::record_calls(bool on) { log_->set_recording(on); }
+void Host::capture_calls(CallCapture* into) { log_->set_capture(into != nullptr ? &into->calls() : nullptr); }
+double Host::plugin_seconds() const { return link_->plugin_seconds(); }
+void Host::replay_plugin_calls(const CallCapture* capture) {
+  link_->replay(capture != nullptr ? &capture->calls() : nullptr);
+}
+const std::string& Host::replay_problem() const { return link_->replay_problem(); }
 void Host::fail_call(const std::string& function, uint64_t occurrence) { log_->fail_call(function, occurrence); }
 void Host::count_calls() { log_->count_calls(); }
 void Host::clear_call_failures() { log_->clear_call_failures(); }

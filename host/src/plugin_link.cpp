@@ -2,6 +2,7 @@
 // refresh that runs after a call that asked for one.
 #include "plugin_link.h"
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -24,9 +25,27 @@ std::optional<int32_t> PluginLink::call_plugin(const char* what, const std::func
   }
   in_plugin_ = true;
   ++plugin_calls_;
-  const int32_t result = call();
+  CapturedCalls* capture = log_.capture();
+  if (capture != nullptr) capture->begin_plugin_call();
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t result = replay_ != nullptr ? replay_->next() : call();
+  plugin_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (capture != nullptr) capture->end_plugin_call(result);
   in_plugin_ = false;
   return result;
+}
+
+void PluginLink::replay(const CapturedCalls* calls) {
+  if (replay_ != nullptr) replay_problem_ = replay_->problem();
+  replay_.reset();
+  if (calls != nullptr) {
+    replay_problem_.clear();
+    replay_ = std::make_unique<PluginCallReplay>(*calls, log_);
+  }
+}
+
+const std::string& PluginLink::replay_problem() const {
+  return replay_ != nullptr ? replay_->problem() : replay_problem_;
 }
 
 std::optional<int32_t> PluginLink::deliver(const ModuleRecord* module, Handle context, Handle target, int32_t kind,

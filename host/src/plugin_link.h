@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "call_log.h"
+#include "captured_calls.h"
 #include "panel_model.h"
 #include "plugin_library.h"
 #include "scene_model.h"
@@ -90,7 +92,12 @@ class PluginLink {
   // is still inside the dialog. Gives whether the plug-in was running.
   bool let_user_in() { return std::exchange(in_plugin_, false); }
   void user_done(bool was_in_plugin) { in_plugin_ = was_in_plugin; }
-  uint64_t plugin_calls() const { return plugin_calls_; }  // serial of the current or last call
+  uint64_t plugin_calls() const { return plugin_calls_; }    // serial of the current or last call
+  double plugin_seconds() const { return plugin_seconds_; }  // spent in the plug-in's calls so far
+  // In place of each plug-in call from now on, the host calls the same call of `calls` made
+  // (null stops); why one could not be made.
+  void replay(const CapturedCalls* calls);
+  const std::string& replay_problem() const;
   // One call into the plug-in: none (and a failure) when it is already running.
   std::optional<int32_t> call_plugin(const char* what, const std::function<int32_t()>& call);
   std::optional<int32_t> deliver(const ModuleRecord* module, Handle context, Handle target, int32_t kind,
@@ -115,6 +122,9 @@ class PluginLink {
   std::array<char, 257> name_buffer_{};
   bool in_plugin_ = false;
   uint64_t plugin_calls_ = 0;
+  double plugin_seconds_ = 0;
+  std::unique_ptr<PluginCallReplay> replay_;
+  std::string replay_problem_;
   std::unordered_set<std::string> lacking_;
   std::vector<Lookup> lookups_;
   std::vector<ModuleRecord> modules_;
