@@ -147,7 +147,8 @@ while IFS= read -r line; do
   [ "$status" -eq 0 ] || { cat "$output" >&2; fail "\"$line\" exited with $status"; continue; }
   if [ "${words[0]}" = validate ] && [ "${words[1]}" != --list ]; then
     summary=$(tail -n1 "$output")
-    [[ $summary =~ ^validate:\ [1-9][0-9]*\ passed,\ 0\ failed,\ [0-9]+\ skipped$ ]] ||
+    # A warning (time-budgets on a busy machine) is no failure.
+    [[ $summary =~ ^validate:\ [1-9][0-9]*\ passed,\ 0\ failed,\ [0-9]+\ skipped(,\ [0-9]+\ warnings?)?$ ]] ||
       fail "\"$line\" ends \"$summary\""
     json=""
     for ((i = 1; i + 1 < ${#words[@]}; i++)); do [ "${words[i]}" = --json ] && json=$folder/${words[i + 1]}; done

@@ -9,8 +9,11 @@
 //   9 a fork in a callback, whose copy would go on for two minutes (POSIX systems)
 //  10 standard output closed in a callback
 //  11 a process started in a callback that would run for two minutes (POSIX systems)
+//  12 a scene load that spends ten times its host calls' time (at least 20 ms) on itself
 // Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
 // effect "Tamrel" and the action "tamreldrag".
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -54,7 +57,23 @@ fxModuleAccess_fn module_access = nullptr;
 fxModuleRegister_fn module_register = nullptr;
 fxObjectGetTypeData_fn object_get_type_data = nullptr;
 
+#if BROKEN_FAULT == 12
+// Host calls a point of the loaded scene's grid, then ten times their time spent spinning.
+void spin_after_calls(H object) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < 100000; ++i) object_get_type_data(object, 0);
+  const Clock::duration calls = Clock::now() - start;
+  const Clock::time_point end = Clock::now() + std::max<Clock::duration>(10 * calls, std::chrono::milliseconds(20));
+  for (volatile int spins = 0; Clock::now() < end; spins = spins + 1) {
+  }
+}
+#endif
+
 int32_t TAMREL_CDECL effect_callback(H /*context*/, H object, int32_t kind, int64_t subcode) {
+#if BROKEN_FAULT == 12
+  if (kind == MSG_STATE && subcode == STATE_LOAD) spin_after_calls(object);
+#endif
   if (kind != MSG_STATE || subcode != STATE_CREATE) return 0;
 #if BROKEN_FAULT == 3
   write_through_null();

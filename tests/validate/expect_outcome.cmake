@@ -1,11 +1,11 @@
 # Runs the validator on a broken plug-in and expects the check named CHECK to end with OUTCOME,
-# the validator to exit with 0 when that is passed and with 1 otherwise, its output to match the
+# the validator to exit with 0 when that is passed or warning and with 1 otherwise, its output to match the
 # regular expression EXPECT and the report's "plugin" to match PLUGIN_IN_REPORT when given.
 # With COPY_FROM and COPY_TO, the plug-in is first copied there. With JUNIT (JUNIT_ARG as the
 # validator takes it), it also writes the JUnit report, which must be valid against SCHEMA and
 # hold a test case for each case of the JSON report.
 #   cmake -DCOMMAND=... -DJSON=path -DJSON_ARG=path-as-the-validator-takes-it -DCHECK=name
-#     -DOUTCOME=passed|failed|crashed [-DEXPECT=re] [-DPLUGIN_IN_REPORT=re] [-DCOPY_FROM=file -DCOPY_TO=file]
+#     -DOUTCOME=passed|warning|failed|crashed [-DEXPECT=re] [-DPLUGIN_IN_REPORT=re] [-DCOPY_FROM=file -DCOPY_TO=file]
 #     [-DJUNIT=file -DJUNIT_ARG=path -DSCHEMA=junit.xsd]
 #     -P expect_outcome.cmake
 file(REMOVE ${JSON})
@@ -23,7 +23,7 @@ execute_process(COMMAND ${COMMAND} --json ${JSON_ARG} ${junit_words} TIMEOUT 300
   RESULT_VARIABLE status)
 message("${output}")
 set(expected_status 1)
-if(OUTCOME STREQUAL passed)
+if(OUTCOME STREQUAL passed OR OUTCOME STREQUAL warning)
   set(expected_status 0)
 endif()
 if(NOT status EQUAL expected_status)

@@ -1,5 +1,6 @@
 // The validator's checks: one named claim about a plug-in file each, with its cases. A case runs
-// in a child process of its own and ends passed, failed, skipped or crashed.
+// in a child process of its own and ends passed, failed, skipped or crashed, or passed with a
+// warning: something worth a look that is no fault (it never fails the run).
 #ifndef TAMREL_VALIDATE_CHECK_H
 #define TAMREL_VALIDATE_CHECK_H
 
@@ -14,8 +15,8 @@
 
 namespace tamrel_validate {
 
-enum class Outcome { Passed, Failed, Skipped, Crashed };
-const char* outcome_name(Outcome outcome);  // "passed", "failed", "skipped", "crashed"
+enum class Outcome { Passed, Failed, Skipped, Crashed, Warning };
+const char* outcome_name(Outcome outcome);  // "passed", "failed", "skipped", "crashed", "warning"
 
 constexpr double kDefaultTimeout = 60;
 
@@ -61,12 +62,14 @@ class CaseRun {
 
   bool expect(bool holds, const std::string& message);
   void skip(const std::string& reason);
+  // Passed, but worth a look: the case ends "warning" unless it failed or was skipped.
+  void warn(const std::string& message);
   void note(const std::string& line);  // shown with the result whether it holds or not
 
   bool failed() const { return !failures_.empty(); }
   bool skipped() const { return !skip_reason_.empty(); }
   Outcome outcome() const;
-  std::string details() const;  // the failures (or the skip reason) and the notes, one a line
+  std::string details() const;  // the failures (or the skip reason), the warnings and the notes, one a line
 
   // A stand-in host with a fresh copy of the plug-in loaded (not yet initialised); null after a
   // failed expectation when it cannot load. Its calls take the paths a user's session takes
@@ -89,6 +92,7 @@ class CaseRun {
   CaseProgress* ring_;
   std::vector<const tamrel_host::Host*> hosts_;  // alive, in the order made
   std::vector<std::string> failures_;
+  std::vector<std::string> warnings_;
   std::vector<std::string> notes_;
   std::string skip_reason_;
 };
@@ -120,6 +124,7 @@ void add_frame_checks(std::vector<Check>* table);
 void add_session_checks(std::vector<Check>* table);
 void add_table_checks(std::vector<Check>* table);
 void add_random_session_checks(std::vector<Check>* table);
+void add_time_budget_checks(std::vector<Check>* table);
 
 const char* need_text(Need need);
 

@@ -19,6 +19,8 @@ const char* outcome_name(Outcome outcome) {
       return "skipped";
     case Outcome::Crashed:
       return "crashed";
+    case Outcome::Warning:
+      return "warning";
   }
   return "?";
 }
@@ -45,11 +47,14 @@ bool CaseRun::expect(bool holds, const std::string& message) {
 
 void CaseRun::skip(const std::string& reason) { skip_reason_ = reason; }
 
+void CaseRun::warn(const std::string& message) { warnings_.push_back(message); }
+
 void CaseRun::note(const std::string& line) { notes_.push_back(line); }
 
 Outcome CaseRun::outcome() const {
   if (failed()) return Outcome::Failed;
-  return skipped() ? Outcome::Skipped : Outcome::Passed;
+  if (skipped()) return Outcome::Skipped;
+  return warnings_.empty() ? Outcome::Passed : Outcome::Warning;
 }
 
 std::string CaseRun::details() const {
@@ -60,6 +65,7 @@ std::string CaseRun::details() const {
   };
   for (const std::string& f : failures_) add(f);
   if (failures_.empty() && skipped()) add(skip_reason_);
+  for (const std::string& w : warnings_) add(w);
   for (const std::string& n : notes_) add(n);
   return text;
 }
@@ -119,6 +125,7 @@ const std::vector<Check>& checks() {
     add_session_checks(&all);
     add_table_checks(&all);
     add_random_session_checks(&all);
+    add_time_budget_checks(&all);
     return all;
   }();
   return table;

@@ -107,6 +107,12 @@ void add_case(std::string* xml, const std::string& check, const CaseResult& c) {
                         : c.outcome == Outcome::Crashed ? "error"
                         : c.outcome == Outcome::Skipped ? "skipped"
                                                         : nullptr;
+  if (c.outcome == Outcome::Warning) {
+    // A passed case whose note is worth a look: the schema has no warning element.
+    *xml += " status=\"warning\">\n      <system-out>" + escaped("WARNING: " + body, false) +
+            "</system-out>\n    </testcase>\n";
+    return;
+  }
   if (element == nullptr) {
     *xml += "/>\n";
     return;

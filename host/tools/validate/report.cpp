@@ -37,7 +37,7 @@ void indented(std::ostream& out, const std::string& text, const char* indent) {
 }
 
 struct Counts {
-  size_t passed = 0, failed = 0, skipped = 0;
+  size_t passed = 0, failed = 0, skipped = 0, warnings = 0;
 };
 
 Counts count(const std::vector<CheckResult>& results) {
@@ -46,6 +46,7 @@ Counts count(const std::vector<CheckResult>& results) {
     if (r.outcome == Outcome::Passed) ++c.passed;
     if (r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed) ++c.failed;
     if (r.outcome == Outcome::Skipped) ++c.skipped;
+    if (r.outcome == Outcome::Warning) ++c.warnings;
   }
   return c;
 }
@@ -53,29 +54,33 @@ Counts count(const std::vector<CheckResult>& results) {
 }  // namespace
 
 Outcome combined(const std::vector<CaseResult>& cases) {
-  bool crashed = false, failed = false, passed = false;
+  bool crashed = false, failed = false, passed = false, warned = false;
   for (const CaseResult& c : cases) {
     crashed = crashed || c.outcome == Outcome::Crashed;
     failed = failed || c.outcome == Outcome::Failed;
     passed = passed || c.outcome == Outcome::Passed;
+    warned = warned || c.outcome == Outcome::Warning;
   }
   if (crashed) return Outcome::Crashed;
   if (failed) return Outcome::Failed;
   if (cases.empty()) return Outcome::Failed;  // a check that ran nothing has shown nothing
+  if (warned) return Outcome::Warning;
   return passed ? Outcome::Passed : Outcome::Skipped;
 }
 
 void print_check(std::ostream& out, const CheckResult& result) {
   char head[16];
   std::snprintf(head, sizeof head, "%-8s", upper(outcome_name(result.outcome)).c_str());
-  size_t passed = 0, skipped = 0;
+  size_t passed = 0, skipped = 0, warned = 0;
   for (const CaseResult& c : result.cases) {
     passed += c.outcome == Outcome::Passed;
     skipped += c.outcome == Outcome::Skipped;
+    warned += c.outcome == Outcome::Warning;
   }
   out << head << result.check->name << " (" << seconds_text(result.seconds) << " s";
   if (result.cases.size() > 1) {
     out << ", " << passed << " of " << result.cases.size() << " cases passed";
+    if (warned > 0) out << ", " << warned << " with a warning";
     if (skipped > 0) out << ", " << skipped << " skipped";
   }
   out << ")\n";
@@ -96,8 +101,10 @@ void print_check(std::ostream& out, const CheckResult& result) {
 
 std::string summary_line(const std::vector<CheckResult>& results) {
   const Counts c = count(results);
-  return "validate: " + std::to_string(c.passed) + " passed, " + std::to_string(c.failed) + " failed, " +
-         std::to_string(c.skipped) + " skipped";
+  std::string line = "validate: " + std::to_string(c.passed) + " passed, " + std::to_string(c.failed) + " failed, " +
+                     std::to_string(c.skipped) + " skipped";
+  if (c.warnings > 0) line += ", " + std::to_string(c.warnings) + (c.warnings == 1 ? " warning" : " warnings");
+  return line;
 }
 
 bool write_json(const std::string& path, const Settings& settings, const std::vector<CheckResult>& results,
@@ -128,6 +135,7 @@ bool write_json(const std::string& path, const Settings& settings, const std::ve
                        {"passed", c.passed},
                        {"failed", c.failed},
                        {"skipped", c.skipped},
+                       {"warnings", c.warnings},
                        {"checks", std::move(checks)}};
   // Bytes that are not UTF-8 (a plug-in's own texts may hold any) become U+FFFD.
   const std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -27,12 +27,14 @@ struct CheckResult {
   std::vector<CaseResult> cases;
 };
 
-// Crashed above failed above passed; skipped only when every case was; failed when none ran.
+// Crashed above failed above warning above passed; skipped only when every case was; failed when
+// none ran.
 Outcome combined(const std::vector<CaseResult>& cases);
 
 // The line of a check as it ends, with the cases that did not pass.
 void print_check(std::ostream& out, const CheckResult& result);
-// "validate: N passed, N failed, N skipped" (crashed counts as failed).
+// "validate: N passed, N failed, N skipped" (crashed counts as failed), and ", N warning(s)" when
+// a check ended with a warning.
 std::string summary_line(const std::vector<CheckResult>& results);
 // The report as JSON in UTF-8, replaced whole; false with the reason when it cannot be written.
 bool write_json(const std::string& path, const Settings& settings, const std::vector<CheckResult>& results,

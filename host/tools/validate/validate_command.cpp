@@ -117,6 +117,7 @@ Outcome outcome_of(const std::string& word) {
   if (word == "failed") return Outcome::Failed;
   if (word == "skipped") return Outcome::Skipped;
   if (word == "crashed") return Outcome::Crashed;
+  if (word == "warning") return Outcome::Warning;
   return Outcome::Passed;
 }
 
