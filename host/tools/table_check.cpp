@@ -16,6 +16,18 @@ using tamrel_host::float_text;
 
 namespace {
 
+// The plug-in's report when its weight table cannot be allocated.
+constexpr const char* kNoTableText = "DEBUG: couldn't allocate w_table";
+
+// The largest block a 32-bit host can be sure to give the weight table. A 32-bit program has
+// 2 GiB of address space, shared with its libraries, its heap and what it has loaded: the
+// stand-in host under Wine, with nothing else loaded, finds a table of 146,900,000 weights
+// (560 MiB) in one block and none of 147,000,000. A host application with its own libraries and
+// a scene has less, and how much less varies: half of that, to a power of two, 256 MiB
+// (67,108,864 weights, far beyond any mesh).
+constexpr uint64_t kMeasuredBlockMiB = 560;
+constexpr uint64_t kSureBlockBytes = uint64_t{256} << 20;
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Where the first Ctrl-Z of a file stands, which ends the table there: its line and what its line
@@ -174,10 +186,19 @@ int check_weight_table(const std::string& path, std::ostream& out) {
 
   uint32_t found = 0;
   bool table = declared != 0;
-  if (table && uint64_t{declared} * sizeof(float) >= ALLOC_LIMIT_BYTES) {
+  const uint64_t table_bytes = uint64_t{declared} * sizeof(float);
+  if (table && table_bytes >= ALLOC_LIMIT_BYTES) {
     table = false;
     out << "the table of " << declared << " weights is too large: the plug-in would show "
-        << "\"DEBUG: couldn't allocate w_table\" and read no value\n";
+        << "\"" << kNoTableText << "\" and read no value\n";
+  }
+  const bool unsure = table && table_bytes >= kSureBlockBytes;
+  if (unsure) {
+    out << "line " << line_number << ": the table of " << declared << " weights takes " << table_bytes
+        << " bytes, more than a 32-bit host can be sure to have in one block (" << (kSureBlockBytes >> 20)
+        << " MiB, half of the " << kMeasuredBlockMiB
+        << " MiB that the stand-in host found free in one block under Wine, rounded down to a power of two): "
+        << "the plug-in may show \"" << kNoTableText << "\" and read no value\n";
   }
   ValueLines values{out, line_number};
   if (table) found = read_table_values_seen(reader.get(), nullptr, declared, &ValueLines::seen, &values);
@@ -205,12 +226,18 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   if (values.unfit > 0) out << "too large or too small for a 32-bit float: " << values.unfit << "\n";
   if (unread > 0) out << "lines not read: " << unread << "\n";
   char report[LOAD_REPORT_SIZE];
-  if (load_report_text(declared, found, report, sizeof report)) {
-    out << "the plug-in would show: \"" << report << "\"\n";
-    if (changed == 0) return 0;
+  const bool loaded = load_report_text(declared, found, report, sizeof report);
+  out << (loaded ? "the plug-in would show: \"" : "the plug-in would warn: \"") << report << "\"\n";
+  if (loaded && changed > 0) {
     out << "but the weights are not what the file says: " << changed << " value lines do not read as they stand\n";
-    return 3;
   }
-  out << "the plug-in would warn: \"" << report << "\"\n";
-  return 1;
+  if (unsure) {
+    // Warned of whatever the values: in a 32-bit host the table may not be had at all.
+    char no_table[LOAD_REPORT_SIZE];
+    load_report_text(declared, 0, no_table, sizeof no_table);
+    out << "where it cannot allocate the table, it would warn: \"" << no_table << "\"\n";
+    return 1;
+  }
+  if (!loaded) return 1;
+  return changed == 0 ? 0 : 3;
 }

@@ -102,7 +102,11 @@ void agrees(CaseRun& run, const std::string& label, const std::string& path, con
   for (const tamrel_host::MessageBox& box : host->messages()) {
     if (box.text != "Tamrel initialized") shown = box.text;
   }
-  run.expect(shown == predicted,
+  // A table a 32-bit host may not be able to allocate: either outcome is the one predicted.
+  static const std::regex no_table_line("where it cannot allocate the table, it would warn: \"([^\"]*)\"");
+  std::smatch no_table;
+  const bool without_table = std::regex_search(text, no_table, no_table_line) && shown == no_table[1].str();
+  run.expect(shown == predicted || without_table,
              label + ": check-wt predicts \"" + predicted + "\", the plug-in shows \"" + shown + "\"; table: " + path);
   run.expect_no_failures(*host, label);
 }
