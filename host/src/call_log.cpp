@@ -14,7 +14,7 @@ void CallLog::set_recording(bool on) {
 
 std::vector<std::string> CallLog::last_calls() const {
   std::vector<std::string> lines;
-  for (size_t i = 0; i < recent_.size(); ++i) lines.push_back(recent_.at(i).line());
+  for (size_t i = 0; i < recent_.size(); ++i) lines.push_back(recent_.line(i));
   return lines;
 }
 
@@ -27,7 +27,7 @@ void CallLog::fail(FailureKind kind, const std::string& what, const char* functi
   std::string text = what;
   if (recent_.size() != 0) {
     text += "\n  last host calls:";
-    for (size_t i = 0; i < recent_.size(); ++i) text += "\n    " + recent_.at(i).line();
+    for (size_t i = 0; i < recent_.size(); ++i) text += "\n    " + recent_.line(i);
   }
   failures_.push_back(Failure{kind, function != nullptr ? function : "", text});
   failure_texts_.push_back(std::move(text));

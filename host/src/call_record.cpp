@@ -139,14 +139,84 @@ std::string CallRecord::line() const {
   return out + ")";
 }
 
-void CallRing::push(const CallRecord& record) {
-  records_[count_ % kSlots].copy_from(record);
-  ++count_;
+void CallRing::push(const CallRecord& record) { next().copy_from(record); }
+
+std::string CallRing::line(size_t i) const {
+  const size_t first = count_ < kSize ? 0 : count_ - kSize;
+  const size_t slot = (first + i) % kSlots;
+  if (quick_[slot].shape == nullptr) return records_[slot].line();
+  CallRecord record;
+  quick_[slot].expand(record);
+  return record.line();
 }
 
-const CallRecord& CallRing::at(size_t i) const {
-  const size_t first = count_ < kSize ? 0 : count_ - kSize;
-  return records_[(first + i) % kSlots];
+namespace {
+
+// The word of an integer of `size` bytes at `from`: signed or not, as a record keeps it.
+uint64_t integer_word(const unsigned char* from, size_t size, bool is_signed) {
+  if (size == sizeof(uint32_t)) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, from, sizeof bits);
+    return is_signed ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(bits))) : bits;
+  }
+  uint64_t bits = 0;
+  std::memcpy(&bits, from, sizeof bits);
+  return bits;
+}
+
+// Three doubles or floats at `from`, as a list's count and its elements' words.
+void triple_words(const unsigned char* from, CallArg::Type element, uint64_t* word) {
+  word[0] = 3;
+  for (size_t k = 0; k < 3; ++k) {
+    if (element == CallArg::Type::Double) {
+      double value = 0;
+      std::memcpy(&value, from + k * sizeof value, sizeof value);
+      word[1 + k] = double_word(value);
+    } else {
+      float value = 0;
+      std::memcpy(&value, from + k * sizeof value, sizeof value);
+      word[1 + k] = float_word(value);
+    }
+  }
+}
+
+}  // namespace
+
+void QuickCall::expand(CallRecord& record) const {
+  const CallPlan& plan = *shape->plan;
+  record.reset(shape->function, plan);
+  record.count = shape->count;
+  const unsigned char* from = bytes;
+  uint64_t* input = record.words;
+  size_t output = plan.input_words;
+  for (size_t a = 0; a < plan.count; ++a) {
+    const CallArg::Type type = plan.args[a];
+    const size_t size = shape->bytes[a];
+    switch (type) {
+      case CallArg::Type::Output: {
+        const CallArg::Type written = shape->types[output];
+        record.types[output] = written;
+        if (written == CallArg::Type::List) {
+          triple_words(from, CallArg::Type::Double, record.words + output);
+          for (size_t k = 1; k <= 3; ++k) record.types[output + k] = CallArg::Type::Double;
+          output += 4;
+        } else {
+          record.words[output++] = integer_word(from, size, written == CallArg::Type::Int);
+        }
+        break;
+      }
+      case CallArg::Type::DoubleTriple:
+        triple_words(from, CallArg::Type::Double, input);
+        break;
+      case CallArg::Type::FloatTriple:
+        triple_words(from, CallArg::Type::Float, input);
+        break;
+      default:
+        *input = integer_word(from, size, type == CallArg::Type::Int);
+    }
+    input += CallArg::input_words(type);
+    from += size;
+  }
 }
 
 }  // namespace tamrel_host

@@ -185,6 +185,25 @@ void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
 // The text of a number, handle or marker word: 12, object#3, untouched, ptr#2, null.
 std::string number_text(CallArg::Type type, uint64_t bits);
 
+// The ring's record of a call a quick path answered, when it passes no text and its arguments
+// fit in one cache line: its shape (static storage) and each argument's bytes as passed, in
+// argument order: a number or a handle as its type holds it, the three values of a place or a
+// colour, an out pointer's value as the call wrote it, an interned id as 8 bytes. Writing one
+// is a store or two an argument; it is made into a CallRecord only when the ring is read.
+struct QuickShape {
+  const char* function;
+  const CallPlan* plan;
+  uint32_t count;                                      // the words of its CallRecord
+  std::array<CallArg::Type, CallRecord::kArgs> types;  // of the outputs' words
+  std::array<uint8_t, CallPlan::kMaxArgs> bytes;       // each argument's
+};
+struct alignas(64) QuickCall {
+  static constexpr size_t kBytes = 56;
+  const QuickShape* shape;
+  unsigned char bytes[kBytes];
+  void expand(CallRecord& record) const;  // as the call's CallRecord
+};
+
 // The last calls, oldest first once full.
 class CallRing {
  public:
@@ -192,11 +211,19 @@ class CallRing {
   static constexpr size_t kSlots = 32;  // a power of two: the slot of a call is a mask away
   void push(const CallRecord& record);
   // The next record, left for the call to fill in with reset().
-  CallRecord& next() { return records_[count_++ % kSlots]; }
+  CallRecord& next() {
+    const size_t slot = count_++ % kSlots;
+    quick_[slot].shape = nullptr;
+    return records_[slot];
+  }
+  // The next record of a quick call, left for the call to fill in whole.
+  QuickCall& next_quick() { return quick_[count_++ % kSlots]; }
   size_t size() const { return count_ < kSize ? count_ : kSize; }
-  const CallRecord& at(size_t i) const;  // 0 is the oldest kept
+  std::string line(size_t i) const;  // of the call kept i-th, 0 the oldest: "fxName(arg, arg, ...)"
 
  private:
+  // A slot holds a quick call while its shape is set, and otherwise its record.
+  std::array<QuickCall, kSlots> quick_{};
   std::array<CallRecord, kSlots> records_;
   size_t count_ = 0;
 };

@@ -35,6 +35,8 @@ class CallRecorder {
   // host_function_binding.h) while quick_path_open(), left for the binding to write: the call is
   // over when it is written.
   static CallRecord& quick_record(CallLog& log) { return log.recent_.next(); }
+  // The same in the compact form, for a call that passes no text and whose arguments fit.
+  static QuickCall& quick_call(CallLog& log) { return log.recent_.next_quick(); }
 
   // The common path of every other call, kept in line: when the quick path is open, the call's
   // record goes straight into the ring, and ending it is one store; any other case (a trace,

@@ -106,13 +106,14 @@ constexpr size_t first_text(const CallPlan& plan) {
   return CallPlan::kMaxArgs;
 }
 
-// The words of input `I` at `word` (none for an out pointer); the word after them.
+// The words of input `I` at `word` (none for an out pointer); the word after them. A text goes
+// into the buffer of `record`.
 template <const char* Name, size_t I, class T, size_t FirstText = CallPlan::kMaxArgs>
-[[gnu::always_inline]] inline uint64_t* write_input(CallRecord& record, CallLog& log, uint64_t* word, T value) {
+[[gnu::always_inline]] inline uint64_t* write_input(CallRecord* record, CallLog& log, uint64_t* word, T value) {
   constexpr CallArg::Type type = kArgumentType<Name, I, T>;
   // The first text goes at the start of the buffer: no offset to read.
-  const auto text_word = [&record](const char* text, size_t size) {
-    return I == FirstText ? record.first_text_word(text, size) : record.text_word(text, size);
+  const auto text_word = [record](const char* text, size_t size) {
+    return I == FirstText ? record->first_text_word(text, size) : record->text_word(text, size);
   };
   if constexpr (type == CallArg::Type::Output) {
     return word;
@@ -161,18 +162,19 @@ void keep_input_text(CallRecorder& call, T value) {
   } else if constexpr (type != CallArg::Type::Output) {
     // A number, a handle or an interned id, as the record holds it.
     uint64_t word = 0;
-    write_input<Name, I>(call.record(), call.log(), &word, value);
+    write_input<Name, I>(&call.record(), call.log(), &word, value);
     call.keep_input(number_text(type, word));
   }
 }
 
-// Every input of a call into its record, in argument order.
+// Every input of a call into its words from `word`, in argument order, its texts into the
+// buffer of `record` (none when it passes no text); the word after them.
 template <const char* Name, class... A, size_t... I>
-[[gnu::always_inline]] inline void write_inputs(CallRecord& record, CallLog& log, std::index_sequence<I...>,
-                                                A... args) {
+[[gnu::always_inline]] inline uint64_t* write_inputs(CallRecord* record, CallLog& log, uint64_t* word,
+                                                     std::index_sequence<I...>, A... args) {
   constexpr size_t kFirstText = first_text(kPlan<Name, A...>);
-  uint64_t* word = record.words;
   ((word = write_input<Name, I, A, kFirstText>(record, log, word, args)), ...);
+  return word;
 }
 
 template <const char* Name, class... A, size_t... I>
@@ -268,6 +270,56 @@ template <class T>
   }
 }
 
+// The bytes an argument of type `T` takes in a QuickCall, as a quick path takes it (0 for a text:
+// such a call is not kept in that form).
+template <const char* Name, size_t I, class T>
+constexpr size_t quick_bytes() {
+  constexpr CallArg::Type type = kArgumentType<Name, I, T>;
+  if constexpr (std::is_same_v<T, std::string_view> || type == CallArg::Type::Quoted) {
+    return 0;
+  } else if constexpr (type == CallArg::Type::Output) {
+    return std::is_same_v<T, double*> ? 3 * sizeof(double) : sizeof(std::remove_pointer_t<T>);
+  } else if constexpr (type == CallArg::Type::DoubleTriple || type == CallArg::Type::FloatTriple) {
+    return 3 * sizeof(std::remove_pointer_t<T>);
+  } else if constexpr (type == CallArg::Type::Pointer || type == CallArg::Type::Callback) {
+    return sizeof(uint64_t);
+  } else {
+    return sizeof(T);
+  }
+}
+
+// An argument's bytes at `at`; the byte after them.
+template <const char* Name, size_t I, class T>
+[[gnu::always_inline]] inline unsigned char* write_quick_bytes(CallLog& log, unsigned char* at, T value) {
+  constexpr CallArg::Type type = kArgumentType<Name, I, T>;
+  constexpr size_t size = quick_bytes<Name, I, T>();
+  if constexpr (type == CallArg::Type::Output || type == CallArg::Type::DoubleTriple ||
+                type == CallArg::Type::FloatTriple) {
+    // A value at a time, as they were written: a wider load would wait for the stores of them.
+    using Element = std::remove_const_t<std::remove_pointer_t<T>>;
+    for (size_t k = 0; k < size / sizeof(Element); ++k)
+      std::memcpy(at + k * sizeof(Element), &value[k], sizeof(Element));
+  } else if constexpr (type == CallArg::Type::Pointer || type == CallArg::Type::Callback) {
+    uint64_t word = 0;
+    write_input<Name, I>(nullptr, log, &word, value);
+    std::memcpy(at, &word, size);
+  } else {
+    std::memcpy(at, &value, size);
+  }
+  return at + size;
+}
+
+// Whether an argument is a place or a colour passed in as null, which a QuickCall cannot hold.
+template <const char* Name, size_t I, class T>
+[[gnu::always_inline]] inline bool null_triple(T value) {
+  constexpr CallArg::Type type = kArgumentType<Name, I, T>;
+  if constexpr (type == CallArg::Type::DoubleTriple || type == CallArg::Type::FloatTriple) {
+    return value == nullptr;
+  } else {
+    return false;
+  }
+}
+
 template <const char* Name, class... A>
 struct QuickRecord {
   static constexpr CallPlan plan = kPlan<Name, A...>;
@@ -280,18 +332,50 @@ struct QuickRecord {
   }
   static constexpr uint32_t count = static_cast<uint32_t>(plan.input_words + (output_words<A>() + ... + 0));
 
+  template <size_t... I>
+  static constexpr std::array<uint8_t, CallPlan::kMaxArgs> bytes_of(std::index_sequence<I...>) {
+    return {static_cast<uint8_t>(quick_bytes<Name, I, A>())...};
+  }
+  template <size_t... I>
+  static constexpr size_t total_bytes(std::index_sequence<I...>) {
+    return (quick_bytes<Name, I, A>() + ... + 0);
+  }
+  // A call that passes no text and whose arguments fit is kept as a QuickCall.
+  static constexpr bool compact =
+      first_text(plan) == CallPlan::kMaxArgs && total_bytes(std::index_sequence_for<A...>()) <= QuickCall::kBytes;
+  static constexpr QuickShape shape{Name, &plan, count, types, bytes_of(std::index_sequence_for<A...>())};
+
   // The record of the answered call, in the ring's next slot.
   template <class... M>
   [[gnu::always_inline]] static void write(CallLog& log, M... args) {
+    if constexpr (compact) {
+      if (!null_triples(std::index_sequence_for<M...>(), args...)) {
+        QuickCall& quick = CallRecorder::quick_call(log);
+        quick.shape = &shape;
+        write_bytes(log, quick.bytes, std::index_sequence_for<M...>(), args...);
+        return;
+      }
+    }
     CallRecord& record = CallRecorder::quick_record(log);
     record.reset(Name, plan);
-    write_inputs<Name>(record, log, std::index_sequence_for<M...>(), args...);
+    write_inputs<Name>(&record, log, record.words, std::index_sequence_for<M...>(), args...);
     if constexpr (has_outputs) {
       for (size_t k = plan.input_words; k < count; ++k) record.types[k] = types[k];
       record.count = count;
       uint64_t* word = record.words + plan.input_words;
       ((word = write_quick_output(word, args)), ...);
     }
+  }
+
+ private:
+  template <class... M, size_t... I>
+  [[gnu::always_inline]] static bool null_triples(std::index_sequence<I...>, M... args) {
+    return (null_triple<Name, I>(args) || ...);
+  }
+  template <class... M, size_t... I>
+  [[gnu::always_inline]] static void write_bytes(CallLog& log, unsigned char* at, std::index_sequence<I...>,
+                                                 M... args) {
+    ((at = write_quick_bytes<Name, I>(log, at, args)), ...);
   }
 };
 
@@ -336,7 +420,7 @@ R Bound<R(TAMREL_CDECL*)(A...), Body, Name>::recorded(CallLog* log, A... args) n
   if (log == nullptr) return R();
   try {
     CallRecorder call(log, Name, kPlan<Name, A...>);
-    write_inputs<Name>(call.record(), *log, std::index_sequence_for<A...>(), args...);
+    write_inputs<Name>(&call.record(), *log, call.record().words, std::index_sequence_for<A...>(), args...);
     if (call.on()) keep_input_texts<Name>(call, std::index_sequence_for<A...>(), args...);
     return Body(call, args...);
   } catch (const std::bad_alloc&) {
