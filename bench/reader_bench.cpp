@@ -2,12 +2,12 @@
 // is new, so the table's memory is faulted in as it is written, and the file is read from the
 // disk (scripts/bench.sh drops it from the page cache first). The plug-in's reader against a
 // reader that reads the file at once and converts each line with std::from_chars, and a pass
-// that only finds the line ends with memchr. Prints "method seconds"; scripts/bench.sh runs
-// each method in turns with the others.
+// that only finds the line ends with memchr, alone and writing a value a line into a table. Prints "method seconds";
+// scripts/bench.sh runs each method in turns with the others.
 //
 //   tamrel_reader_bench table VALUES FILE                        writes the table
 //   tamrel_reader_bench drop FILE                                drops it from the page cache
-//   tamrel_reader_bench reader|fread_from_chars|memchr FILE
+//   tamrel_reader_bench reader|fread_from_chars|memchr|memchr_table FILE
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench_inputs.h"
@@ -84,6 +85,49 @@ long memchr_pass(const char* path) {
   return lines - 2;  // the name and the count
 }
 
+// The least a reader that keeps the values does: the bare pass, with a value a line written
+// into a table of the header's count, allocated as the plug-in allocates its table (zero-filled
+// by the C runtime, so that its pages are faulted in as it is written). The value is the line's
+// length: no conversion. The floor of the reader's gate against the bare pass.
+long memchr_table_pass(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return -1;
+  std::vector<char> buffer(1 << 16);
+  size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+  const char* p = buffer.data();
+  const char* end = p + got;
+  // The name and the count, in the first block.
+  const char* name_end = static_cast<const char*>(std::memchr(p, '\n', got));
+  size_t count = 0;
+  if (name_end == nullptr || std::from_chars(name_end + 1, end, count).ec != std::errc()) {
+    std::fclose(f);
+    return -1;
+  }
+  p = static_cast<const char*>(std::memchr(name_end + 1, '\n', static_cast<size_t>(end - name_end - 1)));
+  auto* table = static_cast<float*>(std::calloc(count, sizeof(float)));
+  if (p == nullptr || table == nullptr) {
+    std::fclose(f);
+    std::free(table);
+    return -1;
+  }
+  ++p;
+  size_t lines = 0;
+  while (got > 0) {
+    const char* line_end = nullptr;
+    while ((line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+      if (lines < count) table[lines] = static_cast<float>(line_end - p);
+      ++lines;
+      p = line_end + 1;
+    }
+    got = std::fread(buffer.data(), 1, buffer.size(), f);
+    p = buffer.data();
+    end = p + got;
+  }
+  std::fclose(f);
+  std::free(table);
+  return static_cast<long>(lines);
+}
+
 // The file's pages dropped from the page cache, written back first: the next reading of it
 // comes from the disk. False when the kernel was not told.
 bool drop_from_cache(const char* path) {
@@ -103,6 +147,7 @@ const Method kMethods[] = {
     {"reader", plugin_reader},
     {"fread_from_chars", fread_from_chars},
     {"memchr", memchr_pass},
+    {"memchr_table", memchr_table_pass},
 };
 
 }  // namespace
@@ -127,6 +172,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::fprintf(stderr, "usage: %s table VALUES FILE | drop FILE | reader|fread_from_chars|memchr FILE\n", argv[0]);
+  std::fprintf(stderr, "usage: %s table VALUES FILE | drop FILE | reader|fread_from_chars|memchr|memchr_table FILE\n",
+               argv[0]);
   return 2;
 }

@@ -298,19 +298,30 @@ cold_table() {
     return 1
   fi
 }
+# A cold file's reading waits on the disk, whose time on a shared machine moves by more than the
+# margin of the gate: the rows take more rounds than the others (a round costs a second at most).
+reader_rounds=$((pairs * 2 + 1))
 bench_reader() {
-  local values file
+  local values file g
   for values in 100000 1000000 10000000; do
     file=$scratch/table-$values.wt
+    g=reader-$values
     "$bin/tamrel_reader_bench" table "$values" "$file"
-    # The reader between its two references, next to each.
-    rounds "reader-$values" --before "cold_table $file" "memchr $bin/tamrel_reader_bench memchr $file" \
+    # The reader between its two references, next to each; the pass with a table next to the bare one.
+    rounds "$g" --rounds "$reader_rounds" --before "cold_table $file" \
+      "memchr_table $bin/tamrel_reader_bench memchr_table $file" "memchr $bin/tamrel_reader_bench memchr $file" \
       "reader $bin/tamrel_reader_bench reader $file" \
       "fread_from_chars $bin/tamrel_reader_bench fread_from_chars $file"
-    gate "reader / memchr line pass (cold file)" "$values" "reader-$values.reader.reader" \
-      "reader-$values.memchr.memchr" 1.35
-    gate "reader / fread+from_chars (cold file)" "$values" "reader-$values.reader.reader" \
-      "reader-$values.fread_from_chars.fread_from_chars" 0.50
+    gate "reader / memchr line pass (cold file)" "$values" "$g.reader.reader" "$g.memchr.memchr" 1.35
+    gate "reader / fread+from_chars (cold file)" "$values" "$g.reader.reader" \
+      "$g.fread_from_chars.fread_from_chars" 0.50
+    # What keeping the values costs a reader: the bare pass writing a value a line into a table
+    # allocated as the plug-in allocates its own. The reader's gate against the bare pass cannot
+    # be met below this row's figure.
+    gate "memchr pass into a table / memchr pass (cold file)" "$values" "$g.memchr_table.memchr_table" \
+      "$g.memchr.memchr" -
+    gate "reader / memchr pass into a table (cold file)" "$values" "$g.reader.reader" \
+      "$g.memchr_table.memchr_table" -
     rm -f "$file"
   done
 }
