@@ -10,11 +10,15 @@
 //  10 standard output closed in a callback
 //  11 a process started in a callback that would run for two minutes (POSIX systems)
 //  12 a scene load that spends ten times its host calls' time (at least 20 ms) on itself
+//  13 a map of its own saved with the scene, whose load trusts the block's count: it fills as many
+//     weights as the block says into a table of 64
 // Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
 // effect "Tamrel" and the action "tamreldrag".
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tamrel/host_api.h"
@@ -70,9 +74,71 @@ void spin_after_calls(H object) {
 }
 #endif
 
-int32_t TAMREL_CDECL effect_callback(H /*context*/, H object, int32_t kind, int64_t subcode) {
+#if BROKEN_FAULT == 13
+fxObjectSetTypeData_fn object_set_type_data = nullptr;
+fxMeshNumPoints_fn mesh_num_points = nullptr;
+fxFormatNew_fn format_new = nullptr;
+fxFormatGet_fn format_get = nullptr;
+fxArgSaveString_fn save_string = nullptr;
+fxArgSaveInt_fn save_int = nullptr;
+fxArgSaveFloat_fn save_float = nullptr;
+fxArgLoadInt_fn load_int = nullptr;
+fxArgLoadFloat_fn load_float = nullptr;
+
+struct Map {
+  uint32_t count;
+  float weights[64];
+};
+
+const char* weight_key(uint32_t index) {
+  static char key[16];
+  std::snprintf(key, sizeof key, "v%u", static_cast<unsigned>(index + 1));
+  return key;
+}
+
+void scene_message(H context, H object, int64_t subcode) {
+  Map* map = static_cast<Map*>(object_get_type_data(object, 0));
+  if (subcode == STATE_CREATE && map == nullptr) {
+    map = static_cast<Map*>(std::calloc(1, sizeof(Map)));
+    uint32_t points = 0;
+    mesh_num_points(object, &points, 0);
+    map->count = points < 64 ? points : 64;
+    for (uint32_t i = 0; i < map->count; ++i) map->weights[i] = static_cast<float>(i) / 64.0F;
+    object_set_type_data(object, map, 0);
+  } else if (subcode == STATE_DESTROY && map != nullptr) {
+    object_set_type_data(object, nullptr, 0);
+    std::free(map);
+  } else if (subcode == STATE_SAVE && map != nullptr) {
+    H block = format_new(context, "TamrelData", 0);
+    if (block == nullptr) return;
+    save_string(block, "weight_name", "Broken", 0);
+    save_int(block, "pcount", static_cast<int32_t>(map->count), 0);
+    save_string(block, "filename", "", 0);
+    save_int(block, "filetype", 3, 0);
+    for (uint32_t i = 0; i < map->count; ++i) save_float(block, weight_key(i), map->weights[i], SAVE_FLOAT_FLAGS);
+  } else if (subcode == STATE_LOAD && map != nullptr) {
+    H block = format_get(context, "TamrelData");
+    if (block == nullptr) return;
+    int32_t count = 0;
+    load_int(block, "pcount", &count);
+    map->count = static_cast<uint32_t>(count);  // the fault: the table holds 64
+    for (uint32_t i = 0; i < map->count; ++i) {
+      map->weights[i] = 0;
+      load_float(block, weight_key(i), &map->weights[i]);
+    }
+  }
+}
+#endif
+
+int32_t TAMREL_CDECL effect_callback(H context, H object, int32_t kind, int64_t subcode) {
 #if BROKEN_FAULT == 12
   if (kind == MSG_STATE && subcode == STATE_LOAD) spin_after_calls(object);
+#endif
+#if BROKEN_FAULT == 13
+  if (kind == MSG_STATE) scene_message(context, object, subcode);
+  return 0;
+#else
+  (void)context;
 #endif
   if (kind != MSG_STATE || subcode != STATE_CREATE) return 0;
 #if BROKEN_FAULT == 3
@@ -138,6 +204,20 @@ BROKEN_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_f
   module_register = reinterpret_cast<fxModuleRegister_fn>(lookup("fxModuleRegister", GROUP_MODULES));
   object_get_type_data = reinterpret_cast<fxObjectGetTypeData_fn>(lookup("fxObjectGetTypeData", GROUP_OBJECTS));
   if (!module_description || !module_access || !module_register || !object_get_type_data) return 4;
+#if BROKEN_FAULT == 13
+  object_set_type_data = reinterpret_cast<fxObjectSetTypeData_fn>(lookup("fxObjectSetTypeData", GROUP_OBJECTS));
+  mesh_num_points = reinterpret_cast<fxMeshNumPoints_fn>(lookup("fxMeshNumPoints", GROUP_MESHES));
+  format_new = reinterpret_cast<fxFormatNew_fn>(lookup("fxFormatNew", GROUP_FORMATS));
+  format_get = reinterpret_cast<fxFormatGet_fn>(lookup("fxFormatGet", GROUP_FORMATS));
+  save_string = reinterpret_cast<fxArgSaveString_fn>(lookup("fxArgSaveString", GROUP_FORMATS));
+  save_int = reinterpret_cast<fxArgSaveInt_fn>(lookup("fxArgSaveInt", GROUP_FORMATS));
+  save_float = reinterpret_cast<fxArgSaveFloat_fn>(lookup("fxArgSaveFloat", GROUP_FORMATS));
+  load_int = reinterpret_cast<fxArgLoadInt_fn>(lookup("fxArgLoadInt", GROUP_FORMATS));
+  load_float = reinterpret_cast<fxArgLoadFloat_fn>(lookup("fxArgLoadFloat", GROUP_FORMATS));
+  if (!object_set_type_data || !mesh_num_points || !format_new || !format_get || !save_string || !save_int ||
+      !save_float || !load_int || !load_float)
+    return 4;
+#endif
   module_description("A deliberately broken plug-in", 0);
   module_access(MSG_STATE, STATE_CREATE | STATE_DESTROY | STATE_LOAD | STATE_SAVE, 0);
   module_register(MODULE_TYPE_EFFECT, "Tamrel", effect_callback, EFFECT_MODULE_OPTIONS);

@@ -125,6 +125,7 @@ void add_session_checks(std::vector<Check>* table);
 void add_table_checks(std::vector<Check>* table);
 void add_random_session_checks(std::vector<Check>* table);
 void add_time_budget_checks(std::vector<Check>* table);
+void add_scene_checks(std::vector<Check>* table);
 
 const char* need_text(Need need);
 

@@ -123,6 +123,7 @@ const std::vector<Check>& checks() {
     add_file_checks(&all);
     add_frame_checks(&all);
     add_session_checks(&all);
+    add_scene_checks(&all);
     add_table_checks(&all);
     add_random_session_checks(&all);
     add_time_budget_checks(&all);
