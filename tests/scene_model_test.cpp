@@ -232,6 +232,114 @@ TEST_F(SceneModelTest, QuickCallsAreCheckedAlikeWhetherWatchedOrNot) {
   EXPECT_EQ(host.handle(live)->options, 0);
 }
 
+TEST_F(SceneModelTest, TrackedLooksListEachChangedHandleOnceWithItsColourNow) {
+  // What a window redraws after a display update: the handles whose colour or place the plug-in
+  // changed, bit for bit, each once; anything that makes or kills handles says that the list is
+  // not all. Alike on the quick way and with the call log on.
+  struct Case {
+    const char* name;
+    std::function<void(SceneModelTest&, H, H, H)> calls;  // the armature and two of its handles
+    bool complete;
+    std::vector<int> recoloured, moved;  // which of the two handles, 0 or 1
+    float colour;                        // the first channel listed for a recoloured handle
+  };
+  const auto colour = [](SceneModelTest& t, H handle, float red) {
+    const float rgb[3] = {red, 0, 1};
+    t.fn<fxHandleColorSet_fn>("fxHandleColorSet")(handle, rgb, 0);
+  };
+  const auto place = [](SceneModelTest& t, H handle, double x) {
+    const double xyz[3] = {x, 0, 0};
+    t.fn<fxHandlePosSet_fn>("fxHandlePosSet")(handle, xyz, 0);
+  };
+  const Case cases[] = {
+      {"the same look again",
+       [&](SceneModelTest& t, H, H a, H b) {
+         colour(t, a, 0.5f);
+         place(t, a, 1);
+         colour(t, b, 0.5f);
+         place(t, b, 2);
+       },
+       true,
+       {},
+       {},
+       0},
+      {"a colour changed twice",
+       [&](SceneModelTest& t, H, H a, H) {
+         colour(t, a, 0.25f);
+         colour(t, a, 0.75f);
+       },
+       true,
+       {0},
+       {},
+       0.75f},
+      {"minus zero for zero", [&](SceneModelTest& t, H, H, H b) { place(t, b, -0.0); }, true, {}, {1}, 0},
+      {"a colour and a place",
+       [&](SceneModelTest& t, H, H a, H b) {
+         place(t, a, 3);
+         colour(t, b, 0);
+       },
+       true,
+       {1},
+       {0},
+       0},
+      {"a handle made",
+       [&](SceneModelTest& t, H armature, H a, H) {
+         t.fn<fxHandleCreate_fn>("fxHandleCreate")("new", armature, armature, 0);
+         colour(t, a, 0.25f);
+       },
+       false,
+       {},  // nothing is listed once the list is not all
+       {},
+       0.25f},
+      {"a kind of place set",
+       [&](SceneModelTest& t, H, H a, H) { t.fn<fxHandlePosTypeSet_fn>("fxHandlePosTypeSet")(a, 1, 0); },
+       false,
+       {},
+       {},
+       0},
+      {"the armature deleted",
+       [&](SceneModelTest& t, H armature, H a, H) {
+         colour(t, a, 0.25f);
+         t.fn<fxArmatureDelete_fn>("fxArmatureDelete")(armature, 0);
+       },
+       false,
+       {},
+       {},
+       0},
+  };
+  for (const bool watched : {false, true}) {
+    host.record_calls(watched);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? ", watched" : ", quick"));
+      const H armature = fn<fxArmatureCreate_fn>("fxArmatureCreate")("arm", 0);
+      const H handles[2] = {fn<fxHandleCreate_fn>("fxHandleCreate")("a", armature, armature, 0),
+                            fn<fxHandleCreate_fn>("fxHandleCreate")("b", armature, armature, 0)};
+      host.track_handle_looks(true);
+      colour(*this, handles[0], 0.5f);
+      place(*this, handles[0], 1);
+      colour(*this, handles[1], 0.5f);
+      place(*this, handles[1], 2);
+      tamrel_host::HandleLookChanges changes;
+      EXPECT_FALSE(host.take_handle_look_changes(&changes));  // tracking began
+      EXPECT_TRUE(host.take_handle_look_changes(&changes));
+      c.calls(*this, armature, handles[0], handles[1]);
+      EXPECT_EQ(host.take_handle_look_changes(&changes), c.complete);
+      std::vector<int> recoloured, moved;
+      for (const tamrel_host::HandleColor& change : changes.recoloured) {
+        recoloured.push_back(change.number == Host::handle_number(handles[0]) ? 0 : 1);
+        EXPECT_EQ(change.color[0], c.colour);
+      }
+      for (const uint32_t number : changes.moved) moved.push_back(number == Host::handle_number(handles[0]) ? 0 : 1);
+      EXPECT_EQ(recoloured, c.recoloured);
+      EXPECT_EQ(moved, c.moved);
+      EXPECT_TRUE(host.take_handle_look_changes(&changes));
+      EXPECT_TRUE(changes.recoloured.empty() && changes.moved.empty());
+      host.track_handle_looks(false);
+    }
+  }
+  EXPECT_TRUE(host.failures().empty());
+}
+
 TEST_F(SceneModelTest, HandleNamesStayPutAsAMillionPointArmatureGrows) {
   // Names live in blocks of the host's that never move: a view of one taken early stays valid
   // as more handles come, and a name longer than a block is not lost.

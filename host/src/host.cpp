@@ -443,6 +443,12 @@ Handle Host::handle_named(Handle armature, const std::string& name) const {
   return scene_->handle_named(armature, name);
 }
 Handle Host::edit_armature_of(Handle object) const { return scene_->edit_armature_of(object); }
+void Host::track_handle_looks(bool on) { scene_->track_looks(on); }
+bool Host::take_handle_look_changes(HandleLookChanges* changes) { return scene_->take_look_changes(changes); }
+uint32_t Host::handle_number(Handle handle) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(handle);
+  return (word >> kKindShift) == static_cast<uintptr_t>(Kind::ArmatureHandle) ? handle_id(handle) : 0;
+}
 std::optional<ActionRecord> Host::action(Handle action) const { return scene_->action_record(action); }
 
 std::map<Handle, std::vector<SceneBlock>> Host::scene_blocks() const { return scene_->scene_blocks(); }

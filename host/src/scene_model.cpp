@@ -36,7 +36,44 @@ FormatEntry* SceneModel::format(Handle h, CallRecorder& call) {
   return checked(formats_, h, Kind::Format, call, is_alive<FormatEntry>);
 }
 
+bool SceneModel::take_look_changes(HandleLookChanges* changes) {
+  // Written in place, with the output's size set once: a change costs a few loads and stores.
+  std::vector<HandleColor>& recoloured = changes->recoloured;
+  std::vector<uint32_t>& moved = changes->moved;
+  recoloured.resize(listed_);
+  moved.clear();
+  size_t colours = 0;
+  const uint32_t* word = changed_looks_.data();
+  for (size_t k = 0; k < listed_; ++k) {
+    const uint32_t id = word[k] & ~kMovedBit;
+    HandleEntry& entry = handles_[id - 1];
+    if ((word[k] & kMovedBit) != 0) {
+      entry.place_listed = 0;
+      if (entry.alive != 0) moved.push_back(id);
+    } else {
+      entry.color_listed = 0;
+      HandleColor& out = recoloured[colours];
+      out.number = id;
+      out.color = entry.color;
+      colours += entry.alive;
+    }
+  }
+  recoloured.resize(colours);
+  listed_ = 0;
+  return !std::exchange(all_looks_changed_, false);
+}
+
+void SceneModel::make_look_room() noexcept {
+  if (listed_ < changed_looks_.size()) return;
+  try {
+    changed_looks_.resize(std::max<size_t>(4096, 2 * changed_looks_.size()));
+  } catch (...) {
+    all_looks_changed_ = true;  // nothing is listed until the next take
+  }
+}
+
 void SceneModel::delete_armature(ArmatureEntry& entry) {
+  all_looks_changed_ = true;
   entry.alive = false;
   entry.for_each_handle([this](uint32_t id) { handles_[id - 1].alive = 0; });
   entry.record.data.clear();

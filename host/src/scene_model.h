@@ -77,8 +77,10 @@ struct HandleEntry {
   uint32_t alive : 1;
   uint32_t color_set : 1;
   uint32_t position_set : 1;
+  uint32_t color_listed : 1;  // among the handles whose colour changed (SceneModel::take_look_changes)
+  uint32_t place_listed : 1;  // among those whose place changed
 };
-static_assert(sizeof(HandleEntry) == 40, "a handle entry is its place, its colour and three flags");
+static_assert(sizeof(HandleEntry) == 40, "a handle entry is its place, its colour and five flags");
 
 // What a handle has like the ones made before it: the same for a run of handles.
 struct HandleTraits {
@@ -159,6 +161,40 @@ class SceneModel {
   }
   // Names the live handle `handle` anew: false when the name could not be kept.
   bool rename_handle(Handle handle, std::string_view name) { return names_.rename(handle_id(handle), name); }
+
+  // A live handle's colour or place as the plug-in sets it. While looks are listed, one that
+  // differs from the one kept (bit for bit) lists the handle; look_fits says whether that needs
+  // no room the list does not have (make_look_room makes it).
+  void set_color(Handle handle, HandleEntry& entry, const float* rgb) noexcept {
+    if (listing_looks() && entry.color_listed == 0 &&
+        (entry.color_set == 0 || std::memcmp(entry.color.data(), rgb, sizeof entry.color) != 0)) {
+      if (list_look(handle_id(handle))) entry.color_listed = 1;
+    }
+    std::memcpy(entry.color.data(), rgb, sizeof entry.color);
+    entry.color_set = 1;
+  }
+  void set_position(Handle handle, HandleEntry& entry, const double* xyz) noexcept {
+    if (listing_looks() && entry.place_listed == 0 &&
+        (entry.position_set == 0 || std::memcmp(entry.position.data(), xyz, sizeof entry.position) != 0)) {
+      if (list_look(handle_id(handle) | kMovedBit)) entry.place_listed = 1;
+    }
+    std::memcpy(entry.position.data(), xyz, sizeof entry.position);
+    entry.position_set = 1;
+  }
+  bool look_fits() const { return !listing_looks() || listed_ < changed_looks_.size(); }
+  void make_look_room() noexcept;
+  // Tracking the looks of the handles, for a window that redraws only what changed: the live
+  // handles whose colour or place changed since the last take, each once, and whether that is
+  // all that changed (false when a handle was made or died, its kind of place changed, tracking
+  // began, or the list could not grow: anything may have changed then, and nothing is listed
+  // until the next take). The list keeps its memory from take to take.
+  void track_looks(bool on) {
+    track_looks_ = on;
+    all_looks_changed_ = true;
+  }
+  bool take_look_changes(HandleLookChanges* changes);
+  // A handle made or killed, or its kind of place set: every look may have changed.
+  void looks_rearranged() { all_looks_changed_ = true; }
 
   // What a live handle has like others, changed by update_traits (traits_fit: without allocating).
   HandleTraits traits(Handle handle) const { return traits_.at(handle_id(handle)); }
@@ -314,7 +350,19 @@ class SceneModel {
   ObjectEntry* checked_object(Handle h, CallRecorder& call);
   ArmatureEntry* checked_armature(Handle h, CallRecorder& call);
   HandleEntry* checked_handle(Handle h, CallRecorder& call);
+  static constexpr uint32_t kMovedBit = 1u << 31;  // above every id: a place, not a colour, changed
+  bool listing_looks() const { return track_looks_ && !all_looks_changed_; }
+  // Lists `word` (an id, with kMovedBit for a place); false when there is no room for it.
+  bool list_look(uint32_t word) noexcept {
+    if (listed_ == changed_looks_.size()) {
+      all_looks_changed_ = true;  // no room: what is listed no longer says all
+      return false;
+    }
+    changed_looks_[listed_++] = word;
+    return true;
+  }
   Handle new_handle(ArmatureEntry& entry, Handle armature) {
+    all_looks_changed_ = true;
     const Handle made = make_handle(Kind::ArmatureHandle, handles_.size());
     HandleEntry& handle = handles_.emplace_back();
     handle.alive = 1;
@@ -347,6 +395,9 @@ class SceneModel {
   std::deque<std::string> interned_;        // a handful
   uint16_t last_interned_ = 0;              // the id found last: the same icon is set a million times
   const std::string* last_text_ = nullptr;  // its text
+  bool track_looks_ = false, all_looks_changed_ = true;
+  std::vector<uint32_t> changed_looks_;  // its first listed_: ids of handles (kMovedBit), each once
+  size_t listed_ = 0;
 };
 
 }  // namespace tamrel_host

@@ -184,6 +184,17 @@ class Host {
   // The first live armature with a data block that holds `object`'s handle: the one the plug-in
   // made to edit it. Null when there is none.
   Handle edit_armature_of(Handle object) const;
+  // A window that redraws only the handles whose look changed: with tracking on (off by
+  // default), each colour or place the plug-in sets that differs from the one kept (bit for bit)
+  // lists its handle. take_handle_look_changes gives the live handles listed since the last
+  // take, each once (those whose colour changed with the colour they have now, those whose place
+  // changed), and false when they are not all that changed (a handle was made or died, its kind
+  // of place was set, tracking began, or the list could not grow): any look may differ then.
+  void track_handle_looks(bool on);
+  bool take_handle_look_changes(HandleLookChanges* changes);
+  // A handle's number, counted from 1 in the order handles are made (dead ones keep theirs),
+  // for a caller's own tables; 0 for anything but a handle.
+  static uint32_t handle_number(Handle handle);
   std::optional<ActionRecord> action(Handle action) const;         // none unless its handle lives
   std::map<Handle, std::vector<SceneBlock>> scene_blocks() const;  // of the last save or load
 

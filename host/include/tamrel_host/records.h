@@ -134,6 +134,16 @@ struct HandleLook {
   Point position;
 };
 
+// What changed of the handles' looks (Host::take_handle_look_changes): by handle number.
+struct HandleColor {
+  uint32_t number = 0;
+  std::array<float, 3> color{{0, 0, 0}};  // as it is now
+};
+struct HandleLookChanges {
+  std::vector<HandleColor> recoloured;
+  std::vector<uint32_t> moved;
+};
+
 struct ActionRecord {
   Handle action = nullptr;
   Handle handle = nullptr;

@@ -19,18 +19,12 @@ namespace {
 
 SceneModel& scene() { return *current_models.scene; }
 
-void keep_color(HandleEntry& entry, const float* rgb) {
-  entry.color = {{rgb[0], rgb[1], rgb[2]}};
-  entry.color_set = 1;
-}
+void keep_color(H handle, HandleEntry& entry, const float* rgb) { scene().set_color(handle, entry, rgb); }
 
-void keep_position(HandleEntry& entry, const double* xyz) {
-  entry.position = {{xyz[0], xyz[1], xyz[2]}};
-  entry.position_set = 1;
-}
+void keep_position(H handle, HandleEntry& entry, const double* xyz) { scene().set_position(handle, entry, xyz); }
 
 // fxHandleColorSet and fxHandlePosSet: three values for a live handle, kept by Keep.
-template <class T, void (*Keep)(HandleEntry&, const T*)>
+template <class T, void (*Keep)(H, HandleEntry&, const T*)>
 [[gnu::always_inline]] inline int32_t set_triple(CallRecorder& call, const char* what, H handle, const T* values) {
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr) return 0;
@@ -39,16 +33,17 @@ template <class T, void (*Keep)(HandleEntry&, const T*)>
     return 0;
   }
   if (call.injected()) return 0;
-  Keep(*entry, values);
+  if (!scene().look_fits()) scene().make_look_room();
+  Keep(handle, *entry, values);
   return 1;
 }
 
 // Their quick path: the body's common case, a live handle and three values.
-template <class T, void (*Keep)(HandleEntry&, const T*)>
+template <class T, void (*Keep)(H, HandleEntry&, const T*)>
 std::optional<int32_t> set_triple_quick(H handle, const T* values) noexcept {
   HandleEntry* entry = values != nullptr ? scene().live_handle(handle) : nullptr;
-  if (entry == nullptr) return std::nullopt;
-  Keep(*entry, values);
+  if (entry == nullptr || !scene().look_fits()) return std::nullopt;
+  Keep(handle, *entry, values);
   return 1;
 }
 
@@ -227,6 +222,7 @@ TAMREL_HOST_FUNCTION(fxHandlePosTypeSet)(CallRecorder& call, H handle, int32_t t
   HandleEntry* entry = scene().handle(handle, call);
   if (entry == nullptr || call.injected()) return 0;
   scene().update_traits(handle, [type](HandleTraits& traits) { traits.position_type = type; });
+  scene().looks_rearranged();
   return 1;
 }
 
