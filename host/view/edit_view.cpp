@@ -28,7 +28,9 @@ bool inside_view(int x, int y) { return x >= 0 && y >= 0 && x < kViewWidth && y 
 uint8_t channel(float value) {
   if (!(value > 0)) return 0;  // below 0, and NaN
   if (value >= 1) return 255;
-  return static_cast<uint8_t>(std::lround(value * 255.0f));
+  // std::lround(value * 255.0f), without the call: the float product and a half added in double
+  // are exact, so the truncation rounds as lround does.
+  return static_cast<uint8_t>(static_cast<double>(value * 255.0f) + 0.5);
 }
 
 // Dots shrink as points crowd together, so that neighbours stay apart.
@@ -45,6 +47,11 @@ bool same_place(const Dot& a, const Dot& b) {
   return a.control == b.control && same(a.x, b.x) && same(a.y, b.y) && same(a.depth, b.depth);
 }
 
+// The colour a point handle's dot shows.
+Rgb handle_colour(const tamrel_host::HandleLook& look) {
+  return look.color_set ? Rgb{channel(look.color[0]), channel(look.color[1]), channel(look.color[2])} : kUncoloured;
+}
+
 // The point index of a handle's word ("12"), -1 for radius and falloff.
 int32_t point_of(const std::string& word) {
   char* end = nullptr;
@@ -55,9 +62,13 @@ int32_t point_of(const std::string& word) {
 }  // namespace
 
 EditView::EditView(tamrel_host::Host& host, UserActions& actions)
-    : host_(host), actions_(actions), canvas_(kViewWidth, kViewHeight), shown_camera_(kViewWidth, kViewHeight) {}
+    : host_(host), actions_(actions), canvas_(kViewWidth, kViewHeight), shown_camera_(kViewWidth, kViewHeight) {
+  // The host lists the handles whose look changed: a display update redraws only their dots.
+  host_.track_handle_looks(true);
+}
 
 EditView::~EditView() {
+  host_.track_handle_looks(false);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
 }
 
@@ -178,6 +189,8 @@ std::string EditView::falloff_name() const { return control_name(host_, object()
 void EditView::collect_dots(Handle shown) {
   dots_.clear();
   dot_handles_.clear();
+  dot_of_.clear();
+  dots_armature_ = nullptr;
   const std::vector<Handle> objects = host_.objects();
   if (std::find(objects.begin(), objects.end(), shown) == objects.end()) return;
   const Camera& camera = camera_of(shown);
@@ -204,6 +217,14 @@ void EditView::collect_dots(Handle shown) {
   }
   dots_.reserve(record->handles.size());
   dot_handles_.reserve(record->handles.size());
+  dots_armature_ = armature;
+  if (!record->handles.empty()) {
+    const auto [low, high] = std::minmax_element(
+        record->handles.begin(), record->handles.end(),
+        [](Handle a, Handle b) { return tamrel_host::Host::handle_number(a) < tamrel_host::Host::handle_number(b); });
+    dot_base_ = tamrel_host::Host::handle_number(*low);
+    dot_of_.assign(static_cast<size_t>(tamrel_host::Host::handle_number(*high) - dot_base_) + 1, kNotOurs);
+  }
   int controls = 0;
   int32_t points = 0;  // the plug-in makes a point's handle in the order of the points
   for (Handle h : record->handles) {
@@ -211,21 +232,39 @@ void EditView::collect_dots(Handle shown) {
     if (!look) continue;
     const bool control = look->position_type == CONTROL_HANDLE_POS_TYPE;
     const int32_t point = control ? -1 : points++;
+    int32_t& dot_of = dot_of_[tamrel_host::Host::handle_number(h) - dot_base_];
+    dot_of = kNotDrawn;
     if (!look->position_set) continue;
+    dot_of = control ? kMark : static_cast<int32_t>(dots_.size());
     Dot dot;
     if (control) {
       // Placed in the interface, in pixels from the top left; coloured by its place among them.
       dot = Dot{look->position.x, look->position.y, 0, controls++ == 0 ? kRadiusMark : kFalloffMark, true, true, -1};
     } else {
       const Projected p = camera.project(look->position);
-      const Rgb colour = look->color_set
-                             ? Rgb{channel(look->color[0]), channel(look->color[1]), channel(look->color[2])}
-                             : kUncoloured;
-      dot = Dot{p.x, p.y, p.depth, colour, false, true, point};
+      dot = Dot{p.x, p.y, p.depth, handle_colour(*look), false, true, point};
     }
     dots_.push_back(dot);
     dot_handles_.push_back(h);
   }
+}
+
+bool EditView::update_changed_dots(std::vector<std::pair<int32_t, Rgb>>* recoloured) {
+  const auto dot_of = [this](uint32_t number) {
+    return number >= dot_base_ && number - dot_base_ < dot_of_.size() ? dot_of_[number - dot_base_] : kNotOurs;
+  };
+  // A handle of the drawn armature that moved moves its dot: everything is drawn anew.
+  for (const uint32_t number : look_changes_.moved) {
+    if (dot_of(number) != kNotOurs) return false;
+  }
+  // Only the canvas is told of a new colour: the dots keep the colours of their last collection.
+  for (const tamrel_host::HandleColor& change : look_changes_.recoloured) {
+    const int32_t d = dot_of(change.number);
+    if (d < 0) continue;  // another armature's, not drawn, or a mark
+    const Rgb colour{channel(change.color[0]), channel(change.color[1]), channel(change.color[2])};
+    if (colour != canvas_.dot_colour(static_cast<size_t>(d))) recoloured->emplace_back(d, colour);
+  }
+  return true;
 }
 
 bool EditView::key(const SDL_Event& event) {
@@ -400,8 +439,16 @@ void EditView::draw(SDL_Renderer* renderer) {
   reweighed.swap(reweighed_);
   bool whole = full_ || texture_ == nullptr || shown != shown_object_ || revision != shown_revision_ ||
                camera != shown_camera_ || shading_ != shown_shading_;
-  std::vector<int32_t> recoloured;
-  if (acted || whole) {
+  std::vector<std::pair<int32_t, Rgb>>& recoloured = recoloured_;
+  recoloured.clear();
+  // In edit mode the host says which handles' looks changed: only their dots are looked at.
+  const bool listed = (acted || whole) && host_.take_handle_look_changes(&look_changes_);
+  if (!whole && listed && !dot_handles_.empty() && host_.edit_armature_of(shown) == dots_armature_) {
+    if (!update_changed_dots(&recoloured)) {
+      collect_dots(shown);
+      whole = true;
+    }
+  } else if (acted || whole) {
     // The dots of the last drawing stay beside the new ones, in memory kept from frame to frame.
     std::vector<Dot>& before = previous_dots_;
     before.swap(dots_);
@@ -413,7 +460,7 @@ void EditView::draw(SDL_Renderer* renderer) {
         break;
       }
       dots_[d].visible = before[d].visible;
-      if (before[d].colour != dots_[d].colour) recoloured.push_back(static_cast<int32_t>(d));
+      if (dots_[d].colour != canvas_.dot_colour(d)) recoloured.emplace_back(static_cast<int32_t>(d), dots_[d].colour);
     }
   }
   if (whole) {
@@ -427,7 +474,7 @@ void EditView::draw(SDL_Renderer* renderer) {
                      editing ? radius : std::max(1.5, radius / 2) - 1);
   } else {
     if (!reweighed.empty()) canvas_.reshade(reweighed, weights_.weights());
-    if (!recoloured.empty()) canvas_.recolour(recoloured, dots_);
+    if (!recoloured.empty()) canvas_.recolour(recoloured);
   }
   full_ = false;
   shown_object_ = shown;

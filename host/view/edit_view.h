@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera.h"
@@ -79,6 +80,10 @@ class EditView {
   std::optional<PointReadout> find_hovered() const;
   Camera& camera_of(tamrel_host::Handle object);
   void collect_dots(tamrel_host::Handle shown);
+  // The dots of the handles whose look the host listed as changed, brought up to date in place,
+  // with the dots whose colour changed in `recoloured`; false when a dot moved or a handle is
+  // not drawn as it was (then everything is collected and drawn anew).
+  bool update_changed_dots(std::vector<std::pair<int32_t, Rgb>>* recoloured);
   void end_drag();
   bool key(const SDL_Event& event);
   // The weights brought up to date with the actions done; their changes kept for the drawing.
@@ -91,6 +96,16 @@ class EditView {
   std::map<tamrel_host::Handle, Camera> cameras_;
   std::vector<tamrel_host::Handle> dot_handles_;
   std::vector<Dot> dots_, previous_dots_;
+  // The dot of each handle of the drawn armature, by the handle's number from dot_base_ on:
+  // kNotDrawn for its handles without one, kMark for those drawn as marks (whose colour is their
+  // place among the marks), kNotOurs for the numbers of other handles between.
+  static constexpr int32_t kNotOurs = -1, kNotDrawn = -2, kMark = -3;
+  std::vector<int32_t> dot_of_;
+  uint32_t dot_base_ = 0;
+  tamrel_host::Handle dots_armature_ = nullptr;
+  // Kept from frame to frame, with their memory: what the host listed, and the dots to recolour.
+  tamrel_host::HandleLookChanges look_changes_;
+  std::vector<std::pair<int32_t, Rgb>> recoloured_;
   SDL_Texture* texture_ = nullptr;
   bool shading_ = true, full_ = true;
   tamrel_host::Handle shown_object_ = nullptr;

@@ -28,17 +28,6 @@ uint8_t level(double v) {
 
 }  // namespace
 
-void PixelRect::add(int x, int y) {
-  if (empty()) {
-    *this = PixelRect{x, y, x + 1, y + 1};
-    return;
-  }
-  x0 = std::min(x0, x);
-  y0 = std::min(y0, y);
-  x1 = std::max(x1, x + 1);
-  y1 = std::max(y1, y + 1);
-}
-
 ViewCanvas::ViewCanvas(int width, int height) : width_(width), height_(height) {
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
   rgb_.resize(n * 3);
@@ -57,8 +46,11 @@ float ViewCanvas::depth_at(int x, int y) const {
 }
 
 PixelRect ViewCanvas::take_changed() {
-  const PixelRect out = changed_;
-  changed_ = PixelRect{};
+  if (changed_low_ > changed_high_) return PixelRect{};
+  const size_t w = static_cast<size_t>(width_);
+  const PixelRect out{0, static_cast<int>(changed_low_ / w), width_, static_cast<int>(changed_high_ / w) + 1};
+  changed_low_ = SIZE_MAX;
+  changed_high_ = 0;
   return out;
 }
 
@@ -117,7 +109,7 @@ void ViewCanvas::shade(size_t pixel) {
   p[0] = c.r;
   p[1] = c.g;
   p[2] = c.b;
-  changed_.add(static_cast<int>(i % static_cast<size_t>(width_)), static_cast<int>(i / static_cast<size_t>(width_)));
+  mark_changed(i);
 }
 
 void ViewCanvas::draw_all(const Mesh& mesh, const Camera& camera, const std::vector<float>& weights, bool shading,
@@ -313,12 +305,21 @@ void ViewCanvas::reshade(const std::vector<int32_t>& points, const std::vector<f
   }
 }
 
-void ViewCanvas::recolour(const std::vector<int32_t>& changed, const std::vector<Dot>& dots) {
-  for (const int32_t d : changed) {
+void ViewCanvas::recolour(const std::vector<std::pair<int32_t, Rgb>>& changed_dots) {
+  for (const auto& [d, colour] : changed_dots) {
     const size_t dot = static_cast<size_t>(d);
-    if (dot >= dots.size() || dot + 1 >= dot_start_.size()) continue;
-    dot_colour_[dot] = dots[dot].colour;
-    for (uint32_t k = dot_start_[dot]; k < dot_start_[dot + 1]; ++k) shade(dot_pixels_[k]);
+    if (dot + 1 >= dot_start_.size() || dot_colour_[dot] == colour) continue;
+    dot_colour_[dot] = colour;
+    // Only a dot's fill shows its colour (its ring shows the ring's or its point's weight).
+    for (uint32_t k = dot_start_[dot]; k < dot_start_[dot + 1]; ++k) {
+      const uint32_t pixel = dot_pixels_[k];
+      if (layer_[pixel] != kDotFill && layer_[pixel] != kMark) continue;
+      uint8_t* p = &rgb_[static_cast<size_t>(pixel) * 3];
+      p[0] = colour.r;
+      p[1] = colour.g;
+      p[2] = colour.b;
+      mark_changed(pixel);
+    }
   }
 }
 

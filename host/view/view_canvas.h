@@ -6,8 +6,11 @@
 #ifndef TAMREL_VIEW_VIEW_CANVAS_H
 #define TAMREL_VIEW_VIEW_CANVAS_H
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "camera.h"
@@ -35,7 +38,6 @@ struct Dot {
 struct PixelRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x0 >= x1 || y0 >= y1; }
-  void add(int x, int y);
 };
 
 class ViewCanvas {
@@ -49,8 +51,10 @@ class ViewCanvas {
                 std::vector<Dot>& dots, double dot_radius);
   // The pixels that show these points' weights, after `weights` changed there.
   void reshade(const std::vector<int32_t>& points, const std::vector<float>& weights);
-  // The pixels of these dots, after their colours in `dots` changed.
-  void recolour(const std::vector<int32_t>& changed, const std::vector<Dot>& dots);
+  // The pixels of these dots in their new colours.
+  void recolour(const std::vector<std::pair<int32_t, Rgb>>& changed);
+  // The colour a dot is drawn in now.
+  Rgb dot_colour(size_t dot) const { return dot < dot_colour_.size() ? dot_colour_[dot] : Rgb{}; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -67,6 +71,10 @@ class ViewCanvas {
   enum : uint8_t { kBackground, kFace, kEdge, kDotFill, kDotRing, kMark };
 
   void shade(size_t pixel);
+  void mark_changed(size_t pixel) {
+    changed_low_ = std::min(changed_low_, pixel);
+    changed_high_ = std::max(changed_high_, pixel);
+  }
   void index_pixels(size_t points, size_t dots);
 
   int width_, height_;
@@ -84,7 +92,9 @@ class ViewCanvas {
   std::vector<int32_t> dot_point_, point_dot_;  // each dot's point, each point's dot (-1: none)
   // Pixels by the point that shades them and by the dot they show, each as offsets into a list.
   std::vector<uint32_t> point_start_, point_pixels_, dot_start_, dot_pixels_;
-  PixelRect changed_;
+  // The pixels changed since the last take, as the first and the last by index: the rows between
+  // them are taken whole.
+  size_t changed_low_ = SIZE_MAX, changed_high_ = 0;
 };
 
 }  // namespace tamrel_view
