@@ -418,6 +418,50 @@ TEST(WeightMapCommands, TableValuesAreReadAsFromCharsReadsThem) {
   }
 }
 
+// A table is read a block at a time: a name longer than a block, and lines and CR LF ends that
+// straddle blocks, read as in a short table; each error names its line, and a Ctrl-Z anywhere is
+// the error given, even after another.
+TEST(WeightMapCommands, StrictTablesAreReadAcrossBlocksAndRefusedByLine) {
+  std::string many;
+  std::vector<float> expected;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string text = std::to_string(i % 997) + "." + std::to_string(i % 13);
+    many += (i % 7 == 0 ? " " : "") + text + (i % 3 == 0 ? "\r\n" : "\n");
+    expected.push_back(static_cast<float>(std::stod(text)));
+  }
+  const std::string name(100000, 'N');
+  const auto table =
+      tamrel_host::read_strict_weight_table(write_scratch("long.wt", name + "\n30000\n" + many + "\n \n"));
+  EXPECT_EQ(table.name, name);
+  EXPECT_EQ(table.weights, expected);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;  // after "PATH: "
+  };
+  const Case cases[] = {
+      {"an empty file", "", "the table is empty"},
+      {"no count", "A", "line 1: no count line after the name"},
+      {"a count of no number", "A\n2x\n1\n2\n", "line 2: the count \"2x\" is not a whole number"},
+      {"a bad value far in", name + "\n30001\n" + many + "0,5\n", "line 30003: \"0,5\" is not wholly a number"},
+      {"a line after the values", "A\n1\n1\n\n2\n", "line 5: a line after the table's 1 values"},
+      {"a Ctrl-Z in the name", "A\x1a\n1\n1\n", "line 1: a Ctrl-Z, which ends the table for the plug-in"},
+      {"a Ctrl-Z after a bad value", "A\n3\n1\n0,5\n1\n\x1a\n", "line 6: a Ctrl-Z"},
+      {"a Ctrl-Z after a short table", "A\n30001\n" + many + "\x1a", "line 30003: a Ctrl-Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = write_scratch("bad-table.wt", c.text);
+    try {
+      tamrel_host::read_strict_weight_table(path);
+      ADD_FAILURE() << "read without an error";
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": " + c.error, 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST(WeightMapCommands, BadInputWritesNothing) {
   const std::string object = write_scratch("object.lwo", form("LWO2", layr(1, "L") + pnts(2)));
   const std::string damaged = write_scratch("damaged.lwo", form("LWO2", layr(1, "L") + pnts(2)).substr(0, 40));

@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "file_lines.h"
 #include "tamrel_host/lwo_object.h"
 #include "tamrel_host/text.h"
 
@@ -55,34 +57,41 @@ const char* plain_decimal(const char* p, const char* end, double* value) {
   return p;
 }
 
-}  // namespace
+// The longest plain decimal line read where it stands: 15 digits, a sign, a point and CR LF.
+constexpr size_t kPlainLine = 32;
 
-StrictWeightTable read_strict_weight_table(const std::string& path) {
-  const std::string text = read_input_file(path);
-  const std::string_view all(text);
-  size_t at = 0;
+std::string ctrl_z_error(const std::string& path, size_t line) {
+  return path + ": line " + std::to_string(line) + ": a Ctrl-Z, which ends the table for the plug-in";
+}
+
+// The line of the file's first Ctrl-Z, if it has one and can be read.
+std::optional<size_t> ctrl_z_line(const std::string& path) {
+  try {
+    FileLines lines(path);
+    std::string_view line;
+    for (size_t number = 1; lines.next(&line); ++number) {
+      if (line.find('\x1a') != std::string_view::npos) return number;
+    }
+  } catch (const InputError&) {
+  }
+  return std::nullopt;
+}
+
+StrictWeightTable read_table(const std::string& path) {
+  FileLines lines(path);
   size_t line_number = 0;
   std::string_view line;
   const auto next_line = [&]() {
-    if (at >= all.size()) return false;
-    size_t end = all.find('\n', at);
-    if (end == std::string_view::npos) end = all.size();
-    line = all.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    at = end + 1;
+    if (!lines.next(&line)) return false;
     ++line_number;
     return true;
   };
   const auto fail = [&](const std::string& what) {
     throw InputError(path + ": line " + std::to_string(line_number) + ": " + what);
   };
-  if (all.find('\x1a') != std::string_view::npos) {
-    line_number = 1 + static_cast<size_t>(
-                          std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.find('\x1a')), '\n'));
-    fail("a Ctrl-Z, which ends the table for the plug-in");
-  }
   StrictWeightTable table;
   if (!next_line()) throw InputError(path + ": the table is empty");
+  if (line.find('\x1a') != std::string_view::npos) throw InputError(ctrl_z_error(path, 1));
   table.name = std::string(line);
   if (!next_line()) fail("no count line after the name");
   const std::string_view count_text = trimmed(line);
@@ -92,18 +101,19 @@ StrictWeightTable read_strict_weight_table(const std::string& path) {
     fail("the count \"" + escaped(std::string(line)) + "\" is not a whole number");
   // A value line takes at least two bytes: the bytes left bound the count before anything is
   // allocated for it.
-  if (count > (all.size() - std::min(at, all.size()) + 1) / 2)
+  if (count > (lines.size() - std::min(lines.offset(), lines.size()) + 1) / 2)
     fail("the count " + std::to_string(count) + " is more than the rest of the file holds lines");
   table.weights.reserve(static_cast<size_t>(count));
   for (uint64_t i = 0; i < count; ++i) {
     // A line that is a plain decimal alone is read where it stands; any other goes the long way.
     double value = 0;
-    if (const char* number_end =
-            at < all.size() ? plain_decimal(all.data() + at, all.data() + all.size(), &value) : nullptr;
-        number_end != nullptr && number_end != all.data() + all.size()) {
-      const bool crlf = *number_end == '\r' && number_end + 1 != all.data() + all.size() && number_end[1] == '\n';
+    const std::string_view ahead = lines.ahead(kPlainLine);
+    const char* ahead_end = ahead.data() + ahead.size();
+    if (const char* number_end = ahead.empty() ? nullptr : plain_decimal(ahead.data(), ahead_end, &value);
+        number_end != nullptr && number_end != ahead_end) {
+      const bool crlf = *number_end == '\r' && number_end + 1 != ahead_end && number_end[1] == '\n';
       if (*number_end == '\n' || crlf) {
-        at = static_cast<size_t>(number_end - all.data()) + (crlf ? 2 : 1);
+        lines.take(number_end + (crlf ? 2 : 1));
         ++line_number;
         table.weights.push_back(static_cast<float>(value));
         continue;
@@ -126,6 +136,20 @@ StrictWeightTable read_strict_weight_table(const std::string& path) {
     if (!trimmed(line).empty()) fail("a line after the table's " + std::to_string(count) + " values");
   }
   return table;
+}
+
+}  // namespace
+
+StrictWeightTable read_strict_weight_table(const std::string& path) {
+  try {
+    return read_table(path);
+  } catch (const InputError&) {
+    // A Ctrl-Z anywhere is what the table is refused for, whatever else is wrong with it. Every
+    // line but the name (searched at once) is refused with one in it, so a table that has one
+    // always comes here, and is read again from its start to find the first.
+    if (const std::optional<size_t> line = ctrl_z_line(path)) throw InputError(ctrl_z_error(path, *line));
+    throw;
+  }
 }
 
 }  // namespace tamrel_host
