@@ -263,11 +263,13 @@ TEST(LwoObject, DamagedFilesAreRefusedWithTheChunkAndTheByte) {
   };
   for (const Damaged& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      parse(c.bytes);
-      ADD_FAILURE() << "read without an error";
-    } catch (const InputError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    for (const auto keep : {tamrel_host::LwoKeep::Everything, tamrel_host::LwoKeep::Structure}) {
+      try {
+        tamrel_host::parse_lwo("test.lwo", c.bytes, keep);
+        ADD_FAILURE() << "read without an error";
+      } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      }
     }
   }
 }
@@ -287,11 +289,15 @@ TEST(LwoMapWriter, TheSameWeightsGiveTheSameFile) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing (assimp-testmodels)";
     const std::string bytes = tamrel_host::read_input_file(path);
     const LwoObject object = tamrel_host::parse_lwo(path, bytes);
+    const LwoObject structure = tamrel_host::parse_lwo(path, bytes, tamrel_host::LwoKeep::Structure);
     const LwoLayer& layer = tamrel_host::lwo_layer(object, 4);
     for (const char* name : {"Weight=", "Weight0"}) {
-      const auto result = tamrel_host::write_lwo_weight_map(bytes, object, layer, name, weights_of(layer, name));
-      EXPECT_TRUE(result.replaced);
-      EXPECT_EQ(result.file(bytes), bytes) << file << " " << name;
+      for (const LwoObject* read : {&object, &structure}) {
+        const auto result = tamrel_host::write_lwo_weight_map(bytes, *read, tamrel_host::lwo_layer(*read, 4), name,
+                                                              weights_of(layer, name));
+        EXPECT_TRUE(result.replaced);
+        EXPECT_EQ(result.file(bytes), bytes) << file << " " << name;
+      }
     }
   }
 }

@@ -78,20 +78,15 @@ LwoMapWrite write_lwo_weight_map(std::string_view bytes, const LwoObject& object
   head += name;
   head += '\0';
   if ((name.size() + 1) % 2 != 0) head += '\0';
-  result.mapped.assign(count, false);
   size_t size = head.size();
-  size_t entries = 0;
-  if (old != nullptr) {
-    for (const uint32_t point : old->points) {
-      result.mapped[point] = true;
-      size += entry_size(point);
-    }
-    entries = old->points.size();
-  }
+  size_t entries = old != nullptr ? old->entry_count : 0;
   for (size_t point = 0; point < count; ++point) {
-    if (result.mapped[point] || weights[point] == 0) continue;
-    size += entry_size(point);
-    ++entries;
+    if (old != nullptr && old->members[point]) {
+      size += entry_size(point);
+    } else if (weights[point] != 0) {
+      size += entry_size(point);
+      ++entries;
+    }
   }
   const size_t replaced = old != nullptr ? old->chunk_size : 0;
   const uint64_t length = size - 8;
@@ -107,6 +102,8 @@ LwoMapWrite write_lwo_weight_map(std::string_view bytes, const LwoObject& object
   result.entries = entries;
   result.left_out = count - entries;
   result.old_map = old;
+  if (old != nullptr)
+    result.old_entries = bytes.substr(old->entries_offset, old->chunk_offset + old->chunk_size - old->entries_offset);
   result.weights = std::move(weights);
   return result;
 }
@@ -122,11 +119,20 @@ void LwoMapWrite::write_entries(const std::function<void(std::string_view)>& sin
     }
     at = put_entry(at, point, weights[point]);
   };
-  if (old_map != nullptr) {
-    for (const uint32_t point : old_map->points) put(point);
+  // The old entries were checked when the file was read: each a whole index and weight.
+  const auto* old = reinterpret_cast<const unsigned char*>(old_entries.data());
+  for (const auto* end = old + old_entries.size(); old != end;) {
+    const bool long_index = *old == 0xFF;
+    put(long_index ? static_cast<uint32_t>(old[1]) << 16 | static_cast<uint32_t>(old[2]) << 8 | old[3]
+                   : static_cast<uint32_t>(old[0]) << 8 | old[1]);
+    old += long_index ? 8 : 6;
   }
-  for (size_t point = 0; point < weights.size(); ++point) {
-    if (!mapped[point] && weights[point] != 0) put(static_cast<uint32_t>(point));
+  const size_t old_count = old_map != nullptr ? old_map->entry_count : 0;
+  for (size_t point = 0, added = old_count; point < weights.size() && added < entries; ++point) {
+    if ((old_map == nullptr || !old_map->members[point]) && weights[point] != 0) {
+      put(static_cast<uint32_t>(point));
+      ++added;
+    }
   }
   if (at != block) sink(std::string_view(block, static_cast<size_t>(at - block)));
 }

@@ -19,6 +19,14 @@ constexpr uint32_t tag(const char (&text)[5]) {
          static_cast<uint32_t>(static_cast<unsigned char>(text[3]));
 }
 
+uint32_t big_u4(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
+}
+
+// The bits of a float that is neither infinite nor NaN: its exponent is not all ones.
+bool is_finite_bits(uint32_t bits) { return (bits & 0x7F800000u) != 0x7F800000u; }
+
 std::string tag_text(uint32_t id) {
   std::string text(4, ' ');
   for (int i = 0; i < 4; ++i) text[static_cast<size_t>(i)] = static_cast<char>(id >> (24 - 8 * i));
@@ -45,6 +53,10 @@ class Fields {
                      std::to_string(chunk_.offset) + ": " + what);
   }
   size_t at() const { return at_; }
+  // The bytes from here to the chunk's end, for a loop that reads them faster than field by field
+  // and then moves on (`skip`).
+  const unsigned char* here() const { return reinterpret_cast<const unsigned char*>(bytes_.data() + at_); }
+  void skip(size_t count) { at_ += count; }
   size_t left() const { return chunk_.end - at_; }
   bool done() const { return at_ == chunk_.end; }
 
@@ -108,8 +120,8 @@ class Fields {
 
 class LwoReader {
  public:
-  LwoReader(const std::string& path, std::string_view bytes, bool keep_points)
-      : path_(path), bytes_(bytes), keep_points_(keep_points) {}
+  LwoReader(const std::string& path, std::string_view bytes, LwoKeep keep)
+      : path_(path), bytes_(bytes), keep_all_(keep == LwoKeep::Everything) {}
 
   LwoObject read() {
     object_.path = path_;
@@ -248,10 +260,26 @@ class LwoReader {
                                                 std::to_string(length / 12) + " and " + std::to_string(length % 12) +
                                                 " bytes)");
     layer.points_in_file = length / 12;
-    if (keep_points_) {
+    // Every coordinate decoded at once; a file with one that is not finite is read again field
+    // by field, which refuses the first.
+    const unsigned char* p = f.here();
+    bool finite = true;
+    if (keep_all_) {
       layer.points.resize(length / 4);
-      for (float& coordinate : layer.points) coordinate = f.finite_f4("a coordinate");
+      for (float& coordinate : layer.points) {
+        const uint32_t bits = big_u4(p);
+        finite &= is_finite_bits(bits);
+        std::memcpy(&coordinate, &bits, sizeof coordinate);
+        p += 4;
+      }
     } else {
+      // The exponent's bits are the low seven of a float's first byte and the top of its second.
+      unsigned not_finite = 0;
+      for (size_t at = 0; at < length; at += 4)
+        not_finite |= static_cast<unsigned>((p[at] & 0x7F) == 0x7F) & static_cast<unsigned>(p[at + 1] >> 7);
+      finite = not_finite == 0;
+    }
+    if (!finite) {
       while (!f.done()) f.finite_f4("a coordinate");
     }
     has_points_ = true;
@@ -287,12 +315,39 @@ class LwoReader {
     map.name = std::move(name);
     map.chunk_offset = chunk.offset;
     map.chunk_size = chunk.next - chunk.offset;
-    // An entry takes at least 6 bytes: an upper bound on the entries, from bytes that are there.
-    map.points.reserve(f.left() / 6);
-    map.weights.reserve(f.left() / 6);
+    map.entries_offset = f.at();
+    if (keep_all_) {
+      // An entry takes at least 6 bytes: an upper bound on the entries, from bytes that are there.
+      map.points.reserve(f.left() / 6);
+      map.weights.reserve(f.left() / 6);
+    }
     const size_t count = layer.point_count();
-    std::vector<bool> seen(count, false);
+    std::vector<bool>& seen = map.members;
+    seen.assign(count, false);
     while (!f.done()) {
+      // An entry that is whole and as it should be is read where it stands; any other goes the
+      // long way, which refuses it.
+      const unsigned char* p = f.here();
+      const size_t left = f.left();
+      const bool long_index = p[0] == 0xFF;
+      const size_t index_size = long_index ? 4 : 2;
+      if (left >= index_size + 4) {
+        const uint32_t point = long_index ? static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3]
+                                          : static_cast<uint32_t>(p[0]) << 8 | p[1];
+        const uint32_t bits = big_u4(p + index_size);
+        if (point < count && !seen[point] && is_finite_bits(bits)) {
+          seen[point] = true;
+          ++map.entry_count;
+          if (keep_all_) {
+            float weight = 0;
+            std::memcpy(&weight, &bits, sizeof weight);
+            map.points.push_back(point);
+            map.weights.push_back(weight);
+          }
+          f.skip(index_size + 4);
+          continue;
+        }
+      }
       const size_t entry_at = f.at();
       const uint32_t point = f.vx("an entry's point");
       if (point >= count)
@@ -301,8 +356,12 @@ class LwoReader {
       if (seen[point])
         f.fail(entry_at, "point " + std::to_string(point) + " is in weight map \"" + escaped(map.name) + "\" twice");
       seen[point] = true;
-      map.points.push_back(point);
-      map.weights.push_back(f.finite_f4("a weight"));
+      const float weight = f.finite_f4("a weight");
+      ++map.entry_count;
+      if (keep_all_) {
+        map.points.push_back(point);
+        map.weights.push_back(weight);
+      }
     }
     layer.weight_maps.push_back(std::move(map));
   }
@@ -323,7 +382,8 @@ class LwoReader {
     const bool face = type == tag("FACE");
     const bool curve = type == tag("CURV");
     // A polygon takes at least 4 bytes: its count word and one index.
-    if (face) {
+    const bool kept = face && keep_all_;
+    if (kept) {
       layer.face_starts.reserve(layer.face_starts.size() + f.left() / 4);
       layer.face_points.reserve(layer.face_points.size() + f.left() / 2);
     }
@@ -335,7 +395,7 @@ class LwoReader {
       if (curve) vertices |= static_cast<size_t>(word >> 12) << 10;
       if (vertices == 0) f.fail(polygon_at, "polygon " + std::to_string(polygons) + " has no vertices");
       f.need(vertices * 2, "a polygon's vertices");
-      polygon_points(f, layer, vertices, polygons++, face, true);
+      polygon_points(f, layer, vertices, polygons++, kept, true);
     }
     if (!face) count_other(layer, tag_text(type), polygons);
   }
@@ -346,7 +406,8 @@ class LwoReader {
     LwoLayer& layer = layer_for(chunk);
     Fields f(path_, bytes_, chunk);
     const bool face = chunk.id == tag("POLS");
-    if (face) {
+    const bool kept = face && keep_all_;
+    if (kept) {
       layer.face_starts.reserve(layer.face_starts.size() + f.left() / 6);
       layer.face_points.reserve(layer.face_points.size() + f.left() / 2);
     }
@@ -357,7 +418,7 @@ class LwoReader {
       const uint16_t vertices = f.u2("a polygon's vertex count");
       if (vertices == 0) f.fail(polygon_at, "polygon " + std::to_string(polygons) + " has no vertices");
       f.need(static_cast<size_t>(vertices) * 2 + 2, "a polygon's vertices and surface");
-      polygon_points(f, layer, vertices, polygons++, face, false);
+      polygon_points(f, layer, vertices, polygons++, kept, false);
       const auto surface = static_cast<int16_t>(f.u2("a polygon's surface"));
       if (details > 0) {
         --details;
@@ -370,7 +431,7 @@ class LwoReader {
   }
 
   // The point indices of one polygon (variable-length ones, or LWOB's plain U2), each checked
-  // against the layer's points; a FACE polygon is kept.
+  // against the layer's points; a FACE polygon is kept when `face`.
   static void polygon_points(Fields& f, LwoLayer& layer, size_t vertices, size_t polygon, bool face, bool vx) {
     const size_t count = layer.point_count();
     for (size_t k = 0; k < vertices; ++k) {
@@ -396,7 +457,7 @@ class LwoReader {
 
   const std::string& path_;
   std::string_view bytes_;
-  bool keep_points_;
+  bool keep_all_;  // LwoKeep::Everything
   LwoObject object_;
   bool has_points_ = false;  // the current layer's PNTS chunk was read
   bool in_map_run_ = false;  // the chunks since it were BBOX, VMPA and VMAP only
@@ -416,8 +477,8 @@ std::string LwoLayer::label() const {
   return "layer " + std::to_string(number) + " \"" + escaped(name) + "\"";
 }
 
-LwoObject parse_lwo(const std::string& path, std::string_view bytes, bool keep_points) {
-  return LwoReader(path, bytes, keep_points).read();
+LwoObject parse_lwo(const std::string& path, std::string_view bytes, LwoKeep keep) {
+  return LwoReader(path, bytes, keep).read();
 }
 
 std::string read_input_file(const std::string& path) {

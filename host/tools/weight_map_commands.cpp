@@ -192,7 +192,7 @@ int into_lwo_command(const IntoLwoOptions& o, std::ostream& out, std::ostream& e
   return guarded("into-lwo", err, [&] {
     const std::string bytes = read_input_file(o.target);
     if (weight_file_kind(bytes) != "lwo") throw InputError(o.target + ": not an LWO object");
-    const LwoObject object = parse_lwo(o.target, bytes, false);
+    const LwoObject object = parse_lwo(o.target, bytes, LwoKeep::Structure);
     const LwoLayer& layer = lwo_layer(object, o.layer);
     StrictWeightTable table = read_strict_weight_table(o.table);
     const LwoMapWrite result = write_lwo_weight_map(bytes, object, layer, o.map, std::move(table.weights));

@@ -15,8 +15,8 @@ namespace tamrel_host {
 
 // The new file is the old one with one range of bytes given way to the map's chunk, and a new
 // FORM size. The chunk's entries are made as they are written, never held whole: the layer's
-// old map (whose points come first, in their order) is referred to, so the object it was read
-// into must outlive this.
+// old map (whose points come first, in their order, read from its entries in the old bytes) is
+// referred to, so the object and the bytes it was read from must outlive this.
 struct LwoMapWrite {
   std::string head;          // the map's VMAP chunk up to its entries: ID, length, type, name
   size_t chunk_size = 0;     // the whole chunk, head and entries
@@ -28,8 +28,8 @@ struct LwoMapWrite {
   size_t left_out = 0;       // points without an entry: they had none and weigh 0
 
   const LwoWeightMap* old_map = nullptr;  // the map replaced, whose points keep their entries
+  std::string_view old_entries;           // its entries in the old file
   std::vector<float> weights;             // one a point of the layer
-  std::vector<bool> mapped;               // the points of the old map
 
   // The entries' bytes in order, in blocks of at most 64 KiB, each handed to `sink`.
   void write_entries(const std::function<void(std::string_view)>& sink) const;

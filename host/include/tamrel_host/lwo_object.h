@@ -29,9 +29,12 @@ class InputError : public std::runtime_error {
 // One WGHT VMAP chunk: the points it maps and their weights, in the chunk's order.
 struct LwoWeightMap {
   std::string name;
-  size_t chunk_offset = 0;  // the chunk's ID
-  size_t chunk_size = 0;    // ID, length word and data (a WGHT chunk never has a pad byte)
-  std::vector<uint32_t> points;
+  size_t chunk_offset = 0;    // the chunk's ID
+  size_t chunk_size = 0;      // ID, length word and data (a WGHT chunk never has a pad byte)
+  size_t entries_offset = 0;  // its first entry, after the type, the dimension and the name
+  size_t entry_count = 0;
+  std::vector<bool> members;     // one a point of the layer: the point has an entry
+  std::vector<uint32_t> points;  // kept by a reading of everything (LwoKeep::Everything)
   std::vector<float> weights;
 };
 
@@ -62,7 +65,7 @@ struct LwoLayer {
   std::vector<std::string> corner_weight_maps;  // names of per-polygon (VMAD) WGHT maps
 
   size_t point_count() const { return points_in_file; }
-  size_t face_count() const { return face_starts.size() - 1; }
+  size_t face_count() const { return face_starts.size() - 1; }  // 0 when the polygons were not kept
   const LwoWeightMap* weight_map(const std::string& map_name) const;
   // "layer 3 \"Arm\"" or "the layer before any LAYR chunk".
   std::string label() const;
@@ -74,10 +77,17 @@ struct LwoObject {
   std::vector<LwoLayer> layers;
 };
 
-// Reads an object from its bytes; `path` names it in errors. Without `keep_points` the points
-// are checked and counted but not kept (for a writer, which needs only the file's structure).
-// Throws InputError.
-LwoObject parse_lwo(const std::string& path, std::string_view bytes, bool keep_points = true);
+// What a reading keeps of the file. Either checks every byte alike, so that a file is refused
+// the same way by both.
+enum class LwoKeep {
+  Everything,
+  // What a writer of a map needs: each layer's points counted, each weight map's place, entry
+  // count and members; no points, polygons or entries kept.
+  Structure,
+};
+
+// Reads an object from its bytes; `path` names it in errors. Throws InputError.
+LwoObject parse_lwo(const std::string& path, std::string_view bytes, LwoKeep keep = LwoKeep::Everything);
 
 // The whole file, read at once. Throws InputError when it cannot be read.
 std::string read_input_file(const std::string& path);
