@@ -403,7 +403,12 @@ TEST(WeightMapCommands, TableValuesAreReadAsFromCharsReadsThem) {
                                           "1e-3",
                                           "3.4e38",
                                           "-2.5",
-                                          "0.5000000596046448"};
+                                          "0.5000000596046448",
+                                          "12345678",
+                                          "0.12345678",
+                                          "1234567.12345678",
+                                          "-99999999.9999999",
+                                          "12345678.87654321"};
   const char* const endings[] = {"\n", "\r\n", " \n", "\t\r\n"};
   std::string table = "A\n" + std::to_string(texts.size()) + "\n";
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -68,9 +68,4 @@ bool FileLines::next(std::string_view* line) {
   return true;
 }
 
-std::string_view FileLines::ahead(size_t want) {
-  if (static_cast<size_t>(end_ - at_) < want) fill();
-  return {at_, static_cast<size_t>(end_ - at_)};
-}
-
 }  // namespace tamrel_host

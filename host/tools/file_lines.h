@@ -24,7 +24,10 @@ class FileLines {
   bool next(std::string_view* line);
   // The bytes after the last line taken, at least `want` of them when the file has them, so that
   // a caller can read a short line where it stands and then take it (`take`).
-  std::string_view ahead(size_t want);
+  std::string_view ahead(size_t want) {
+    if (static_cast<size_t>(end_ - at_) < want) fill();
+    return {at_, static_cast<size_t>(end_ - at_)};
+  }
   // Takes the bytes of ahead() up to `end` (just after a line's end) as a line.
   void take(const char* end) { at_ = end; }
 
