@@ -146,6 +146,7 @@ std::string CallRing::line(size_t i) const {
   const size_t slot = (first + i) % kSlots;
   if (quick_[slot].shape == nullptr) return records_[slot].line();
   CallRecord record;
+  std::memset(record.words, 0, sizeof record.words);  // written by expand(), which the analyser cannot follow
   quick_[slot].expand(record);
   return record.line();
 }
