@@ -12,6 +12,7 @@
 //  12 a scene load that spends ten times its host calls' time (at least 20 ms) on itself
 //  13 a map of its own saved with the scene, whose load trusts the block's count: it fills as many
 //     weights as the block says into a table of 64
+//  14 memory allocated without bound in a callback, until there is none
 // Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
 // effect "Tamrel" and the action "tamreldrag".
 #include <algorithm>
@@ -51,6 +52,25 @@ extern "C" int tamrel_broken_nowhere_to_be_found();  // defined by no library
 __attribute__((noinline)) void write_through_null() {
   volatile int32_t* volatile nowhere = nullptr;
   *nowhere = 1;
+}
+#endif
+
+#if BROKEN_FAULT == 14
+// A list that grows a block of 1 MiB at a time and never stops, as a leak in a loop does. Only
+// the link at the start of each block is written, so that little of it is ever in memory; when
+// none is left, the link goes through the null pointer malloc gives. A function of external
+// linkage, for the crash report to name.
+struct Block {
+  Block* previous;
+};
+Block* volatile blocks = nullptr;
+
+__attribute__((noinline)) void grow_without_bound() {
+  for (;;) {
+    Block* block = static_cast<Block*>(std::malloc(size_t{1} << 20));
+    block->previous = blocks;
+    blocks = block;
+  }
 }
 #endif
 
@@ -155,6 +175,8 @@ int32_t TAMREL_CDECL effect_callback(H context, H object, int32_t kind, int64_t 
     sleep(120);
     _exit(0);
   }
+#elif BROKEN_FAULT == 14
+  grow_without_bound();
 #elif BROKEN_FAULT == 10
 #if defined(_WIN32)
   _close(1);

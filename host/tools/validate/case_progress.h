@@ -24,6 +24,7 @@ struct Progress {
   uint64_t crash_offset;
   char crash_module[kCallText];
   char crash_symbol[kCallText];
+  uint64_t memory_left;  // at the crash, as memory_left() tells it
 };
 
 // A Progress block as the child writes it (cases started and finished, each host call into the

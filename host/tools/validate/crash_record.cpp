@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "memory_left.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -35,6 +37,7 @@ void record(const void* address) {
   g_progress->crash_offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(module);
   copy_text(g_progress->crash_module, path);
   copy_text(g_progress->crash_symbol, "");
+  g_progress->memory_left = memory_left();
   g_progress->crashed = 1;
 }
 
@@ -81,6 +84,7 @@ void on_crash(int /*signal*/, siginfo_t* /*info*/, void* context) {
     copy_text(g_progress->crash_module, "");
     copy_text(g_progress->crash_symbol, "");
   }
+  g_progress->memory_left = memory_left();
   g_progress->crashed = 1;
   // SA_RESETHAND: on return the instruction runs again and ends the process with the signal.
 }

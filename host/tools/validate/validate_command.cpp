@@ -37,6 +37,7 @@
 #include "crash_record.h"
 #include "junit_report.h"
 #include "library_file.h"
+#include "memory_left.h"
 #include "report.h"
 #include "system_path.h"
 #include "tamrel_host/whole_file.h"
@@ -509,6 +510,8 @@ class Validator {
       if (progress != nullptr && progress->crashed != 0) {
         crashed.details +=
             "\n" + crash_place_line(s_.plugin, progress->crash_module, progress->crash_offset, progress->crash_symbol);
+        const std::string used_up = memory_left_line(progress->memory_left);
+        if (!used_up.empty()) crashed.details += "\n" + used_up;
       }
       const std::vector<std::string> calls = CaseProgress(batch.progress.get()).last_calls();
       crashed.details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
