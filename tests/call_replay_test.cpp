@@ -39,35 +39,34 @@ struct ReplayCase {
 
 void edit_on(Host& host) { host.set_toggle("Edit weightmap", true); }
 
-const ReplayCase kCases[] = {
-    {"edit mode on", [](Host&) {}, [](Host& host, const std::string&) { edit_on(host); }},
-    {"a display update", edit_on,
-     [](Host& host, const std::string&) {
-       host.send_effect(nullptr, host.find_object("Grid"), MSG_UPDATE, UPDATE_DISPLAY);
-     }},
-    // A pick and a paint drag: the mesh's points read, handles recoloured and moved.
-    {"a pick and a drag", edit_on,
-     [](Host& host, const std::string&) {
-       const Handle point = host.handle_named(host.armatures().front(), "MT_edit_handle_45");
-       host.pick(point);
-       host.drag(point, 25, 0);
-     }},
-    // The objects, STATE_CREATE (the panel built, with the plug-in's callbacks) and STATE_LOAD.
-    {"a scene load", [](Host&) {},
-     [](Host& host, const std::string& scene) {
-       std::string error;
-       EXPECT_TRUE(host.load_scene(scene, &error)) << error;
-     }},
-};
-
 TEST(CallReplayTest, MakesTheActionsCallsWithoutThePlugin) {
+  const ReplayCase cases[] = {
+      {"edit mode on", [](Host&) {}, [](Host& host, const std::string&) { edit_on(host); }},
+      {"a display update", edit_on,
+       [](Host& host, const std::string&) {
+         host.send_effect(nullptr, host.find_object("Grid"), MSG_UPDATE, UPDATE_DISPLAY);
+       }},
+      // A pick and a paint drag: the mesh's points read, handles recoloured and moved.
+      {"a pick and a drag", edit_on,
+       [](Host& host, const std::string&) {
+         const Handle point = host.handle_named(host.armatures().front(), "MT_edit_handle_45");
+         host.pick(point);
+         host.drag(point, 25, 0);
+       }},
+      // The objects, STATE_CREATE (the panel built, with the plug-in's callbacks) and STATE_LOAD.
+      {"a scene load", [](Host&) {},
+       [](Host& host, const std::string& scene) {
+         std::string error;
+         EXPECT_TRUE(host.load_scene(scene, &error)) << error;
+       }},
+  };
   const std::string scene = scratch_path("replay.scene");
   {
     std::unique_ptr<Host> host = host_with_map();
     std::string error;
     ASSERT_TRUE(host->save_scene(scene, &error)) << error;
   }
-  for (const ReplayCase& c : kCases) {
+  for (const ReplayCase& c : cases) {
     SCOPED_TRACE(c.name);
     const bool loads = std::string(c.name) == "a scene load";
     // A scene is loaded into a host with the plug-in alone.

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -79,32 +82,45 @@ void CallCapture::clear() { calls_->clear(); }
 
 // ---- the replay -----------------------------------------------------------------------------------
 
-// What the arguments of one call are made of, kept while the call runs: its texts and triples,
-// and the buffers its out pointers point into (as many values each as the call's largest number
-// could ask to be written: a size, a capacity or an index). And the stand-ins given for the
-// plug-in's callbacks that this host has not seen.
+// Every call made ready before the first is made, so that making one costs no more than the
+// call itself: its function, the function that makes it, and its arguments, rebuilt from the
+// record once (texts copied with their ends, triples, the callbacks and pointers this host knows)
+// into blocks that stay where they are. Out pointers point into buffers shared by all calls, as
+// many values each as the largest number any call passes could ask to be written (a size, a
+// capacity or an index).
 struct PluginCallReplay::Space {
-  std::array<std::string, CallPlan::kMaxArgs> texts;
-  std::array<std::array<double, 3>, CallPlan::kMaxArgs> doubles{};
-  std::array<std::array<float, 3>, CallPlan::kMaxArgs> floats{};
-  std::vector<uint64_t> out;
-  size_t out_values = 0;  // values of 8 bytes an out pointer has
-  size_t stand_ins = 0;   // callbacks stood in for so far
-  const CallLog* log = nullptr;
-  // The function and the replay of each call, looked up before.
-  using Replay = bool (*)(void*, const CapturedCalls::View&, Space&);
-  struct Made {
+  struct Ready {
     void* function;
-    Replay replay;
+    void (*make)(void* function, const void* arguments);
+    const void* arguments;
   };
-  std::vector<Made> made;
+  std::vector<Ready> ready;
+
+  // Blocks of bytes that stay where they are.
+  static constexpr size_t kBlock = size_t{1} << 20;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  size_t used = kBlock;
+  void* take(size_t size, size_t align) {
+    size_t at = (used + align - 1) / align * align;
+    if (at + size > kBlock) {
+      blocks.push_back(std::make_unique<unsigned char[]>(std::max(kBlock, size)));
+      at = 0;
+    }
+    used = at + size;
+    return blocks.back().get() + at;
+  }
+
+  std::vector<uint64_t> out;
+  size_t out_values = 0;                           // values of 8 bytes an out pointer has
+  std::unordered_map<uint64_t, size_t> stand_ins;  // the stand-in of each unknown callback's id
+  const CallLog* log = nullptr;
 };
 
 namespace {
 
 using Space = PluginCallReplay::Space;
 
-// Values an out pointer may need at most: beyond, the replay refuses the call.
+// Values an out pointer may need at most: beyond, the replay refuses the calls.
 constexpr size_t kMostOutValues = size_t{1} << 22;
 constexpr size_t kLeastOutValues = 16;
 
@@ -131,6 +147,8 @@ struct Replayer;
 template <const char* Name, class R, class... A>
 struct Replayer<Name, R(TAMREL_CDECL*)(A...)> {
   static constexpr CallPlan plan = kPlan<Name, A...>;
+  using Arguments = std::tuple<A...>;
+  static_assert(std::is_trivially_destructible_v<Arguments>, "arguments that need no ending");
 
   // The word of each argument (inputs only), and the slot of each out pointer among them.
   static constexpr std::array<size_t, sizeof...(A) + 1> word_at() {
@@ -143,50 +161,14 @@ struct Replayer<Name, R(TAMREL_CDECL*)(A...)> {
     for (size_t a = 0; a < plan.count; ++a) slot[a + 1] = slot[a] + (plan.args[a] == CallArg::Type::Output ? 1 : 0);
     return slot;
   }
+  static constexpr size_t kOuts = out_slot()[sizeof...(A)];
 
-  template <size_t I, class T>
-  static T argument(const CapturedCalls::View& call, Space& space) {
-    constexpr CallArg::Type type = kArgumentType<Name, I, T>;
-    const uint64_t* word = call.words + word_at()[I];
-    if constexpr (type == CallArg::Type::Output) {
-      return reinterpret_cast<T>(space.out.data() + out_slot()[I] * space.out_values);
-    } else if constexpr (type == CallArg::Type::HandleWord) {
-      return reinterpret_cast<T>(static_cast<uintptr_t>(*word));
-    } else if constexpr (type == CallArg::Type::Int) {
-      return static_cast<T>(static_cast<int64_t>(*word));
-    } else if constexpr (type == CallArg::Type::Float) {
-      return word_float(*word);
-    } else if constexpr (type == CallArg::Type::Quoted) {
-      if (*word == CallArg::kNullWord) return nullptr;
-      const size_t size = static_cast<uint16_t>(*word >> 16) & ~CallArg::kCut;
-      return space.texts[I].assign(call.text + (*word & 0xFFFF), size).c_str();
-    } else if constexpr (type == CallArg::Type::DoubleTriple) {
-      if (*word == CallArg::kNullWord) return nullptr;
-      for (size_t k = 0; k < 3; ++k) space.doubles[I][k] = word_double(word[1 + k]);
-      return space.doubles[I].data();
-    } else if constexpr (type == CallArg::Type::FloatTriple) {
-      if (*word == CallArg::kNullWord) return nullptr;
-      for (size_t k = 0; k < 3; ++k) space.floats[I][k] = word_float(word[1 + k]);
-      return space.floats[I].data();
-    } else if constexpr (type == CallArg::Type::Callback) {
-      if (*word == 0) return nullptr;
-      if (const void* known = space.log->function_of(static_cast<int>(*word)))
-        return reinterpret_cast<T>(const_cast<void*>(known));
-      return stand_in<T>(space.stand_ins++, std::make_index_sequence<kStandIns>());
-    } else {
-      static_assert(type == CallArg::Type::Pointer, "a plug-in pointer");
-      if (*word == 0) return nullptr;
-      const void* known = space.log->pointer_of(static_cast<int>(*word));
-      return static_cast<T>(const_cast<void*>(known != nullptr ? known : &unknown_pointer));
-    }
-  }
-
-  // The room the call's out pointers need: false when it is more than the replay gives.
-  static bool make_room(const CapturedCalls::View& call, Space& space) {
-    constexpr size_t outs = out_slot()[sizeof...(A)];
-    if constexpr (outs == 0) {
-      return true;
-    } else {
+  // The out pointers of the call and the values each may need; false when more than the
+  // replay gives.
+  static bool out_need(const CapturedCalls::View& call, size_t* outs, size_t* values) {
+    *outs = kOuts;
+    *values = 0;
+    if constexpr (kOuts != 0) {
       size_t most = kLeastOutValues;
       for (size_t a = 0; a < plan.count; ++a) {
         if (plan.args[a] != CallArg::Type::Int) continue;
@@ -195,31 +177,82 @@ struct Replayer<Name, R(TAMREL_CDECL*)(A...)> {
         if (static_cast<uint64_t>(value) >= kMostOutValues) return false;
         most = std::max(most, static_cast<size_t>(value) + 1);
       }
-      if (most > space.out_values || space.out.size() < outs * space.out_values) {
-        space.out_values = std::max(most, space.out_values);
-        space.out.resize(outs * space.out_values);
+      *values = most;
+    }
+    return true;
+  }
+
+  template <size_t I, class T>
+  static T argument(const CapturedCalls::View& call, Space& space) {
+    constexpr CallArg::Type type = kArgumentType<Name, I, T>;
+    const uint64_t* word = call.words + word_at()[I];
+    if constexpr (type == CallArg::Type::Output) {
+      return reinterpret_cast<T>(space.out.data() + out_slot()[I] * space.out_values);
+    } else if constexpr (type == CallArg::Type::HandleWord) {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle's word as the plug-in passed it
+      return reinterpret_cast<T>(static_cast<uintptr_t>(*word));
+    } else if constexpr (type == CallArg::Type::Int) {
+      return static_cast<T>(static_cast<int64_t>(*word));
+    } else if constexpr (type == CallArg::Type::Float) {
+      return word_float(*word);
+    } else if constexpr (type == CallArg::Type::Quoted) {
+      if (*word == CallArg::kNullWord) return nullptr;
+      const size_t size = static_cast<uint16_t>(*word >> 16) & ~CallArg::kCut;
+      auto* text = static_cast<char*>(space.take(size + 1, 1));
+      std::copy_n(call.text + (*word & 0xFFFF), size, text);
+      text[size] = '\0';
+      return text;
+    } else if constexpr (type == CallArg::Type::DoubleTriple || type == CallArg::Type::FloatTriple) {
+      if (*word == CallArg::kNullWord) return nullptr;
+      using Element = std::remove_const_t<std::remove_pointer_t<T>>;
+      auto* triple = static_cast<Element*>(space.take(3 * sizeof(Element), alignof(Element)));
+      for (size_t k = 0; k < 3; ++k) {
+        if constexpr (std::is_same_v<Element, double>) {
+          triple[k] = word_double(word[1 + k]);
+        } else {
+          triple[k] = word_float(word[1 + k]);
+        }
       }
-      return true;
+      return triple;
+    } else if constexpr (type == CallArg::Type::Callback) {
+      if (*word == 0) return nullptr;
+      if (const void* known = space.log->function_of(static_cast<int>(*word)))
+        return reinterpret_cast<T>(const_cast<void*>(known));
+      const size_t k = space.stand_ins.emplace(*word, space.stand_ins.size()).first->second;
+      return stand_in<T>(k, std::make_index_sequence<kStandIns>());
+    } else {
+      static_assert(type == CallArg::Type::Pointer, "a plug-in pointer");
+      if (*word == 0) return nullptr;
+      const void* known = space.log->pointer_of(static_cast<int>(*word));
+      return static_cast<T>(const_cast<void*>(known != nullptr ? known : &unknown_pointer));
     }
   }
 
   template <size_t... I>
-  static void call_with(void* function, const CapturedCalls::View& call, Space& space, std::index_sequence<I...>) {
-    const auto typed = reinterpret_cast<R(TAMREL_CDECL*)(A...)>(function);
-    typed(argument<I, A>(call, space)...);
+  static const void* arguments(const CapturedCalls::View& call, Space& space, std::index_sequence<I...>) {
+    return new (space.take(sizeof(Arguments), alignof(Arguments))) Arguments(argument<I, A>(call, space)...);
+  }
+  static const void* ready(const CapturedCalls::View& call, Space& space) {
+    return arguments(call, space, std::index_sequence_for<A...>());
   }
 
-  static bool make(void* function, const CapturedCalls::View& call, Space& space) {
-    if (!make_room(call, space)) return false;
-    call_with(function, call, space, std::index_sequence_for<A...>());
-    return true;
+  static void make(void* function, const void* ready_arguments) {
+    std::apply(reinterpret_cast<R(TAMREL_CDECL*)(A...)>(function), *static_cast<const Arguments*>(ready_arguments));
   }
 };
 
+struct Replay {
+  bool (*out_need)(const CapturedCalls::View&, size_t*, size_t*);
+  const void* (*ready)(const CapturedCalls::View&, Space&);
+  void (*make)(void*, const void*);
+};
+
 // Each host function the plug-in calls, with its replay, by the name its records give.
-const std::unordered_map<const char*, Space::Replay>& replays() {
-  static const std::unordered_map<const char*, Space::Replay> table = {
-#define X(name, group) {names::name, &Replayer<names::name, name##_fn>::make},
+const std::unordered_map<const char*, Replay>& replays() {
+  static const std::unordered_map<const char*, Replay> table = {
+#define X(name, group)                                                                                        \
+  {names::name, Replay{&Replayer<names::name, name##_fn>::out_need, &Replayer<names::name, name##_fn>::ready, \
+                       &Replayer<names::name, name##_fn>::make}},
       TAMREL_CALLED_HOST_FUNCTIONS(X)
 #undef X
   };
@@ -230,26 +263,50 @@ const std::unordered_map<const char*, Space::Replay>& replays() {
 
 PluginCallReplay::PluginCallReplay(const CapturedCalls& calls, const CallLog& log)
     : calls_(calls), space_(std::make_unique<Space>()) {
-  space_->log = &log;
-  std::unordered_map<const char*, Space::Made> by_name;
-  space_->made.reserve(calls.size());
-  for (size_t i = 0; i < calls.size(); ++i) {
-    const char* name = calls.at(i).function;
-    auto found = by_name.find(name);
-    if (found == by_name.end()) {
-      const auto replay = replays().find(name);
-      void* function = host_function(name);
-      if (replay == replays().end() || function == nullptr) {
-        problem_ = std::string("no replay of ") + name;
-        return;
-      }
-      found = by_name.emplace(name, Space::Made{function, replay->second}).first;
-    }
-    space_->made.push_back(found->second);
-  }
+  Space& space = *space_;
+  space.log = &log;
   if (const size_t cut = calls.first_cut(); cut != calls.size()) {
     problem_ = "call " + std::to_string(cut + 1) + " (" + calls.at(cut).function +
                ") passed a text longer than a call's record keeps";
+    return;
+  }
+  // The function and the replay of each call, then the room of the out pointers, then the
+  // arguments.
+  struct Found {
+    void* function;
+    const Replay* replay;
+  };
+  std::unordered_map<const char*, Found> by_name;
+  std::vector<Found> found;
+  found.reserve(calls.size());
+  size_t outs = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const CapturedCalls::View call = calls.at(i);
+    auto known = by_name.find(call.function);
+    if (known == by_name.end()) {
+      const auto replay = replays().find(call.function);
+      void* function = host_function(call.function);
+      if (replay == replays().end() || function == nullptr) {
+        problem_ = std::string("no replay of ") + call.function;
+        return;
+      }
+      known = by_name.emplace(call.function, Found{function, &replay->second}).first;
+    }
+    found.push_back(known->second);
+    size_t call_outs = 0, values = 0;
+    if (!known->second.replay->out_need(call, &call_outs, &values)) {
+      problem_ = "call " + std::to_string(i + 1) + " (" + call.function +
+                 ") asks for more values through its out pointers than the replay gives";
+      return;
+    }
+    outs = std::max(outs, call_outs);
+    space.out_values = std::max(space.out_values, values);
+  }
+  space.out.assign(outs * space.out_values, 0);
+  space.ready.reserve(calls.size());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    space.ready.push_back(
+        Space::Ready{found[i].function, found[i].replay->make, found[i].replay->ready(calls.at(i), space)});
   }
 }
 
@@ -264,15 +321,8 @@ int32_t PluginCallReplay::next() {
     return 0;
   }
   const CapturedCalls::PluginCall& call = plugin_calls[next_++];
-  for (size_t i = call.first; i < call.end; ++i) {
-    const CapturedCalls::View view = calls_.at(i);
-    const Space::Made& made = space_->made[i];
-    if (!made.replay(made.function, view, *space_)) {
-      problem_ = "call " + std::to_string(i + 1) + " (" + view.function +
-                 ") asks for more values through its out pointers than the replay gives";
-      return 0;
-    }
-  }
+  const Space::Ready* ready = space_->ready.data();
+  for (size_t i = call.first; i < call.end; ++i) ready[i].make(ready[i].function, ready[i].arguments);
   return call.answer;
 }
 
