@@ -121,3 +121,24 @@ TEST(CallReplayTest, MakesTheActionsCallsWithoutThePlugin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A call whose text the record cuts cannot be made again as it was: the replay says so and
+// makes nothing.
+TEST(CallReplayTest, RefusesACutText) {
+  std::unique_ptr<Host> host = host_with_map();
+  CallCapture calls;
+  host->capture_calls(&calls);
+  const auto rename = reinterpret_cast<fxHandleRename_fn>(host->lookup_function("fxHandleRename"));
+  rename(nullptr, "short", 0);
+  rename(nullptr, std::string(300, 'x').c_str(), 0);
+  host->capture_calls(nullptr);
+  host->clear_failures();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls.why_not_replayable(), "call 2 (fxHandleRename) passed a text longer than a call's record keeps");
+  host->replay_plugin_calls(&calls);
+  EXPECT_EQ(host->replay_problem(), calls.why_not_replayable());
+}
+
+}  // namespace

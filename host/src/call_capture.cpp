@@ -71,12 +71,13 @@ std::string CallCapture::line(size_t i) const {
 
 size_t CallCapture::plugin_calls() const { return calls_->plugin_calls().size(); }
 
-std::string CallCapture::why_not_replayable() const {
-  const size_t cut = calls_->first_cut();
-  if (cut == calls_->size()) return "";
-  return "call " + std::to_string(cut + 1) + " (" + calls_->at(cut).function +
+std::string CapturedCalls::cut_problem() const {
+  if (first_cut_ == kNone) return "";
+  return "call " + std::to_string(first_cut_ + 1) + " (" + calls_[first_cut_].function +
          ") passed a text longer than a call's record keeps";
 }
+
+std::string CallCapture::why_not_replayable() const { return calls_->cut_problem(); }
 
 void CallCapture::clear() { calls_->clear(); }
 
@@ -265,11 +266,8 @@ PluginCallReplay::PluginCallReplay(const CapturedCalls& calls, const CallLog& lo
     : calls_(calls), space_(std::make_unique<Space>()) {
   Space& space = *space_;
   space.log = &log;
-  if (const size_t cut = calls.first_cut(); cut != calls.size()) {
-    problem_ = "call " + std::to_string(cut + 1) + " (" + calls.at(cut).function +
-               ") passed a text longer than a call's record keeps";
-    return;
-  }
+  problem_ = calls.cut_problem();
+  if (!problem_.empty()) return;
   // The function and the replay of each call, then the room of the out pointers, then the
   // arguments.
   struct Found {

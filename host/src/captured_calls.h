@@ -42,8 +42,9 @@ class CapturedCalls {
 
   // Call `i` rebuilt as its record was.
   void rebuild(size_t i, CallRecord* record) const;
-  // The first call whose input texts did not fit in its record, or size() when none.
-  size_t first_cut() const { return first_cut_ == kNone ? calls_.size() : first_cut_; }
+  // Why the calls cannot be made again as they were: the first whose input texts did not fit in
+  // its record. "" when they can.
+  std::string cut_problem() const;
   void clear();
 
  private:
