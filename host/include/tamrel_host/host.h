@@ -198,21 +198,22 @@ class Host {
   std::optional<ActionRecord> action(Handle action) const;         // none unless its handle lives
   std::map<Handle, std::vector<SceneBlock>> scene_blocks() const;  // of the last save or load
 
-  // Every host call from now on, whole, into `into` (null stops): the calls take the full path
-  // while it is set (call_capture.h makes them again).
+  // Every host call from now on, whole, into `into` (null stops), grouped by the plug-in call
+  // that made it: the calls take the full path while it is set.
   void capture_calls(CallCapture* into);
   // From now on, no call of the plug-in is made: in place of each the host makes the host calls
   // that the same call (the first from now on as the first) of `capture` made, through its
   // function table, and answers as it answered. Each argument is rebuilt from its record:
   // handles and numbers as they were, texts and triples as the plug-in passed them, the plug-in's
   // callbacks and pointers as this host knows them by the ids it gave them, out pointers into
-  // buffers of the host's own. Null stops. What the calls answer is not looked at.
+  // buffers of the host's own. What the calls answer is not looked at. Null stops; left on
+  // until the host ends, the plug-in never runs on a state it did not make.
   void replay_plugin_calls(const CallCapture* capture);
-  // Why a call could not be made again, or a call of the plug-in had none captured ("" when
-  // every one could).
+  // Why a call could not be made again, or the host called the plug-in more often than the
+  // capture holds ("" when every call could be made).
   const std::string& replay_problem() const;
   // The time spent in the plug-in's calls (messages, control callbacks, its entry and exit), its
-  // host calls included, since the plug-in was loaded.
+  // host calls included, since the host was made.
   double plugin_seconds() const;
 
   // Hooks for the runner: called with every message box and host call as they happen.
