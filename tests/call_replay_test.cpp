@@ -117,12 +117,11 @@ TEST(CallReplayTest, MakesTheActionsCallsWithoutThePlugin) {
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->e_handle, nullptr);
     }
+    // The plug-in frees its own record of the grid when the host ends. The loaded object's
+    // record is none of the plug-in's (the replay set it): the replay stays on to the end.
+    if (!loads) host->replay_plugin_calls(nullptr);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A call whose text the record cuts cannot be made again as it was: the replay says so and
 // makes nothing.
@@ -138,6 +137,8 @@ TEST(CallReplayTest, RefusesACutText) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls.why_not_replayable(), "call 2 (fxHandleRename) passed a text longer than a call's record keeps");
   host->replay_plugin_calls(&calls);
+  EXPECT_EQ(host->replay_problem(), calls.why_not_replayable());
+  host->replay_plugin_calls(nullptr);
   EXPECT_EQ(host->replay_problem(), calls.why_not_replayable());
 }
 
