@@ -41,6 +41,7 @@
 #include "report.h"
 #include "system_path.h"
 #include "tamrel_host/whole_file.h"
+#include "validate_setup.h"
 
 namespace tamrel_validate {
 
@@ -96,6 +97,8 @@ bool selected_case(const Options& o, const std::string& check, const std::string
   return taken;
 }
 
+}  // namespace
+
 std::string escaped_field(const std::string& s) {
   std::string out;
   for (char c : s) out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
@@ -122,6 +125,8 @@ Outcome outcome_of(const std::string& word) {
   return Outcome::Passed;
 }
 
+namespace {
+
 std::vector<std::string> read_lines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
@@ -131,8 +136,6 @@ std::vector<std::string> read_lines(const std::string& path) {
 }
 
 // ---- in the child ------------------------------------------------------------------------------------
-
-constexpr int kCannotWriteStatus = 4;  // a child's exit status when it cannot write its results
 
 std::atomic<CaseRun*> running_case{nullptr};  // the case this child runs now
 
@@ -200,7 +203,8 @@ void expect_standard_streams(CaseRun& run) {
   }
 }
 
-// Runs cases [from, to) of the check, each result written to `result_file` as it ends.
+}  // namespace
+
 int run_cases(const Settings& settings, const Check& check, const std::vector<std::string>& names, size_t from,
               size_t to, const std::string& result_file, Progress* progress) {
 #ifndef _WIN32
@@ -227,6 +231,8 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
   }
   return 0;
 }
+
+namespace {
 
 constexpr int kNoCasesStatus = 3;  // a child's exit status when the check's cases cannot be had
 
@@ -270,20 +276,6 @@ std::string replay_command(const Settings& s, const Check& check, const std::str
   if (s.repeat != 1) line += " --repeat " + std::to_string(s.repeat);
   if (s.timeout != kDefaultTimeout) line += " --timeout " + seconds_arg(s.timeout);
   return line;
-}
-
-// This program's own file, wherever it was started from: a name found on the search path stays
-// as it is, a path is made absolute.
-std::string own_program(const std::string& self) {
-#ifdef _WIN32
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length > 0 && length < sizeof path) return std::string(path, length);
-#endif
-  if (self.find('/') == std::string::npos) return self;
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(self, ignored);
-  return absolute.empty() ? self : system_path(absolute.lexically_normal());
 }
 
 std::vector<std::string> child_argv(const Settings& s, const std::vector<std::string>& extra) {
@@ -562,39 +554,6 @@ class Validator {
 };
 
 constexpr uint64_t kMostRepeat = 1000;
-constexpr uint64_t kMostJobs = 256;
-constexpr double kLongestTimeout = 24 * 3600;
-
-// A whole number in decimal digits alone, from `least` to `most`: no sign, point, exponent or
-// base, nothing after it, nothing beyond the range (CLI11 itself would wrap -1 and cut 1e30).
-CLI::Validator whole_number(uint64_t least, uint64_t most) {
-  return CLI::Validator(
-      [least, most](const std::string& text) -> std::string {
-        uint64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || stop != end || error != std::errc() || value < least || value > most)
-          return "\"" + text + "\" is not a whole number from " + std::to_string(least) + " to " + std::to_string(most);
-        return "";
-      },
-      "", "whole number");
-}
-
-// Seconds in decimal, more than 0 and at most a day.
-CLI::Validator seconds() {
-  return CLI::Validator(
-      [](const std::string& text) -> std::string {
-        const bool decimal = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
-                             text.find('.') == text.rfind('.') && text != ".";
-        const double value = decimal ? std::strtod(text.c_str(), nullptr) : 0;
-        if (!decimal || !(value > 0) || value > kLongestTimeout)
-          return "\"" + text + "\" is not a number of seconds above 0 and at most 86400";
-        return "";
-      },
-      "", "seconds");
-}
-
 // The command line's definitions: the user's options, and those of a child started for part of a
 // check (Windows), which are left out of the usage.
 void define_options(CLI::App& app, Options* o) {
@@ -616,7 +575,7 @@ void define_options(CLI::App& app, Options* o) {
       ->check(whole_number(1, kMostRepeat));
   app.add_option("--timeout", s.timeout, "seconds a case may run before it counts as crashed (default 60)")
       ->type_name("S")
-      ->check(seconds());
+      ->check(decimal_seconds());
   app.add_flag("--in-process", s.in_process, "runs every case in this process, without a timeout");
   app.add_option("-j,--jobs", o->jobs, "runs the cases in N child processes at once (default 1)")
       ->type_name("N")
@@ -636,60 +595,6 @@ void define_options(CLI::App& app, Options* o) {
   app.add_option("--to", o->to)->group(child);
   app.add_option("--result", o->result_file)->group(child);
   app.add_option("--progress", o->progress)->group(child);
-}
-
-// Why files cannot be written in the work folder: a probe of 64 KiB written whole and removed.
-std::string work_folder_problem(const std::string& dir) {
-  const std::string probe = system_path(std::filesystem::path(dir) / ".work" / "probe");
-  std::string why;
-  tamrel_host::WholeFileWriter writer;
-  if (!writer.open(probe, &why) || !writer.write(std::string(size_t{64} << 10, ' ')) || !writer.commit(&why))
-    return why.empty() ? "it cannot be written" : why;
-  std::remove(probe.c_str());
-  return "";
-}
-
-// A path taken against the folder the validator started in, so that nothing depends on the working
-// folder later (the system's open-file dialog changes it, and so may the plug-in).
-std::string absolute_path(const std::string& path) {
-  if (path.empty()) return path;
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return absolute.empty() ? path : system_path(absolute.lexically_normal());
-}
-
-uint64_t fresh_seed() {
-  std::random_device device;
-  return (uint64_t{device()} << 20 ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count())) % 1000000000u;
-}
-
-std::string default_out_dir() {
-  std::error_code ignored;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
-#ifdef _WIN32
-  const unsigned long id = GetCurrentProcessId();
-#else
-  const unsigned long id = static_cast<unsigned long>(getpid());
-#endif
-  return system_path(base / ("tamrel-validate-" + std::to_string(id)));
-}
-
-// Whether this program can load the file: its own kind of library.
-bool loadable_here(const std::string& plugin, std::string* why) {
-  LibraryFile file;
-  if (!read_library_file(plugin, &file, why)) return false;
-#ifdef _WIN32
-  const LibraryFile::Format own = LibraryFile::Format::Pe;
-  const char* other = "a Windows DLL loads only in tamrel-host.exe (on Windows, or under Wine)";
-  const char* own_text = "this tamrel-host.exe loads only a Windows DLL";
-#else
-  const LibraryFile::Format own = LibraryFile::Format::Elf;
-  const char* other = "a Windows DLL loads only in tamrel-host.exe (on Windows, or under Wine)";
-  const char* own_text = "this tamrel-host loads only the Linux build";
-#endif
-  if (file.format == own && file.library) return true;
-  *why = file.format == LibraryFile::Format::Pe ? other : own_text;
-  return false;
 }
 
 }  // namespace
