@@ -35,6 +35,7 @@
 #include "command_line.h"
 #include "crash_place.h"
 #include "crash_record.h"
+#include "fuzz_command.h"
 #include "junit_report.h"
 #include "library_file.h"
 #include "memory_left.h"
@@ -603,6 +604,11 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   Options o;
   CLI::App app("Runs the validator's checks on a plug-in file, each case in a child process.", "tamrel-host validate");
   define_options(app, &o);
+  app.footer(
+      "tamrel-host validate fuzz PLUGIN --duration D [--seed N] [-j N] [--out DIR]: random sessions, each "
+      "failure shrunk to a session file; tamrel-host validate fuzz PLUGIN --reproduce FILE replays one "
+      "(tamrel-host validate fuzz --help tells its options)");
+  if (!words.empty() && words[0] == "fuzz") return fuzz_command({words.begin() + 1, words.end()}, self);
   if (const std::optional<int> status = tamrel_host::read_command_line(app, words)) return *status;
   if (!o.list && o.settings.plugin.empty())
     return tamrel_host::command_line_error(app, "which plug-in? PLUGIN is needed");
