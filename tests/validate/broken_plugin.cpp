@@ -13,6 +13,8 @@
 //  13 a map of its own saved with the scene, whose load trusts the block's count: it fills as many
 //     weights as the block says into a table of 64
 //  14 memory allocated without bound in a callback, until there is none
+//  20 a crash when the scene is saved, once the effect was removed from an object and added again
+//  21 the same steps, a none handle handed to the host instead of the crash
 // Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
 // effect "Tamrel" and the action "tamreldrag".
 #include <algorithm>
@@ -45,7 +47,7 @@ extern "C" int tamrel_broken_nowhere_to_be_found();  // defined by no library
 #endif
 #endif
 
-#if BROKEN_FAULT == 3
+#if BROKEN_FAULT == 3 || BROKEN_FAULT == 20
 // The crash, in a function of its own that the crash report must name (a function of external
 // linkage: the linker map of a DLL lists no other).
 // The pointer itself volatile too: the compiler cannot see that it is null and drop the call.
@@ -153,6 +155,18 @@ void scene_message(H context, H object, int64_t subcode) {
 int32_t TAMREL_CDECL effect_callback(H context, H object, int32_t kind, int64_t subcode) {
 #if BROKEN_FAULT == 12
   if (kind == MSG_STATE && subcode == STATE_LOAD) spin_after_calls(object);
+#elif BROKEN_FAULT == 20 || BROKEN_FAULT == 21
+  // Only this short sequence of steps leads to the fault, for the fuzzer to find and shrink.
+  static bool removed = false, added_again = false;
+  if (kind == MSG_STATE && subcode == STATE_DESTROY) removed = true;
+  if (kind == MSG_STATE && subcode == STATE_CREATE && removed) added_again = true;
+  if (kind == MSG_STATE && subcode == STATE_SAVE && added_again) {
+#if BROKEN_FAULT == 20
+    write_through_null();
+#else
+    object_get_type_data(nullptr, 0);
+#endif
+  }
 #endif
 #if BROKEN_FAULT == 13
   if (kind == MSG_STATE) scene_message(context, object, subcode);
