@@ -122,7 +122,7 @@ class Fuzzer {
   // failed so.
   bool fuzz() {
     FuzzChildren children(s_, o_.jobs);
-    std::map<size_t, FuzzRun> running;
+    std::map<uint64_t, FuzzRun> running;
     const Clock::time_point start = Clock::now();
     uint64_t next = 1, failed = 0;
     std::vector<Found> found;

@@ -157,7 +157,7 @@ std::vector<std::string> fuzz_run_args(const FuzzRun& run) {
 }
 
 struct FuzzChildren::Child {
-  size_t tag = 0;
+  uint64_t tag = 0;
   FuzzRun run;
   Settings settings;  // the run's own: its folder as the output folder
   std::string result;
@@ -169,7 +169,7 @@ struct FuzzChildren::Child {
 FuzzChildren::FuzzChildren(const Settings& settings, uint32_t jobs) : settings_(settings), jobs_(jobs) {}
 FuzzChildren::~FuzzChildren() = default;
 
-void FuzzChildren::start(const FuzzRun& run, size_t tag) {
+void FuzzChildren::start(const FuzzRun& run, uint64_t tag) {
   std::unique_ptr<Child>& c = running_.emplace_back(std::make_unique<Child>());
   Child* child = c.get();
   child->tag = tag;
@@ -199,13 +199,13 @@ void FuzzChildren::start(const FuzzRun& run, size_t tag) {
   child->child = std::make_unique<RunningChild>(child->work, child->progress);
 }
 
-std::pair<size_t, Verdict> FuzzChildren::next() {
+std::pair<uint64_t, Verdict> FuzzChildren::next() {
   for (;;) {
     for (auto it = running_.begin(); it != running_.end(); ++it) {
       ChildEnd end;
       Child& child = **it;
       if (!child.child->poll(&end)) continue;
-      std::pair<size_t, Verdict> ended{child.tag, judge(settings_, child.result, end, child.progress.get())};
+      std::pair<uint64_t, Verdict> ended{child.tag, judge(settings_, child.result, end, child.progress.get())};
       running_.erase(it);
       return ended;
     }
@@ -223,7 +223,7 @@ std::vector<Verdict> run_all(const Settings& settings, uint32_t jobs, const std:
       ++started;
     }
     auto [tag, verdict] = children.next();
-    verdicts[tag] = std::move(verdict);
+    verdicts[static_cast<size_t>(tag)] = std::move(verdict);
   }
   return verdicts;
 }

@@ -47,9 +47,9 @@ class FuzzChildren {
   bool full() const { return running_.size() >= jobs_; }
   bool empty() const { return running_.empty(); }
   // Starts the run in a child; `tag` comes back with its verdict.
-  void start(const FuzzRun& run, size_t tag);
+  void start(const FuzzRun& run, uint64_t tag);
   // Waits for a child to end; gives its tag and its verdict.
-  std::pair<size_t, Verdict> next();
+  std::pair<uint64_t, Verdict> next();
 
  private:
   struct Child;
