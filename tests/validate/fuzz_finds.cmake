@@ -3,9 +3,10 @@
 # OUT, which must
 #   - fail the same way when --reproduce replays it, with the trace the fuzzer wrote beside it;
 #   - be 1-minimal: with any one of its steps taken out, --reproduce gives another verdict;
-#   - fail in the runner (exit status neither 0 nor 1, a script error) run from OTHER_FOLDER.
+#   - end the runner run from OTHER_FOLDER with RUNNER_STATUS, when given.
 #   cmake -DCOMMAND=runner;validate;fuzz;PLUGIN -DRUNNER=runner;PLUGIN -DOUT=dir
-#     -DOUT_ARG=dir-as-the-validator-takes-it -DFAILURE=re -DOTHER_FOLDER=dir -P fuzz_finds.cmake
+#     -DOUT_ARG=dir-as-the-validator-takes-it -DFAILURE=re -DOTHER_FOLDER=dir [-DRUNNER_STATUS=status]
+#     -P fuzz_finds.cmake
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${COMMAND} --duration 3 --seed 5 -j 2 --out ${OUT_ARG} TIMEOUT 300
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
@@ -71,8 +72,10 @@ foreach(i RANGE ${last})
 endforeach()
 
 # The runner runs the file from another folder (its relative paths are the file's own).
-execute_process(COMMAND ${RUNNER} ${OUT_ARG}/${name}.session WORKING_DIRECTORY ${OTHER_FOLDER} TIMEOUT 120
-  OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE code)
-if(code STREQUAL "0" OR code STREQUAL "1")
-  message(FATAL_ERROR "the runner exited with ${code} on ${name}.session:\n${out}")
+if(RUNNER_STATUS)
+  execute_process(COMMAND ${RUNNER} ${OUT_ARG}/${name}.session WORKING_DIRECTORY ${OTHER_FOLDER} TIMEOUT 120
+    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE code)
+  if(NOT code STREQUAL RUNNER_STATUS)
+    message(FATAL_ERROR "the runner exited with ${code}, not ${RUNNER_STATUS}, on ${name}.session:\n${out}")
+  endif()
 endif()
