@@ -28,8 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 struct FuzzOptions {
   Settings settings;
   double duration = 0;
@@ -126,8 +124,8 @@ class Fuzzer {
     const Clock::time_point start = Clock::now();
     uint64_t next = 1, failed = 0;
     std::vector<Found> found;
-    while (since(start) < o_.duration || !children.empty()) {
-      while (since(start) < o_.duration && !children.full()) {
+    while (seconds_since(start) < o_.duration || !children.empty()) {
+      while (seconds_since(start) < o_.duration && !children.full()) {
         FuzzRun run;
         run.kind = FuzzRun::Kind::Random;
         run.number = next;
@@ -156,8 +154,8 @@ class Fuzzer {
     }
     char line[160];
     std::snprintf(line, sizeof line, "fuzz: %llu sessions in %.1f s, %llu failed, %zu distinct failure%s\n",
-                  static_cast<unsigned long long>(next - 1), since(start), static_cast<unsigned long long>(failed),
-                  found.size(), found.size() == 1 ? "" : "s");
+                  static_cast<unsigned long long>(next - 1), seconds_since(start),
+                  static_cast<unsigned long long>(failed), found.size(), found.size() == 1 ? "" : "s");
     std::cout << line;
     std::cout.flush();
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.number < b.number; });
@@ -211,7 +209,7 @@ class Fuzzer {
     const Verdict traced = traced_replay(s_, session, trace);
     if (!traced.trouble.empty()) return stop(traced.trouble);
     char took[64];
-    std::snprintf(took, sizeof took, " in %zu runs, %.1f s", tried, since(start));
+    std::snprintf(took, sizeof took, " in %zu runs, %.1f s", tried, seconds_since(start));
     std::cout << "FAILED  session " << f.number << (same ? ", shrunk from " : ", not shrunk, of ") << f.steps.size()
               << " to " << steps.size() << " steps" << took << ": " << session << "\n"
               << "  failure: " << f.verdict.failure << "\n";
@@ -368,14 +366,10 @@ int fuzz_command(const std::vector<std::string>& words, const std::string& self)
       return tamrel_host::command_line_error(app, "--reproduce: cannot read " + o.reproduce + ": " + why);
   }
   if (!o.seed_given) s.seed = fresh_seed();
-  const bool own_out_dir = s.out_dir.empty();
-  if (own_out_dir) s.out_dir = default_out_dir();
+  bool own_out_dir = false;
+  if (const std::optional<int> status = set_up_work_folder("tamrel-host validate fuzz", &s.out_dir, &own_out_dir))
+    return *status;
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(s.out_dir) / ".work", ignored);
-  if (const std::string why = work_folder_problem(s.out_dir); !why.empty()) {
-    std::cerr << "tamrel-host validate fuzz: cannot write in the work folder " << s.out_dir << ": " << why << "\n";
-    return own_out_dir ? 1 : tamrel_host::kUsageExitCode;
-  }
   const auto tidy = [&](bool keep) {
     std::filesystem::remove_all(std::filesystem::path(s.out_dir) / ".work", ignored);
     if (own_out_dir && !keep) std::filesystem::remove_all(s.out_dir, ignored);

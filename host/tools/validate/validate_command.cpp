@@ -50,8 +50,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 struct Options {
   Settings settings;
   bool list = false;
@@ -224,8 +222,8 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
     running_case = nullptr;
     expect_standard_streams(run);
     run.tidy();
-    out << i << '\t' << outcome_name(run.outcome()) << '\t' << since(start) << '\t' << escaped_field(run.details())
-        << '\n';
+    out << i << '\t' << outcome_name(run.outcome()) << '\t' << seconds_since(start) << '\t'
+        << escaped_field(run.details()) << '\n';
     out.flush();
     if (!out) return kCannotWriteStatus;
     ring.case_finished();
@@ -365,7 +363,7 @@ class Validator {
       result.cases = s_.in_process ? in_process(check, names) : out_of_process(check, names);
       result.outcome = combined(result.cases);
     }
-    result.seconds = since(start);
+    result.seconds = seconds_since(start);
     return result;
   }
 
@@ -386,7 +384,7 @@ class Validator {
       const Clock::time_point start = Clock::now();
       check.run(run);
       run.tidy();
-      results.push_back({names[i], run.outcome(), since(start), run.details(), ""});
+      results.push_back({names[i], run.outcome(), seconds_since(start), run.details(), ""});
       tick(check, results.size(), names.size());
     }
     add_replays(check, &results);
@@ -496,7 +494,7 @@ class Validator {
       CaseResult crashed;
       crashed.name = names[at];
       crashed.outcome = Outcome::Crashed;
-      crashed.seconds = since(batch.start);
+      crashed.seconds = seconds_since(batch.start);
       crashed.details = "the case " + (check.name + (crashed.name.empty() ? "" : "/" + crashed.name)) + " " + end.how +
                         " (seed " + seed_arg(s_) + ")";
       const Progress* progress = batch.progress.get();
@@ -541,7 +539,7 @@ class Validator {
 
   // A count now and then on a long check, so that a person sees it move.
   void tick(const Check& check, size_t done, size_t total) {
-    if (total < 2 || since(last_tick_) < 5) return;
+    if (total < 2 || seconds_since(last_tick_) < 5) return;
     last_tick_ = Clock::now();
     std::cout << "  " << check.name << ": " << done << " of " << total << " cases\n";
     std::cout.flush();
@@ -644,16 +642,12 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
     if (!any) return tamrel_host::command_line_error(app, "no check matches " + pattern + " (--list names them)");
   }
   if (!o.seed_given) s.seed = fresh_seed();
-  const bool own_out_dir = s.out_dir.empty();
-  if (own_out_dir) s.out_dir = default_out_dir();
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(s.out_dir) / ".work", ignored);
   // Where the run writes, checked before anything runs: a case that cannot write its result
   // would count as crashed, and a report that cannot be written would be lost at the end.
-  if (const std::string why = work_folder_problem(s.out_dir); !why.empty()) {
-    std::cerr << "tamrel-host validate: cannot write in the work folder " << s.out_dir << ": " << why << "\n";
-    return own_out_dir ? 1 : tamrel_host::kUsageExitCode;
-  }
+  bool own_out_dir = false;
+  if (const std::optional<int> status = set_up_work_folder("tamrel-host validate", &s.out_dir, &own_out_dir))
+    return *status;
+  std::error_code ignored;
   for (const auto& [option, path] : {std::pair<std::string, std::string>{"--json", o.json}, {"--junit", o.junit}}) {
     if (path.empty()) continue;
     tamrel_host::WholeFileWriter report;
@@ -685,7 +679,7 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
     print_check(std::cout, results.back());
   }
   char took[64];
-  std::snprintf(took, sizeof took, "validate: %.1f s, seed %llu\n", since(start),
+  std::snprintf(took, sizeof took, "validate: %.1f s, seed %llu\n", seconds_since(start),
                 static_cast<unsigned long long>(s.seed));
   std::cout << took << summary_line(results) << "\n";
   std::cout.flush();

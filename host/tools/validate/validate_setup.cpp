@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <random>
 
 #ifdef _WIN32
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "command_line.h"
 #include "library_file.h"
 #include "system_path.h"
 #include "tamrel_host/whole_file.h"
@@ -89,6 +91,11 @@ uint64_t fresh_seed() {
          1000000000u;
 }
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+namespace {
 std::string default_out_dir() {
   std::error_code ignored;
   std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
@@ -98,6 +105,19 @@ std::string default_out_dir() {
   const unsigned long id = static_cast<unsigned long>(getpid());
 #endif
   return system_path(base / ("tamrel-validate-" + std::to_string(id)));
+}
+}  // namespace
+
+std::optional<int> set_up_work_folder(const std::string& program, std::string* out_dir, bool* own) {
+  *own = out_dir->empty();
+  if (*own) *out_dir = default_out_dir();
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(*out_dir) / ".work", ignored);
+  if (const std::string why = work_folder_problem(*out_dir); !why.empty()) {
+    std::cerr << program << ": cannot write in the work folder " << *out_dir << ": " << why << "\n";
+    return *own ? 1 : tamrel_host::kUsageExitCode;
+  }
+  return std::nullopt;
 }
 
 // Whether this program can load the file: its own kind of library.
