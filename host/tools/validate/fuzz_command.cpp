@@ -134,7 +134,9 @@ class Fuzzer {
         children.start(run, next);
         running[next++] = run;
       }
-      auto [number, verdict] = children.next();
+      std::pair<uint64_t, Verdict> ended = children.next();
+      const uint64_t number = ended.first;
+      const Verdict& verdict = ended.second;
       const FuzzRun run = running[number];
       running.erase(number);
       if (!verdict.trouble.empty()) return stop(verdict.trouble);
@@ -146,8 +148,10 @@ class Fuzzer {
           std::cout << "fuzz: session " << number << " failed: " << verdict.failure << "\n";
           std::cout.flush();
           found.push_back(Found{number, read_steps(run.script), verdict, 1});
-        } else if (++same->times, number < same->number) {  // the first session that failed so, whatever -j
-          *same = Found{number, read_steps(run.script), verdict, same->times};
+        } else {
+          ++same->times;
+          // The first session that failed so, whatever -j.
+          if (number < same->number) *same = Found{number, read_steps(run.script), verdict, same->times};
         }
       }
       remove_folder(run.folder);
@@ -189,8 +193,9 @@ class Fuzzer {
     if (same) {
       const Shrunk shrunk = shrink_steps(f.steps, o_.jobs, [&](const std::vector<Steps>& candidates) {
         const std::vector<Verdict> verdicts = replays(candidates);
-        std::vector<bool> fails;
-        for (const Verdict& v : verdicts) fails.push_back(v.failed && v.failure == f.verdict.failure);
+        std::vector<bool> fails(verdicts.size());
+        for (size_t i = 0; i < verdicts.size(); ++i)
+          fails[i] = verdicts[i].failed && verdicts[i].failure == f.verdict.failure;
         return fails;
       });
       if (!trouble_.empty()) return false;
@@ -287,7 +292,7 @@ class Fuzzer {
     run.base_dir = system_path(std::filesystem::path(session).parent_path());
     run.trace = trace;
     run.folder = system_path(std::filesystem::path(s.out_dir) / ".work" / "traced");
-    const Verdict verdict = run_all(s, 1, {run})[0];
+    Verdict verdict = run_all(s, 1, {run})[0];
     std::error_code ignored;
     std::filesystem::remove_all(run.folder, ignored);
     return verdict;
