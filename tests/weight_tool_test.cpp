@@ -1,6 +1,7 @@
 // Handing the weights to the host's weight tool, point by point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -170,4 +171,44 @@ TEST_F(WeightToolTest, NoTargetFromTheHostHandsNothingOver) {
   EXPECT_EQ(functions(host.calls()), (std::vector<std::string>{"fxObjectGetTypeData", "fxWeightToolData"}));
   EXPECT_TRUE(host.messages().empty());
   EXPECT_EQ(host.weight_tool(carrier, target).values.size(), 4u);
+}
+
+TEST_F(WeightToolTest, KeptValuesListOnlyThePointsWhoseWeightChanged) {
+  // What a window that shades by the weights asks for after every stroke: the same values as
+  // the listed request, one a point of the target (NaN where none came), and the points whose
+  // value changed since the request before. Alike on the quick way and with the call log on.
+  for (const bool watched : {false, true}) {
+    for (const TransferCase& c : kTransfers) {
+      SCOPED_TRACE(testing::Message() << c.weights << " weights, target of " << c.target_points
+                                      << (watched ? ", watched" : ", quick"));
+      const Handle carrier = carrier_with_weights(c.weights);
+      const Handle target = host.add_object("Kept" + std::to_string(++objects_made), points_mesh(c.target_points));
+      host.record_calls(watched);
+      tamrel_host::KeptWeights kept;
+      std::vector<int32_t> every(c.target_points);
+      for (uint32_t i = 0; i < c.target_points; ++i) every[i] = static_cast<int32_t>(i);
+
+      EXPECT_EQ(host.weight_tool_kept(carrier, target, &kept), 0);
+      EXPECT_EQ(kept.changed(), every);  // the first request: every point
+      ASSERT_EQ(kept.values().size(), c.target_points);
+      for (uint32_t i = 0; i < c.target_points; ++i) {
+        if (i < c.weights) {
+          EXPECT_EQ(kept.values()[i], static_cast<float>(0.125 * (i + 1))) << i;
+        } else {
+          EXPECT_TRUE(std::isnan(kept.values()[i])) << i;
+        }
+      }
+      EXPECT_EQ(host.weight_tool_kept(carrier, target, &kept), 0);
+      EXPECT_EQ(kept.changed(), std::vector<int32_t>{});  // nothing changed, NaN included
+
+      state(carrier)->w_table[0] = 0.75f;
+      EXPECT_EQ(host.weight_tool_kept(carrier, target, &kept), 0);
+      EXPECT_EQ(kept.changed(), std::vector<int32_t>{0});
+      EXPECT_EQ(kept.values()[0], 0.75f);
+      host.record_calls(true);
+      ASSERT_EQ(host.remove_effect(carrier), 0);
+      host.clear_messages();
+    }
+  }
+  EXPECT_TRUE(host.failures().empty());
 }

@@ -365,9 +365,24 @@ WeightToolResult Host::weight_tool(Handle object, Handle target) {
   request.target = target;
   const ObjectEntry* target_entry = scene_->find_object(target);
   request.target_points = target_entry ? static_cast<uint32_t>(target_entry->mesh.point_count()) : 0;
+  // Room for a value a point, so that the common case takes no allocation a call.
+  request.result.values.reserve(request.target_points);
   request.result.answer = link_->deliver_weight_tool(object, request).value_or(-1);
   link_->refresh();
   return request.result;
+}
+
+int32_t Host::weight_tool_kept(Handle object, Handle target, KeptWeights* kept) {
+  WeightToolRequest request;
+  request.target = target;
+  const ObjectEntry* target_entry = scene_->find_object(target);
+  request.target_points = target_entry ? static_cast<uint32_t>(target_entry->mesh.point_count()) : 0;
+  request.kept = kept;
+  kept->begin(request.target_points);
+  request.result.answer = link_->deliver_weight_tool(object, request).value_or(-1);
+  kept->end();
+  link_->refresh();
+  return request.result.answer;
 }
 
 void Host::run_pending_refresh() {

@@ -38,6 +38,7 @@ struct WeightToolRequest {
   Handle target = nullptr;
   uint32_t target_points = 0;
   WeightToolResult result;
+  KeptWeights* kept = nullptr;  // where the values go instead of result.values, when given
 };
 
 class PluginLink {

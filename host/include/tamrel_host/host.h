@@ -118,6 +118,9 @@ class Host {
   bool save_scene(const std::string& path, std::string* error);  // STATE_SAVE for every effect
   bool load_scene(const std::string& path, std::string* error);  // objects, STATE_CREATE, STATE_LOAD
   WeightToolResult weight_tool(Handle object, Handle target);    // MSG_WEIGHT_TOOL sub-code 1
+  // The same request with the values kept in `kept` (see KeptWeights) rather than listed: the
+  // effect callback's result.
+  int32_t weight_tool_kept(Handle object, Handle target, KeptWeights* kept);
   void run_pending_refresh();  // what runs after every plug-in call that asked for a refresh
 
   // ---- the open-file dialog (native builds; Windows shows its own) ----------------------------

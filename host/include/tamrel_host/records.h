@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -180,6 +181,42 @@ struct WeightToolResult {
   int32_t answer = 0;                             // the effect callback's result
   std::vector<std::pair<int32_t, float>> values;  // every (index, weight), in order
   std::vector<int32_t> ignored;                   // indices at or beyond the target's point count
+};
+
+// The weight tool's values kept from request to request (Host::weight_tool_kept), for a window
+// that shades by them: one a point of the target, NaN where none was handed, and the points
+// whose value differs, bit for bit, from the one kept before (every point when the target's
+// number of points changed). The host hands each value in with set() between begin() and end().
+class KeptWeights {
+ public:
+  const std::vector<float>& values() const { return values_; }
+  const std::vector<int32_t>& changed() const { return changed_; }
+
+  void begin(size_t points);
+  // Whether set() lists a change without allocating.
+  bool fits() const { return changed_.size() < changed_.capacity(); }
+  // The value handed for a point below begin()'s count.
+  void set(size_t point, float value) {
+    if (handed_in_[point] != request_) {
+      handed_in_[point] = request_;
+      ++handed_;
+    }
+    uint32_t now = 0, before = 0;
+    std::memcpy(&now, &value, sizeof now);
+    std::memcpy(&before, &values_[point], sizeof before);
+    if (now == before) return;
+    values_[point] = value;
+    changed_.push_back(static_cast<int32_t>(point));
+  }
+  void end();  // the points not handed in become NaN
+
+ private:
+  std::vector<float> values_;
+  std::vector<int32_t> changed_;
+  std::vector<uint32_t> handed_in_;  // the request that handed each value in last
+  uint32_t request_ = 0;
+  size_t handed_ = 0;  // points handed in the request under way
+  bool resized_ = false;
 };
 
 // What the plug-in handed to GetOpenFileNameA, member by member.
