@@ -303,7 +303,7 @@ bool EditView::key(const SDL_Event& event) {
 
 void EditView::refresh_weights(Handle shown) {
   if (actions_.generation() == weighed_generation_ && shown == weighed_object_) return;
-  const std::vector<int32_t> changed = weights_.refresh(host_, shown);
+  const std::vector<int32_t>& changed = weights_.refresh(host_, shown);
   reweighed_.insert(reweighed_.end(), changed.begin(), changed.end());
   weighed_generation_ = actions_.generation();
   weighed_object_ = shown;

@@ -22,13 +22,12 @@ std::optional<int64_t> summary_count(const std::string& summary) {
   return count;
 }
 
-std::vector<int32_t> MapWeights::refresh(Host& host, Handle object) {
-  std::vector<float>& next = next_;
-  next.clear();
+const std::vector<int32_t>& MapWeights::refresh(Host& host, Handle object) {
   std::string why;
   const std::vector<Handle> objects = host.objects();
   const bool there = object != nullptr && std::find(objects.begin(), objects.end(), object) != objects.end();
   const size_t points = there ? host.mesh(object).points().size() : 0;
+  bool now_known = false;
   if (!there) {
     why = "no object";
   } else if (!host.has_effect(object)) {
@@ -44,40 +43,29 @@ std::vector<int32_t> MapWeights::refresh(Host& host, Handle object) {
     } else if (*count != static_cast<int64_t>(points)) {
       why = "the map holds " + std::to_string(*count) + " weights, the mesh " + std::to_string(points) +
             " points: not asked (the plug-in would warn)";
+    } else if (host.weight_tool_kept(object, object, &kept_) != 0) {
+      why = "the effect gave no weights";
     } else {
-      const tamrel_host::WeightToolResult result = host.weight_tool(object, object);
-      if (result.answer != 0) {
-        why = "the effect gave no weights";
-      } else {
-        next.assign(points, std::nanf(""));
-        for (const auto& [index, weight] : result.values) {
-          if (index >= 0 && static_cast<size_t>(index) < points) next[static_cast<size_t>(index)] = weight;
-        }
-      }
+      now_known = true;
     }
   }
 
-  const bool now_known = !next.empty();
-  if (!now_known) next.assign(points, std::nanf(""));
-  std::vector<int32_t> changed;
-  if (now_known != known_ || next.size() != weights_.size()) {
+  const size_t before = weights().size();
+  if (!now_known) none_.assign(points, std::nanf(""));
+  const size_t after = now_known ? kept_.values().size() : none_.size();
+  if (now_known != known_ || after != before) {
     // The map came, went or changed its size: every point.
-    const size_t all = std::max(next.size(), weights_.size());
-    changed.resize(all);
-    for (size_t i = 0; i < all; ++i) changed[i] = static_cast<int32_t>(i);
-  } else if (now_known) {
-    for (size_t i = 0; i < next.size(); ++i) {
-      // Bit for bit: a NaN weight stays the same NaN.
-      uint32_t now = 0, before = 0;
-      std::memcpy(&now, &next[i], sizeof now);
-      std::memcpy(&before, &weights_[i], sizeof before);
-      if (now != before) changed.push_back(static_cast<int32_t>(i));
-    }
+    known_ = now_known;
+    const size_t all = std::max(after, before);
+    changed_.resize(all);
+    for (size_t i = 0; i < all; ++i) changed_[i] = static_cast<int32_t>(i);
+    why_not_ = std::move(why);
+    return changed_;
   }
-  weights_.swap(next);
-  known_ = now_known;
   why_not_ = std::move(why);
-  return changed;
+  if (now_known) return kept_.changed();
+  changed_.clear();
+  return changed_;
 }
 
 }  // namespace tamrel_view

@@ -22,15 +22,18 @@ class MapWeights {
  public:
   // Asks again for `object`'s weights; gives the points whose weight changed (all of them when
   // the map came or went).
-  std::vector<int32_t> refresh(tamrel_host::Host& host, tamrel_host::Handle object);
+  const std::vector<int32_t>& refresh(tamrel_host::Host& host, tamrel_host::Handle object);
   // One weight a point of the mesh, NaN where the map gives none.
-  const std::vector<float>& weights() const { return weights_; }
+  const std::vector<float>& weights() const { return known_ ? kept_.values() : none_; }
   bool known() const { return known_; }
   // Why no weights are shown; empty when they are.
   const std::string& why_not() const { return why_not_; }
 
  private:
-  std::vector<float> weights_, next_;  // next_: the memory of the last weights, for the next ones
+  // What the weight tool handed over, kept by the host with the points whose value changed.
+  tamrel_host::KeptWeights kept_;
+  std::vector<float> none_;  // NaN a point, while no weights are known
+  std::vector<int32_t> changed_;
   bool known_ = false;
   std::string why_not_;
 };

@@ -292,7 +292,14 @@ void ViewCanvas::index_pixels(size_t points, size_t dots) {
 }
 
 void ViewCanvas::reshade(const std::vector<int32_t>& points, const std::vector<float>& weights) {
-  weights_ = weights;
+  // The weights of the points named, or all when the count changed.
+  if (weights.size() != weights_.size()) {
+    weights_ = weights;
+  } else {
+    for (const int32_t p : points) {
+      if (static_cast<size_t>(p) < weights_.size()) weights_[static_cast<size_t>(p)] = weights[static_cast<size_t>(p)];
+    }
+  }
   for (const int32_t p : points) {
     const size_t point = static_cast<size_t>(p);
     if (point + 1 >= point_start_.size()) continue;
