@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "support/scratch_path.h"
 #include "support/weight_record.h"
 #include "tamrel_host/call_capture.h"
@@ -21,20 +17,6 @@ using tamrel_host::Handle;
 using tamrel_host::Host;
 
 namespace {
-
-// While alive, what is allocated is not reported as leaked: a host that replays the plug-in's calls
-// stays replaying as it ends, so the plug-in never runs on a state it did not make, and what the
-// plug-in allocated before the replay is never freed.
-struct UnfreedAllowed {
-#if defined(__SANITIZE_ADDRESS__)
-  UnfreedAllowed() { __lsan_disable(); }
-  ~UnfreedAllowed() { __lsan_enable(); }
-#else
-  UnfreedAllowed() {}  // NOLINT(modernize-use-equals-default): a const object needs it provided
-#endif
-  UnfreedAllowed(const UnfreedAllowed&) = delete;
-  UnfreedAllowed& operator=(const UnfreedAllowed&) = delete;
-};
 
 // A host with the plug-in initialised and a grid carrying the effect with a created map.
 std::unique_ptr<Host> host_with_map() {
@@ -111,7 +93,6 @@ TEST(CallReplayTest, MakesTheActionsCallsWithoutThePlugin) {
     }
     ASSERT_GT(action.size(), 0u);
     EXPECT_EQ(action.why_not_replayable(), "");
-    const UnfreedAllowed unfreed;
     std::unique_ptr<Host> host = ready();
     const std::vector<Handle> armatures_before = host->armatures();
     host->replay_plugin_calls(&action);
