@@ -188,6 +188,8 @@ void QuickCall::expand(CallRecord& record) const {
   record.reset(shape->function, plan);
   record.count = shape->count;
   const unsigned char* from = bytes;
+  size_t text_at = 0;  // the text's size, after the fixed part
+  for (size_t a = 0; a < plan.count; ++a) text_at += shape->bytes[a];
   uint64_t* input = record.words;
   size_t output = plan.input_words;
   for (size_t a = 0; a < plan.count; ++a) {
@@ -206,6 +208,11 @@ void QuickCall::expand(CallRecord& record) const {
         }
         break;
       }
+      case CallArg::Type::Quoted:  // the first text: at the start of the record's buffer
+        *input = bytes[text_at] == kNullText
+                     ? CallArg::kNullWord
+                     : record.first_text_word(reinterpret_cast<const char*>(bytes + text_at + 1), bytes[text_at]);
+        break;
       case CallArg::Type::DoubleTriple:
         triple_words(from, CallArg::Type::Double, input);
         break;

@@ -185,20 +185,22 @@ void CallRecord::add_list(CallArg::Type element, const T* values, size_t n) {
 // The text of a number, handle or marker word: 12, object#3, untouched, ptr#2, null.
 std::string number_text(CallArg::Type type, uint64_t bits);
 
-// The ring's record of a call a quick path answered, when it passes no text and its arguments
-// fit in one cache line: its shape (static storage) and each argument's bytes as passed, in
-// argument order: a number or a handle as its type holds it, the three values of a place or a
-// colour, an out pointer's value as the call wrote it, an interned id as 8 bytes. Writing one
-// is a store or two an argument; it is made into a CallRecord only when the ring is read.
+// The ring's record of a call a quick path answered, when it passes one text at most and its
+// arguments fit in one cache line: its shape (static storage) and each argument's bytes as
+// passed, in argument order: a number or a handle as its type holds it, the three values of a
+// place or a colour, an out pointer's value as the call wrote it, an interned id as 8 bytes;
+// then the text, its size in a byte (kNullText for null) and its bytes. Writing one is a store
+// or two an argument; it is made into a CallRecord only when the ring is read.
 struct QuickShape {
   const char* function;
   const CallPlan* plan;
   uint32_t count;                                      // the words of its CallRecord
   std::array<CallArg::Type, CallRecord::kArgs> types;  // of the outputs' words
-  std::array<uint8_t, CallPlan::kMaxArgs> bytes;       // each argument's
+  std::array<uint8_t, CallPlan::kMaxArgs> bytes;       // each argument's, none for the text
 };
 struct alignas(64) QuickCall {
   static constexpr size_t kBytes = 56;
+  static constexpr unsigned char kNullText = 0xFF;  // more than a text can take
   const QuickShape* shape;
   unsigned char bytes[kBytes];
   void expand(CallRecord& record) const;  // as the call's CallRecord

@@ -270,8 +270,8 @@ template <class T>
   }
 }
 
-// The bytes an argument of type `T` takes in a QuickCall, as a quick path takes it (0 for a text:
-// such a call is not kept in that form).
+// The bytes an argument of type `T` takes in a QuickCall's fixed part, as a quick path takes it
+// (none for a text, which comes after them).
 template <const char* Name, size_t I, class T>
 constexpr size_t quick_bytes() {
   constexpr CallArg::Type type = kArgumentType<Name, I, T>;
@@ -293,8 +293,10 @@ template <const char* Name, size_t I, class T>
 [[gnu::always_inline]] inline unsigned char* write_quick_bytes(CallLog& log, unsigned char* at, T value) {
   constexpr CallArg::Type type = kArgumentType<Name, I, T>;
   constexpr size_t size = quick_bytes<Name, I, T>();
-  if constexpr (type == CallArg::Type::Output || type == CallArg::Type::DoubleTriple ||
-                type == CallArg::Type::FloatTriple) {
+  if constexpr (std::is_same_v<T, std::string_view>) {
+    return at;
+  } else if constexpr (type == CallArg::Type::Output || type == CallArg::Type::DoubleTriple ||
+                       type == CallArg::Type::FloatTriple) {
     // A value at a time, as they were written: a wider load would wait for the stores of them.
     using Element = std::remove_const_t<std::remove_pointer_t<T>>;
     for (size_t k = 0; k < size / sizeof(Element); ++k)
@@ -320,6 +322,17 @@ template <const char* Name, size_t I, class T>
   }
 }
 
+// The text a quick path took, kept in `text` (the one text of a QuickCall).
+[[gnu::always_inline]] inline void take_text(std::string_view* text, std::string_view value) { *text = value; }
+template <class T>
+[[gnu::always_inline]] inline void take_text(std::string_view* /*text*/, T /*value*/) {}
+
+constexpr size_t texts_of(const CallPlan& plan) {
+  size_t n = 0;
+  for (size_t k = 0; k < plan.count; ++k) n += plan.args[k] == CallArg::Type::Quoted ? 1 : 0;
+  return n;
+}
+
 template <const char* Name, class... A>
 struct QuickRecord {
   static constexpr CallPlan plan = kPlan<Name, A...>;
@@ -340,19 +353,28 @@ struct QuickRecord {
   static constexpr size_t total_bytes(std::index_sequence<I...>) {
     return (quick_bytes<Name, I, A>() + ... + 0);
   }
-  // A call that passes no text and whose arguments fit is kept as a QuickCall.
-  static constexpr bool compact =
-      first_text(plan) == CallPlan::kMaxArgs && total_bytes(std::index_sequence_for<A...>()) <= QuickCall::kBytes;
+  // A call of one text at most whose fixed part fits, with a byte for its text's size, is kept as
+  // a QuickCall while its text fits too.
+  static constexpr size_t fixed = total_bytes(std::index_sequence_for<A...>());
+  static constexpr size_t text_bytes = texts_of(plan);  // its size's byte, if it has one
+  static constexpr bool compact = text_bytes <= 1 && fixed + text_bytes <= QuickCall::kBytes;
+  static constexpr size_t text_room = compact ? QuickCall::kBytes - fixed - text_bytes : 0;
   static constexpr QuickShape shape{Name, &plan, count, types, bytes_of(std::index_sequence_for<A...>())};
 
   // The record of the answered call, in the ring's next slot.
   template <class... M>
   [[gnu::always_inline]] static void write(CallLog& log, M... args) {
     if constexpr (compact) {
-      if (!null_triples(std::index_sequence_for<M...>(), args...)) {
+      std::string_view text;
+      (take_text(&text, args), ...);
+      if (text.size() <= text_room && !null_triples(std::index_sequence_for<M...>(), args...)) {
         QuickCall& quick = CallRecorder::quick_call(log);
         quick.shape = &shape;
         write_bytes(log, quick.bytes, std::index_sequence_for<M...>(), args...);
+        if constexpr (text_bytes == 1) {
+          quick.bytes[fixed] = text.data() != nullptr ? static_cast<unsigned char>(text.size()) : QuickCall::kNullText;
+          if (!text.empty()) std::memcpy(quick.bytes + fixed + 1, text.data(), text.size());
+        }
         return;
       }
     }
