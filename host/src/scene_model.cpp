@@ -37,26 +37,29 @@ FormatEntry* SceneModel::format(Handle h, CallRecorder& call) {
 }
 
 bool SceneModel::take_look_changes(HandleLookChanges* changes) {
-  // Written in place, with the output's size set once: a change costs a few loads and stores.
+  // Written in place through a plain pointer, the output's size set once: a change costs a few
+  // loads and stores.
   std::vector<HandleColor>& recoloured = changes->recoloured;
   std::vector<uint32_t>& moved = changes->moved;
-  recoloured.resize(listed_);
+  if (recoloured.size() < listed_) recoloured.resize(listed_);
   moved.clear();
+  HandleColor* out = recoloured.data();
+  const uint32_t* const words = changed_looks_.data();
+  const size_t listed = listed_;
   size_t colours = 0;
-  const uint32_t* word = changed_looks_.data();
-  for (size_t k = 0; k < listed_; ++k) {
-    const uint32_t id = word[k] & ~kMovedBit;
+  for (size_t k = 0; k < listed; ++k) {
+    const uint32_t word = words[k];
+    const uint32_t id = word & ~kMovedBit;
     HandleEntry& entry = handles_[id - 1];
-    if ((word[k] & kMovedBit) != 0) {
+    if ((word & kMovedBit) != 0) {
       entry.place_listed = 0;
       if (entry.alive != 0) moved.push_back(id);
-    } else {
-      entry.color_listed = 0;
-      HandleColor& out = recoloured[colours];
-      out.number = id;
-      out.color = entry.color;
-      colours += entry.alive;
+      continue;
     }
+    entry.color_listed = 0;
+    out[colours].number = id;
+    out[colours].color = entry.color;
+    colours += entry.alive;
   }
   recoloured.resize(colours);
   listed_ = 0;
