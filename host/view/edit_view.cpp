@@ -260,7 +260,7 @@ bool EditView::update_changed_dots(std::vector<std::pair<int32_t, Rgb>>* recolou
   // Only the canvas is told of a new colour: the dots keep the colours of their last collection.
   for (const tamrel_host::HandleColor& change : look_changes_.recoloured) {
     const int32_t d = dot_of(change.number);
-    if (d < 0) continue;  // another armature's, not drawn, or a mark
+    if (d < 0) continue;  // another armature's, not drawn, a mark, or showing on no pixel
     const Rgb colour{channel(change.color[0]), channel(change.color[1]), channel(change.color[2])};
     if (colour != canvas_.dot_colour(static_cast<size_t>(d))) recoloured->emplace_back(d, colour);
   }
@@ -472,6 +472,12 @@ void EditView::draw(SDL_Renderer* renderer) {
     const bool there = std::find(objects.begin(), objects.end(), shown) != objects.end();
     canvas_.draw_all(there ? host_.mesh(shown) : kNoMesh, camera, weights_.weights(), shading_, dots_,
                      editing ? radius : std::max(1.5, radius / 2) - 1);
+    // A dot that shows on no pixel needs no redrawing until everything is drawn anew.
+    for (size_t d = 0; d < dot_handles_.size(); ++d) {
+      if (canvas_.dot_shows(d)) continue;
+      int32_t& dot = dot_of_[tamrel_host::Host::handle_number(dot_handles_[d]) - dot_base_];
+      if (dot >= 0) dot = kHidden;
+    }
   } else {
     if (!reweighed.empty()) canvas_.reshade(reweighed, weights_.weights());
     if (!recoloured.empty()) canvas_.recolour(recoloured);

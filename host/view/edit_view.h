@@ -98,8 +98,9 @@ class EditView {
   std::vector<Dot> dots_, previous_dots_;
   // The dot of each handle of the drawn armature, by the handle's number from dot_base_ on:
   // kNotDrawn for its handles without one, kMark for those drawn as marks (whose colour is their
-  // place among the marks), kNotOurs for the numbers of other handles between.
-  static constexpr int32_t kNotOurs = -1, kNotDrawn = -2, kMark = -3;
+  // place among the marks), kHidden for dots that show on no pixel, kNotOurs for the numbers of
+  // other handles between.
+  static constexpr int32_t kNotOurs = -1, kNotDrawn = -2, kMark = -3, kHidden = -4;
   std::vector<int32_t> dot_of_;
   uint32_t dot_base_ = 0;
   tamrel_host::Handle dots_armature_ = nullptr;

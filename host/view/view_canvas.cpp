@@ -289,6 +289,11 @@ void ViewCanvas::index_pixels(size_t points, size_t dots) {
       dot_pixels_[next_dot[static_cast<size_t>(owner_[i])]++] = static_cast<uint32_t>(i);
     }
   }
+  point_shows_.assign(points, 0);
+  for (size_t p = 0; p < points; ++p) {
+    const int32_t dot = p < point_dot_.size() ? point_dot_[p] : -1;
+    point_shows_[p] = point_start_[p + 1] > point_start_[p] || (dot >= 0 && dot_shows(static_cast<size_t>(dot)));
+  }
 }
 
 void ViewCanvas::reshade(const std::vector<int32_t>& points, const std::vector<float>& weights) {
@@ -302,12 +307,15 @@ void ViewCanvas::reshade(const std::vector<int32_t>& points, const std::vector<f
   }
   for (const int32_t p : points) {
     const size_t point = static_cast<size_t>(p);
-    if (point + 1 >= point_start_.size()) continue;
+    // Most points of a dense mesh show on no pixel: one look tells.
+    if (point >= point_shows_.size() || point_shows_[point] == 0) continue;
     for (uint32_t k = point_start_[point]; k < point_start_[point + 1]; ++k) shade(point_pixels_[k]);
-    // The ring of the point's dot.
-    if (point < point_dot_.size() && point_dot_[point] >= 0) {
+    // The ring of the point's dot (its fill shows the dot's colour, not the weight).
+    if (point_dot_[point] >= 0) {
       const size_t dot = static_cast<size_t>(point_dot_[point]);
-      for (uint32_t k = dot_start_[dot]; k < dot_start_[dot + 1]; ++k) shade(dot_pixels_[k]);
+      for (uint32_t k = dot_start_[dot]; k < dot_start_[dot + 1]; ++k) {
+        if (layer_[dot_pixels_[k]] == kDotRing) shade(dot_pixels_[k]);
+      }
     }
   }
 }

@@ -53,6 +53,8 @@ class ViewCanvas {
   void reshade(const std::vector<int32_t>& points, const std::vector<float>& weights);
   // The pixels of these dots in their new colours.
   void recolour(const std::vector<std::pair<int32_t, Rgb>>& changed);
+  // Whether a dot of the last drawing shows on any pixel.
+  bool dot_shows(size_t dot) const { return dot + 1 < dot_start_.size() && dot_start_[dot + 1] > dot_start_[dot]; }
   // The colour a dot is drawn in now.
   Rgb dot_colour(size_t dot) const { return dot < dot_colour_.size() ? dot_colour_[dot] : Rgb{}; }
 
@@ -92,6 +94,7 @@ class ViewCanvas {
   std::vector<int32_t> dot_point_, point_dot_;  // each dot's point, each point's dot (-1: none)
   // Pixels by the point that shades them and by the dot they show, each as offsets into a list.
   std::vector<uint32_t> point_start_, point_pixels_, dot_start_, dot_pixels_;
+  std::vector<uint8_t> point_shows_;  // whether a point's weight shows on any pixel
   // The pixels changed since the last take, as the first and the last by index: the rows between
   // them are taken whole.
   size_t changed_low_ = SIZE_MAX, changed_high_ = 0;
