@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,22 @@ class ByteStream {
   std::string bytes_;
   size_t at_ = 0;
 };
+
+// A value as the notes show it: its kind and, for a number, the number.
+std::string value_text(const SceneValue& v) {
+  switch (v.type) {
+    case SceneValue::Type::String:
+      return "a text of " + std::to_string(v.text.size()) + " bytes";
+    case SceneValue::Type::Int:
+      return "the whole number " + std::to_string(v.int_value);
+    case SceneValue::Type::Float: {
+      char text[40];
+      std::snprintf(text, sizeof text, "the float %g", static_cast<double>(v.float_value));
+      return text;
+    }
+  }
+  return "?";
+}
 
 float float_of(uint32_t bits) {
   float f = 0;
@@ -547,7 +564,7 @@ void random_bytes(CaseRun& run) {
   const int number = std::stoi(run.name.substr(6));
   const SceneBlock block = random_block(seed->damaged, run.settings.seed, number);
   run.note("the block: " + std::to_string(block.values.size()) + " values made of 1 MB of random bytes, seed " +
-           std::to_string(run.settings.seed) + ", " + run.name);
+           std::to_string(run.settings.seed) + ", " + run.name + "; its count: " + value_text(block.values[1]));
   load_with_block(run, *seed, seed_file, block);
 }
 
