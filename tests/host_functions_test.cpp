@@ -2,6 +2,7 @@
 // call failing under their own names, and nothing thrown inside one let out into the plug-in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,52 @@ TEST_F(HostFunctionsTest, TheListedFunctionsAreTheCalledRowsOfTheHostsList) {
 #undef X
   };
   EXPECT_EQ(called, listed);
+}
+
+// ---- arguments outside the interface's contracts ----------------------------------------------
+
+struct ArgumentCase {
+  const char* what;
+  std::function<void(HostFunctionsTest&)> call;
+  std::vector<FailureKind> expected;
+};
+
+// A text the interface never takes as null, and a message box's fifth argument, which is null or
+// "Error".
+TEST_F(HostFunctionsTest, NullTextsAndFifthWordsOutsideTheContractsAreFailures) {
+  const std::vector<FailureKind> missing = {FailureKind::MissingArgument};
+  const std::vector<FailureKind> bad = {FailureKind::BadArgument};
+  const ArgumentCase cases[] = {
+      {"a block without a name", [](HostFunctionsTest& t) { t.fn<fxCC_Block_fn>("fxCC_Block")(nullptr, 0, 0, 0, 32); },
+       missing},
+      {"a button without a label",
+       [](HostFunctionsTest& t) { t.fn<fxCC_Button_fn>("fxCC_Button")(nullptr, fake_control, 1, 0, 150); }, missing},
+      {"an on/off button without a label",
+       [](HostFunctionsTest& t) { t.fn<fxCC_BoolButton_fn>("fxCC_BoolButton")(nullptr, fake_control, 1, 0, 150); },
+       missing},
+      {"an armature without a name",
+       [](HostFunctionsTest& t) { t.fn<fxArmatureCreate_fn>("fxArmatureCreate")(nullptr, 0); }, missing},
+      {"a module description that is null",
+       [](HostFunctionsTest& t) { t.fn<fxModuleDescription_fn>("fxModuleDescription")(nullptr, 0); }, missing},
+      {"a message's fifth null",
+       [](HostFunctionsTest& t) { t.fn<fxMessageSend_fn>("fxMessageSend")(nullptr, "T", 64, "x", nullptr); },
+       {}},
+      {"a message's fifth \"Error\"",
+       [](HostFunctionsTest& t) { t.fn<fxMessageSend_fn>("fxMessageSend")(nullptr, "T", 64, "x", "Error"); },
+       {}},
+      {"a message's fifth \"error\"",
+       [](HostFunctionsTest& t) { t.fn<fxMessageSend_fn>("fxMessageSend")(nullptr, "T", 64, "x", "error"); }, bad},
+      {"a message's fifth empty",
+       [](HostFunctionsTest& t) { t.fn<fxMessageSend_fn>("fxMessageSend")(nullptr, "T", 64, "x", ""); }, bad},
+      {"a message's fifth \"Error \"",
+       [](HostFunctionsTest& t) { t.fn<fxMessageSend_fn>("fxMessageSend")(nullptr, "T", 64, "x", "Error "); }, bad},
+  };
+  for (const ArgumentCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.call(*this);
+    EXPECT_EQ(host.failure_kinds(), c.expected);
+    host.clear_failures();
+  }
 }
 
 // ---- the exception barrier --------------------------------------------------------------------

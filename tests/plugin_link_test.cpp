@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -103,6 +104,68 @@ TEST_F(PluginLinkTest, PluginIsNeverReEntered) {
   host.press("Go");
   EXPECT_EQ(fake.events, std::vector<std::string>{"control 0"});
   expect_one_failure(FailureKind::ReEntered);
+}
+
+// ---- the plug-in let go -------------------------------------------------------------------------
+
+// From messiahExit on, every call of the plug-in is a failure and answered none; messiahEntry
+// welcomes it again.
+TEST_F(PluginLinkTest, CallsFromMessiahExitOnAreFailuresAnsweredNone) {
+  auto create = fn<fxArmatureCreate_fn>("fxArmatureCreate");
+  H made_in_exit = reinterpret_cast<H>(1);
+  fake.on_exit = [&] { made_in_exit = create("in exit", 0); };
+  host.call_exit();
+  EXPECT_EQ(made_in_exit, nullptr);
+  EXPECT_EQ(create("after exit", 0), nullptr);
+  EXPECT_TRUE(host.armatures().empty());
+  const std::vector<tamrel_host::Failure> failures = host.failure_records();
+  ASSERT_EQ(failures.size(), 2u);
+  for (const tamrel_host::Failure& failure : failures) {
+    EXPECT_EQ(failure.kind, FailureKind::AfterExit);
+    EXPECT_EQ(failure.function, "fxArmatureCreate");
+  }
+  EXPECT_EQ(failures[0].text.rfind("fxArmatureCreate: called during messiahExit", 0), 0u) << failures[0].text;
+  EXPECT_EQ(failures[1].text.rfind("fxArmatureCreate: called after messiahExit", 0), 0u) << failures[1].text;
+  host.clear_failures();
+  ASSERT_EQ(host.call_entry(), 0);
+  EXPECT_NE(create("welcome again", 0), nullptr);
+}
+
+// ---- names ------------------------------------------------------------------------------------
+
+struct NameCase {
+  const char* what;
+  std::string name;
+  bool sound;
+};
+
+// The plug-in's name (in messiahEntry's buffer) and a module's (fxModuleRegister) follow one rule:
+// 1 to 255 characters of printable ASCII.
+TEST_F(PluginLinkTest, APluginOrModuleNameIsOneTo255PrintableAsciiCharacters) {
+  const NameCase cases[] = {
+      {"a word", "Tamrel", true},
+      {"blanks and signs", "tamrel drag ~!", true},
+      {"255 characters", std::string(255, 'n'), true},
+      {"empty", "", false},
+      {"255 bytes of 0xFF", std::string(255, '\xFF'), false},
+      {"a UTF-8 letter", "Tamr\xC3\xA9l", false},
+      {"a control byte", "Tam\trel", false},
+      {"DEL", "Tamrel\x7F", false},
+  };
+  auto register_module = fn<fxModuleRegister_fn>("fxModuleRegister");
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.on_entry = [&c](char* buffer) { std::memcpy(buffer, c.name.c_str(), c.name.size() + 1); };
+    ASSERT_EQ(host.call_entry(), 0);
+    register_module(MODULE_TYPE_ACTION, c.name.c_str(), fake_effect, 0);
+    const std::vector<FailureKind> expected =
+        c.sound ? std::vector<FailureKind>{} : std::vector<FailureKind>{FailureKind::BadName, FailureKind::BadName};
+    EXPECT_EQ(host.failure_kinds(), expected);
+    host.clear_failures();
+  }
+  // Only the buffer's first 255 bytes are the plug-in's: a module name goes on past them.
+  register_module(MODULE_TYPE_ACTION, std::string(256, 'n').c_str(), fake_effect, 0);
+  expect_one_failure(FailureKind::BadName);
 }
 
 }  // namespace

@@ -17,14 +17,15 @@ typedef int32_t(TAMREL_CDECL* messiah_api_fn)(void);
 
 // messiahEntry, called once before any callback. name_buffer: the host's buffer of at least
 // ENTRY_NAME_SIZE bytes, into which the plug-in writes its NUL-terminated name and zero-fills
-// the rest. lookup: the host's lookup, kept for as long as the library is loaded. word3, word4:
+// the rest; a name is 1 to 255 characters of printable ASCII (0x20 to 0x7E), as a module's. lookup: the host's lookup, kept for as long as the library is loaded. word3, word4:
 // tested as below and otherwise not relied on. The answer is one of the ENTRY_ results; after
 // ENTRY_WORD4_REFUSED or ENTRY_WORD3_REFUSED the name buffer is as the host left it.
 typedef int32_t(TAMREL_CDECL* messiah_entry_fn)(char* name_buffer, host_lookup_fn lookup, uint32_t word3,
                                                 uint32_t word4);
 
 // messiahExit, when the host unloads the library: releases nothing (each record goes with its
-// object's STATE_DESTROY).
+// object's STATE_DESTROY). From its call on, the plug-in calls no host function: not in it, not
+// after it, not from its static destructors as the library unloads.
 typedef void(TAMREL_CDECL* messiah_exit_fn)(void);
 
 #ifdef __cplusplus

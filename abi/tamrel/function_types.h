@@ -164,7 +164,8 @@ typedef int32_t(TAMREL_CDECL* fxModuleAccess_fn)(int32_t kind, int64_t mask, int
 
 // Registers a module of `type` (a MODULE_TYPE_) called `name` with `callback` (never null) and its
 // option word (EFFECT_MODULE_OPTIONS or ACTION_MODULE_OPTIONS); the description and access calls
-// made since the previous registration belong to it.
+// made since the previous registration belong to it. name: 1 to 255 characters of printable ASCII
+// (0x20 to 0x7E), by which the host finds the module.
 typedef int32_t(TAMREL_CDECL* fxModuleRegister_fn)(int32_t type, const char* name, module_callback_fn callback,
                                                    int32_t options);
 

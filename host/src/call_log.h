@@ -64,8 +64,20 @@ class CallLog {
   }
   CapturedCalls* capture() const { return capture_; }
 
+  // ---- the plug-in let go: from messiahExit on, and while its library is unloaded, the host
+  // answers none of the plug-in's calls (each a failure of kind AfterExit); a new load or entry
+  // welcomes it again.
+  enum class Goodbye : uint8_t { None, InExit, AfterExit, Unloading, Unloaded };
+  void set_goodbye(Goodbye stage) {
+    goodbye_ = stage;
+    watch_changed();
+  }
+  Goodbye goodbye() const { return goodbye_; }
+  // Whether a call of the plug-in is refused now: the host's own calls (Paused) never are.
+  bool refuses_calls() const { return goodbye_ != Goodbye::None && !paused_; }
+
   // Whether a call needs more than its record in the ring: its text (the full log or a call
-  // hook) or a count (failures asked for or counted).
+  // hook), a count (failures asked for or counted), or the check of a plug-in let go.
   bool watched() const { return (busy_ & kWatched) != 0; }
 
   // While one lives, the host's own use of its functions is kept out of the log: no text, no
@@ -89,7 +101,8 @@ class CallLog {
 
   bool recording() const { return recording_ || static_cast<bool>(call_hook_); }
   void watch_changed() {
-    const bool watched = recording() || counting_ || !planned_.empty() || capture_ != nullptr;
+    const bool watched =
+        recording() || counting_ || !planned_.empty() || capture_ != nullptr || goodbye_ != Goodbye::None;
     busy_ = (busy_ & ~kWatched) | (watched ? kWatched : 0);
   }
   static const void* with_id(const std::unordered_map<const void*, int>& ids, int id) {
@@ -129,6 +142,7 @@ class CallLog {
   std::map<std::string, uint64_t> counts_;  // calls of each function since counting began
   bool counting_ = false;
   bool paused_ = false;
+  Goodbye goodbye_ = Goodbye::None;
   std::vector<std::string> answered_;  // "fxDataCreate #2" for each call that failed
 
   std::unordered_map<const void*, int> pointer_ids_;

@@ -50,6 +50,27 @@ CallRecorder::Extras& CallRecorder::extras() {
   return *extras_;
 }
 
+namespace {
+
+// When a call came, for the failure of a call after the host let the plug-in go.
+const char* goodbye_text(CallLog::Goodbye stage) {
+  switch (stage) {
+    case CallLog::Goodbye::InExit:
+      return "called during messiahExit";
+    case CallLog::Goodbye::AfterExit:
+      return "called after messiahExit";
+    case CallLog::Goodbye::Unloading:
+      return "called while the plug-in's library is unloaded (from its static destructors or its unload path)";
+    case CallLog::Goodbye::Unloaded:
+      return "called after the plug-in's library was unloaded";
+    case CallLog::Goodbye::None:
+      break;
+  }
+  return "called";
+}
+
+}  // namespace
+
 void CallRecorder::begin(const char* function, const CallPlan& plan) {
   slow_ = true;
   on_ = log_->recording();
@@ -64,6 +85,11 @@ void CallRecorder::begin(const char* function, const CallPlan& plan) {
   }
   record_->reset(function, plan);
   if (on_) extras();
+  if (log_->refuses_calls()) {
+    fail(FailureKind::AfterExit, std::string(function) + ": " + goodbye_text(log_->goodbye()) +
+                                     ": the host calls messiahExit as it lets the plug-in go, and answers none of "
+                                     "its calls from then on");
+  }
 }
 
 void CallRecorder::end() {

@@ -68,6 +68,9 @@ class CallRecorder {
   bool on() const { return on_; }
   // Counts the call; true when it is to answer as a failing host does (see Host::fail_call).
   bool injected() { return log_->watched() && log_->injected(function()); }
+  // Whether the call came after the host let the plug-in go: recorded as a failure, and
+  // answered with none or 0 without its body.
+  bool refused() const { return slow_ && log_->refuses_calls(); }
 
   // ---- for the binding: the record whose inputs it writes, and their texts while on()
   CallRecord& record() { return *record_; }

@@ -35,6 +35,9 @@ constexpr KindRow kKinds[] = {
     {FailureKind::DialogUnanswered, "DialogUnanswered"},
     {FailureKind::DialogNoRoom, "DialogNoRoom"},
     {FailureKind::BadRequest, "BadRequest"},
+    {FailureKind::AfterExit, "AfterExit"},
+    {FailureKind::BadName, "BadName"},
+    {FailureKind::BadArgument, "BadArgument"},
     {FailureKind::HostError, "HostError"},
 };
 

@@ -45,14 +45,15 @@ Host::Host()
 Host::~Host() {
   // Closing the scene removes the effect from every object that still carries it, as the
   // application does when a scene is closed, so that the plug-in frees its records.
-  for (Handle object : scene_->object_handles()) {
+  // A plug-in the host let go (messiahExit) is sent nothing more.
+  for (Handle object : link_->let_go() ? std::vector<Handle>() : scene_->object_handles()) {
     // A test may have delivered STATE_CREATE itself: a record in the type data counts too.
     ObjectEntry* entry = scene_->find_object(object);
     if (!entry->has_effect && entry->type_data == nullptr) continue;
     entry->has_effect = false;
     link_->deliver_effect(nullptr, object, MSG_STATE, STATE_DESTROY);
   }
-  link_->close();
+  link_->unload();
   // A host made while another lived (a test loading a saved scene into a second host) hands
   // the process back to the one before it.
   if (the_host == this) {
@@ -78,6 +79,8 @@ int32_t Host::call_entry(uint32_t word3, uint32_t word4, char* name_buffer) {
 }
 
 void Host::call_exit() { link_->call_exit(); }
+
+void Host::unload() { link_->unload(); }
 
 int32_t Host::initialise() {
   call_api();

@@ -444,6 +444,7 @@ R Bound<R(TAMREL_CDECL*)(A...), Body, Name>::recorded(CallLog* log, A... args) n
     CallRecorder call(log, Name, kPlan<Name, A...>);
     write_inputs<Name>(&call.record(), *log, call.record().words, std::index_sequence_for<A...>(), args...);
     if (call.on()) keep_input_texts<Name>(call, std::index_sequence_for<A...>(), args...);
+    if (call.refused()) return R();
     return Body(call, args...);
   } catch (const std::bad_alloc&) {
     answered_after_exception(*log, Name, true);

@@ -7,8 +7,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "plugin_names.h"
 
 namespace tamrel_host {
 
@@ -103,6 +106,7 @@ std::optional<int32_t> PluginLink::deliver_weight_tool(Handle object, WeightTool
 }
 
 bool PluginLink::open(const std::string& path, std::string* error) {
+  log_.set_goodbye(CallLog::Goodbye::None);
   api_fn_ = nullptr;
   entry_fn_ = nullptr;
   exit_fn_ = nullptr;
@@ -128,6 +132,7 @@ bool PluginLink::open(const std::string& path, std::string* error) {
 
 void PluginLink::use_linked(messiah_api_fn api, messiah_entry_fn entry, messiah_exit_fn exit) {
   library_.close();
+  log_.set_goodbye(CallLog::Goodbye::None);
   api_fn_ = api;
   entry_fn_ = entry;
   exit_fn_ = exit;
@@ -154,8 +159,16 @@ int32_t PluginLink::call_entry(host_lookup_fn lookup, uint32_t word3, uint32_t w
     name_buffer_[256] = '\0';
     buffer = name_buffer_.data();
   }
+  log_.set_goodbye(CallLog::Goodbye::None);
   messiah_entry_fn entry = entry_fn_;
-  return call_plugin("messiahEntry", [&] { return entry(buffer, lookup, word3, word4); }).value_or(-1);
+  const int32_t status = call_plugin("messiahEntry", [&] { return entry(buffer, lookup, word3, word4); }).value_or(-1);
+  // The name the plug-in wrote into the host's own buffer: its first 255 bytes, up to a zero.
+  if (status == 0 && buffer_given == nullptr) {
+    const std::string_view name(buffer, strnlen(buffer, kMostNameBytes));
+    if (const std::string why = name_problem(name, false); !why.empty())
+      log_.fail(FailureKind::BadName, "messiahEntry: the plug-in's name " + why);
+  }
+  return status;
 }
 
 void PluginLink::call_exit() {
@@ -164,10 +177,21 @@ void PluginLink::call_exit() {
     return;
   }
   messiah_exit_fn exit = exit_fn_;
+  log_.set_goodbye(CallLog::Goodbye::InExit);
   call_plugin("messiahExit", [&] {
     exit();
     return 0;
   });
+  log_.set_goodbye(CallLog::Goodbye::AfterExit);
+}
+
+void PluginLink::unload() {
+  log_.set_goodbye(CallLog::Goodbye::Unloading);
+  library_.close();
+  api_fn_ = nullptr;
+  entry_fn_ = nullptr;
+  exit_fn_ = nullptr;
+  log_.set_goodbye(CallLog::Goodbye::Unloaded);
 }
 
 void PluginLink::add_module(int32_t type, std::string name, module_callback_fn callback, int32_t options) {

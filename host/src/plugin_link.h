@@ -51,8 +51,14 @@ class PluginLink {
   int32_t call_api();
   // messiahEntry with the host's lookup; a null buffer: the link's own.
   int32_t call_entry(host_lookup_fn lookup, uint32_t word3, uint32_t word4, char* buffer_given);
+  // messiahExit: from its call on, the host answers none of the plug-in's calls.
   void call_exit();
-  void close() { library_.close(); }  // the library goes; the exports are not called again
+  // The library goes, its static destructors and unload path run while the host still records
+  // their calls; the exports are not called again.
+  void unload();
+  // Whether the host let the plug-in go (messiahExit, or its library unloaded): it delivers
+  // nothing more to it.
+  bool let_go() const { return log_.goodbye() != CallLog::Goodbye::None; }
   // The link's own buffer after call_entry: its 256 bytes are filled with '*' before each call,
   // so the bytes the plug-in wrote show; a 257th byte always ends the text.
   const char* name_buffer() const { return name_buffer_.data(); }

@@ -3,11 +3,14 @@
 FakePlugin fake;
 
 int32_t TAMREL_CDECL fake_api() { return HOST_API_VERSION; }
-int32_t TAMREL_CDECL fake_entry(char*, host_lookup_fn lookup, uint32_t, uint32_t) {
+int32_t TAMREL_CDECL fake_entry(char* name_buffer, host_lookup_fn lookup, uint32_t, uint32_t) {
   fake.lookup = lookup;
+  if (fake.on_entry) fake.on_entry(name_buffer);
   return 0;
 }
-void TAMREL_CDECL fake_exit() {}
+void TAMREL_CDECL fake_exit() {
+  if (fake.on_exit) fake.on_exit();
+}
 
 int32_t TAMREL_CDECL fake_effect(H context, H target, int32_t kind, int64_t subcode) {
   fake.events.push_back("effect " + std::to_string(kind) + " " + std::to_string(subcode));

@@ -20,6 +20,8 @@ struct FakePlugin {
   std::vector<std::string> events;  // what the host delivered, in order
   std::function<int32_t(H, H, int32_t, int64_t)> on_effect;
   std::function<int32_t(H, H, int64_t)> on_control;
+  std::function<void(char*)> on_entry;  // given the name buffer, after the lookup is kept
+  std::function<void()> on_exit;
 };
 extern FakePlugin fake;
 

@@ -31,6 +31,9 @@ enum class FailureKind {
   DialogUnanswered,    // the open-file dialog shown with no answer queued
   DialogNoRoom,        // the open-file dialog's buffer too small for the answer
   BadRequest,          // a caller of the Host asked for what is not there (no such object, point or handle)
+  AfterExit,           // a host call once the host let the plug-in go: in or after messiahExit, or at unload
+  BadName,             // a plug-in or module name that is none: empty, over 255 bytes, or not printable ASCII
+  BadArgument,         // an argument outside the values the interface allows (fxMessageSend's fifth)
   HostError,           // the host itself went wrong (an exception caught at a host function)
 };
 

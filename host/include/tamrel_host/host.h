@@ -54,7 +54,13 @@ class Host {
   // messiahEntry with the host's lookup; the name buffer is the host's own 256 bytes unless given.
   int32_t call_entry(uint32_t word3 = HOST_API_VERSION, uint32_t word4 = ENTRY_WORD4_VALUE,
                      char* name_buffer = nullptr);
+  // messiahExit. From its call on the host answers none of the plug-in's calls: each is a
+  // failure of kind AfterExit, answered none or 0 (a load or messiahEntry welcomes it again).
   void call_exit();
+  // Unloads the plug-in's library now, as the host does after messiahExit: its static
+  // destructors and unload path run while the host still records their calls (each an
+  // AfterExit failure). The exports are not called again. The Host does it when it ends, too.
+  void unload();
   // messiahAPI, then messiahEntry with words that pass: the status messiahEntry gave.
   int32_t initialise();
   // The host's buffer after call_entry: its 256 bytes are filled with '*' before each call, so the

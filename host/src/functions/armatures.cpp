@@ -166,6 +166,7 @@ TAMREL_HOST_FUNCTION(fxDataGet)(CallRecorder& call, H owner, const char* key, in
 }
 
 TAMREL_HOST_FUNCTION(fxArmatureCreate)(CallRecorder& call, const char* name, int32_t flags) {
+  if (name == nullptr) call.fail(FailureKind::MissingArgument, "fxArmatureCreate without a name (null)");
   if (call.injected()) return nullptr;
   return scene().add_armature(name ? name : "", flags);
 }

@@ -1,5 +1,6 @@
 // Host functions of the interface: message boxes, the panel's blocks and controls, where the
 // blocks go, how each control looks and what it holds, and the refresh the plug-in asks for.
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ PanelModel& panel() { return *current_models.panel; }
 
 H new_control(CallRecorder& call, ControlKind kind, const char* label, control_callback_fn callback,
               std::vector<int32_t> args) {
+  if (label == nullptr)
+    call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without a label (null)");
   if (callback == nullptr)
     call.fail(FailureKind::MissingArgument, std::string(call.function()) + " without a callback");
   if (call.injected()) return nullptr;
@@ -39,6 +42,9 @@ TAMREL_HOST_FUNCTION(fxMessageSend)
   box.fifth = fifth ? fifth : "";
   if (title == nullptr || text == nullptr)
     call.fail(FailureKind::MissingArgument, "fxMessageSend without a title or a text");
+  if (fifth != nullptr && std::strcmp(fifth, "Error") != 0)
+    call.fail(FailureKind::BadArgument,
+              "fxMessageSend: its fifth argument is " + quoted(fifth) + ", not null or \"Error\"");
   panel().show_message(std::move(box));
   return 1;
 }
@@ -70,6 +76,7 @@ TAMREL_HOST_FUNCTION(fxInterfaceBlockSet)
 }
 
 TAMREL_HOST_FUNCTION(fxCC_Block)(CallRecorder& call, const char* name, int32_t a, int32_t b, int32_t c, int32_t d) {
+  if (name == nullptr) call.fail(FailureKind::MissingArgument, "fxCC_Block without a name (null)");
   if (call.injected()) return nullptr;
   return panel().add_block(current_models.link->plugin_calls(), name ? name : "", {a, b, c, d});
 }
