@@ -15,6 +15,11 @@
 //  14 memory allocated without bound in a callback, until there is none
 //  20 a crash when the scene is saved, once the effect was removed from an object and added again
 //  21 the same steps, a none handle handed to the host instead of the crash
+//  30 a host call in messiahExit         31 a host call from a static destructor, at unload
+//  32 its own name 255 bytes of 0xFF     33 a third module named by 255 bytes of 0xFF
+//  34 a button without a label           35 a control block without a name
+//  36 an armature without a name         37 a module description that is null
+//  38 a message box whose fifth argument is neither null nor "Error"
 // Otherwise it starts as a plug-in should: it binds the functions it calls and registers the
 // effect "Tamrel" and the action "tamreldrag".
 #include <algorithm>
@@ -82,6 +87,11 @@ fxModuleDescription_fn module_description = nullptr;
 fxModuleAccess_fn module_access = nullptr;
 fxModuleRegister_fn module_register = nullptr;
 fxObjectGetTypeData_fn object_get_type_data = nullptr;
+fxMessageSend_fn message_send = nullptr;
+fxCC_Block_fn cc_block = nullptr;
+fxCC_Button_fn cc_button = nullptr;
+fxArmatureCreate_fn armature_create = nullptr;
+fxArmatureDelete_fn armature_delete = nullptr;
 
 #if BROKEN_FAULT == 12
 // Host calls a point of the loaded scene's grid, then ten times their time spent spinning.
@@ -94,6 +104,23 @@ void spin_after_calls(H object) {
   for (volatile int spins = 0; Clock::now() < end; spins = spins + 1) {
   }
 }
+#endif
+
+#if BROKEN_FAULT == 34
+int32_t TAMREL_CDECL control_callback(H /*control*/, H /*object*/, H /*unused*/, int64_t /*event*/) { return 0; }
+#endif
+
+#if BROKEN_FAULT == 31
+// Its destructor runs as the library unloads, after messiahExit.
+struct Farewell {
+  Farewell() = default;
+  Farewell(const Farewell&) = delete;
+  Farewell& operator=(const Farewell&) = delete;
+  ~Farewell() {
+    if (message_send != nullptr) message_send(nullptr, "Tamrel", MSGBOX_0x40, "unloaded", nullptr);
+  }
+};
+Farewell farewell;
 #endif
 
 #if BROKEN_FAULT == 13
@@ -227,7 +254,11 @@ BROKEN_EXPORT int32_t TAMREL_CDECL messiahAPI(void) {
 
 BROKEN_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_fn lookup, uint32_t /*word3*/,
                                                 uint32_t /*word4*/) {
+#if BROKEN_FAULT == 32
+  std::memset(name_buffer, 0xFF, ENTRY_NAME_SIZE);
+#else
   std::strcpy(name_buffer, "Tamrel");
+#endif
 #if BROKEN_FAULT == 7
 #if defined(_WIN32)
   if (_chdir("C:\\") != 0) return 4;
@@ -239,7 +270,14 @@ BROKEN_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_f
   module_access = reinterpret_cast<fxModuleAccess_fn>(lookup("fxModuleAccess", GROUP_MODULES));
   module_register = reinterpret_cast<fxModuleRegister_fn>(lookup("fxModuleRegister", GROUP_MODULES));
   object_get_type_data = reinterpret_cast<fxObjectGetTypeData_fn>(lookup("fxObjectGetTypeData", GROUP_OBJECTS));
-  if (!module_description || !module_access || !module_register || !object_get_type_data) return 4;
+  message_send = reinterpret_cast<fxMessageSend_fn>(lookup("fxMessageSend", GROUP_MESSAGES));
+  cc_block = reinterpret_cast<fxCC_Block_fn>(lookup("fxCC_Block", GROUP_INTERFACE));
+  cc_button = reinterpret_cast<fxCC_Button_fn>(lookup("fxCC_Button", GROUP_INTERFACE));
+  armature_create = reinterpret_cast<fxArmatureCreate_fn>(lookup("fxArmatureCreate", GROUP_ARMATURES));
+  armature_delete = reinterpret_cast<fxArmatureDelete_fn>(lookup("fxArmatureDelete", GROUP_ARMATURES));
+  if (!module_description || !module_access || !module_register || !object_get_type_data || !message_send ||
+      !cc_block || !cc_button || !armature_create || !armature_delete)
+    return 4;
 #if BROKEN_FAULT == 13
   object_set_type_data = reinterpret_cast<fxObjectSetTypeData_fn>(lookup("fxObjectSetTypeData", GROUP_OBJECTS));
   mesh_num_points = reinterpret_cast<fxMeshNumPoints_fn>(lookup("fxMeshNumPoints", GROUP_MESHES));
@@ -254,14 +292,38 @@ BROKEN_EXPORT int32_t TAMREL_CDECL messiahEntry(char* name_buffer, host_lookup_f
       !save_float || !load_int || !load_float)
     return 4;
 #endif
+#if BROKEN_FAULT == 37
+  module_description(nullptr, 0);
+#else
   module_description("A deliberately broken plug-in", 0);
+#endif
   module_access(MSG_STATE, STATE_CREATE | STATE_DESTROY | STATE_LOAD | STATE_SAVE, 0);
   module_register(MODULE_TYPE_EFFECT, "Tamrel", effect_callback, EFFECT_MODULE_OPTIONS);
   module_register(MODULE_TYPE_ACTION, "tamreldrag", drag_callback, ACTION_MODULE_OPTIONS);
+  // The faults of the host's strictness, made at once, so that the entry's check sees them.
+#if BROKEN_FAULT == 34
+  cc_block("Broken", 0, 0, 0, BLOCK_WORD);
+  cc_button(nullptr, control_callback, CONTROL_WORD, 0, CONTROL_WIDTH);
+#elif BROKEN_FAULT == 35
+  cc_block(nullptr, 0, 0, 0, BLOCK_WORD);
+#elif BROKEN_FAULT == 36
+  armature_delete(armature_create(nullptr, EDIT_ARMATURE_FLAGS), 0);
+#elif BROKEN_FAULT == 38
+  message_send(nullptr, "Tamrel.mp", MSGBOX_0x40, "a message", "Warning");
+#elif BROKEN_FAULT == 33
+  char name[ENTRY_NAME_SIZE + 1];
+  std::memset(name, 0xFF, ENTRY_NAME_SIZE);
+  name[ENTRY_NAME_SIZE] = '\0';
+  module_register(MODULE_TYPE_ACTION, name, drag_callback, ACTION_MODULE_OPTIONS);
+#endif
   return 0;
 }
 
-BROKEN_EXPORT void TAMREL_CDECL messiahExit(void) {}
+BROKEN_EXPORT void TAMREL_CDECL messiahExit(void) {
+#if BROKEN_FAULT == 30
+  message_send(nullptr, "Tamrel", MSGBOX_0x40, "goodbye", nullptr);
+#endif
+}
 
 #if BROKEN_FAULT == 1
 BROKEN_EXPORT int32_t TAMREL_CDECL messiahDebug(void) { return 1; }

@@ -36,6 +36,19 @@ std::string hex(uint32_t value) {
   return text;
 }
 
+// The name the plug-in wrote, as the host takes it (its first ENTRY_NAME_SIZE bytes, up to a
+// zero), quoted, each byte outside printable ASCII as \xHH.
+std::string written_name(const char* buffer) {
+  std::string text = "\"";
+  for (size_t i = 0; i < ENTRY_NAME_SIZE && buffer[i] != '\0'; ++i) {
+    const auto c = static_cast<unsigned char>(buffer[i]);
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", c);
+    text += c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' ? std::string(1, static_cast<char>(c)) : escape;
+  }
+  return text + "\"";
+}
+
 void entry_and_modules(CaseRun& run) {
   CaseHost host = run.host();
   if (!host) return;
@@ -44,7 +57,7 @@ void entry_and_modules(CaseRun& run) {
                                           hex(static_cast<uint32_t>(HOST_API_VERSION)));
   const int32_t status = host->call_entry();
   run.expect(status == 0, "messiahEntry gave " + std::to_string(status) + ", not 0 (initialised)");
-  run.note("name: \"" + std::string(host->name_buffer()) + "\"");
+  run.note("name: " + written_name(host->name_buffer()));
   for (const tamrel_host::Lookup& lookup : host->lookups()) {
     run.expect(lookup.answered, "looked up " + lookup.name + ", which the host lacks");
   }
@@ -58,6 +71,7 @@ void entry_and_modules(CaseRun& run) {
     run.expect(module->callback != nullptr, "module \"" + name + "\" has no callback");
   }
   host->call_exit();
+  host->unload();
   run.expect_no_failures(*host, "entry");
 }
 
@@ -132,6 +146,7 @@ void lifecycle(CaseRun& run) {
     run.expect(host->type_data(grid) == nullptr, where + ": the object keeps type data after the effect went");
     run.expect(host->armatures().empty(), where + ": an armature is left after the effect went");
     host->call_exit();
+    host->unload();  // what the plug-in calls as it goes is a failure too
     run.expect_no_failures(*host, where);
   }
   run.note(std::to_string(rounds) + " rounds");
