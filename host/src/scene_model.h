@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,21 @@ struct HandleEntry {
   uint32_t place_listed : 1;  // among those whose place changed
 };
 static_assert(sizeof(HandleEntry) == 40, "a handle entry is its place, its colour and five flags");
+
+// Whether the values kept and the values given are the same bit for bit: a NaN kept is the same
+// NaN, and 0 and -0 differ.
+template <class T, size_t N>
+bool same_bits(const std::array<T, N>& kept, const T* given) {
+  static_assert(sizeof(T) == sizeof(uint32_t) || sizeof(T) == sizeof(uint64_t), "a float or a double");
+  using Word = std::conditional_t<sizeof(T) == sizeof(uint32_t), uint32_t, uint64_t>;
+  for (size_t k = 0; k < N; ++k) {
+    Word a = 0, b = 0;
+    std::memcpy(&a, &kept[k], sizeof a);
+    std::memcpy(&b, &given[k], sizeof b);
+    if (a != b) return false;
+  }
+  return true;
+}
 
 // What a handle has like the ones made before it: the same for a run of handles.
 struct HandleTraits {
@@ -166,16 +182,14 @@ class SceneModel {
   // differs from the one kept (bit for bit) lists the handle; look_fits says whether that needs
   // no room the list does not have (make_look_room makes it).
   void set_color(Handle handle, HandleEntry& entry, const float* rgb) noexcept {
-    if (listing_looks() && entry.color_listed == 0 &&
-        (entry.color_set == 0 || std::memcmp(entry.color.data(), rgb, sizeof entry.color) != 0)) {
+    if (listing_looks() && entry.color_listed == 0 && (entry.color_set == 0 || !same_bits(entry.color, rgb))) {
       if (list_look(handle_id(handle))) entry.color_listed = 1;
     }
     std::memcpy(entry.color.data(), rgb, sizeof entry.color);
     entry.color_set = 1;
   }
   void set_position(Handle handle, HandleEntry& entry, const double* xyz) noexcept {
-    if (listing_looks() && entry.place_listed == 0 &&
-        (entry.position_set == 0 || std::memcmp(entry.position.data(), xyz, sizeof entry.position) != 0)) {
+    if (listing_looks() && entry.place_listed == 0 && (entry.position_set == 0 || !same_bits(entry.position, xyz))) {
       if (list_look(handle_id(handle) | kMovedBit)) entry.place_listed = 1;
     }
     std::memcpy(entry.position.data(), xyz, sizeof entry.position);

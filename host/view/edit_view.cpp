@@ -28,9 +28,11 @@ bool inside_view(int x, int y) { return x >= 0 && y >= 0 && x < kViewWidth && y 
 uint8_t channel(float value) {
   if (!(value > 0)) return 0;  // below 0, and NaN
   if (value >= 1) return 255;
-  // std::lround(value * 255.0f), without the call: the float product and a half added in double
-  // are exact, so the truncation rounds as lround does.
-  return static_cast<uint8_t>(static_cast<double>(value * 255.0f) + 0.5);
+  // std::lround(value * 255.0f) without the call: the fraction of a float above its whole part
+  // is exact, so a half or more rounds up as lround does.
+  const float scaled = value * 255.0f;
+  const int whole = static_cast<int>(scaled);
+  return static_cast<uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 // Dots shrink as points crowd together, so that neighbours stay apart.
