@@ -145,7 +145,9 @@ while IFS= read -r line; do
   status=0
   (cd "$folder" && "${wine_run[@]}" tamrel-host.exe "${words[@]}" >"$output" 2>"$output.err") || status=$?
   [ "$status" -eq 0 ] || { cat "$output" >&2; fail "\"$line\" exited with $status"; continue; }
-  if [ "${words[0]}" = validate ] && [ "${words[1]}" != --list ]; then
+  if [ "${words[0]}" = validate ] && [ "${words[1]}" = fuzz ]; then
+    [ "$(tail -n1 "$output")" = "fuzz: no failure" ] || fail "\"$line\" ends \"$(tail -n1 "$output")\""
+  elif [ "${words[0]}" = validate ] && [ "${words[1]}" != --list ]; then
     summary=$(tail -n1 "$output")
     # A warning (time-budgets on a busy machine) is no failure.
     [[ $summary =~ ^validate:\ [1-9][0-9]*\ passed,\ 0\ failed,\ [0-9]+\ skipped(,\ [0-9]+\ warnings?)?$ ]] ||

@@ -157,8 +157,8 @@ class Fuzzer {
       remove_folder(run.folder);
     }
     char line[160];
-    std::snprintf(line, sizeof line, "fuzz: %llu sessions in %.1f s, %llu failed, %zu distinct failure%s\n",
-                  static_cast<unsigned long long>(next - 1), seconds_since(start),
+    std::snprintf(line, sizeof line, "fuzz: %llu session%s in %.1f s, %llu failed, %zu distinct failure%s\n",
+                  static_cast<unsigned long long>(next - 1), next == 2 ? "" : "s", seconds_since(start),
                   static_cast<unsigned long long>(failed), found.size(), found.size() == 1 ? "" : "s");
     std::cout << line;
     std::cout.flush();
