@@ -39,6 +39,19 @@ std::string seconds_text(double seconds) {
 
 }  // namespace
 
+std::string timeout_text(double seconds) { return "timed out after " + seconds_text(seconds) + " s"; }
+
+std::string crash_text(unsigned long code) {
+#ifdef _WIN32
+  char text[48];
+  std::snprintf(text, sizeof text, "crashed with exception 0x%08lX", code);
+  return text;
+#else
+  const char* name = sigabbrev_np(static_cast<int>(code));
+  return "killed by signal " + std::to_string(code) + (name ? std::string(" (SIG") + name + ")" : "");
+#endif
+}
+
 std::string shell_quoted(const std::string& word) {
 #ifdef _WIN32
   return windows_command_line({word});  // as cmd.exe takes it
@@ -229,11 +242,9 @@ bool RunningChild::poll(ChildEnd* end) {
   finish(end);
   end->exit_code = static_cast<int>(code);
   if (end->timed_out) {
-    end->how = "timed out after " + seconds_text(work_.timeout) + " s";
+    end->how = timeout_text(work_.timeout);
   } else if (code >= 0xC0000000u) {
-    char text[48];
-    std::snprintf(text, sizeof text, "crashed with exception 0x%08lX", static_cast<unsigned long>(code));
-    end->how = text;
+    end->how = crash_text(code);
   } else {
     end->exited = true;
     end->how = "exit code " + std::to_string(code);
@@ -341,7 +352,7 @@ bool RunningChild::poll(ChildEnd* end) {
     finish(end);
     end->timed_out = true;
     end->exit_code = SIGKILL;
-    end->how = "timed out after " + seconds_text(work_.timeout) + " s";
+    end->how = timeout_text(work_.timeout);
     return true;
   }
   done_ = true;
@@ -353,8 +364,7 @@ bool RunningChild::poll(ChildEnd* end) {
   finish(end);
   if (WIFSIGNALED(status)) {
     end->exit_code = WTERMSIG(status);
-    const char* name = sigabbrev_np(end->exit_code);
-    end->how = "killed by signal " + std::to_string(end->exit_code) + (name ? std::string(" (SIG") + name + ")" : "");
+    end->how = crash_text(static_cast<unsigned long>(end->exit_code));
   } else {
     end->exited = true;
     end->exit_code = WEXITSTATUS(status);

@@ -70,6 +70,11 @@ ChildEnd run_child(const ChildWork& work, SharedProgress& progress);
 std::string windows_command_line(const std::vector<std::string>& argv);
 std::string shell_quoted(const std::string& word);
 
+// How a process ended, as a ChildEnd tells it: "timed out after 5 s"; for a crash, "killed by
+// signal 11 (SIGSEGV)" (POSIX) or "crashed with exception 0xC0000005" (Windows).
+std::string timeout_text(double seconds);
+std::string crash_text(unsigned long code);
+
 // In a child started as a program of its own: a crash ends the process with its exception code at
 // once, instead of a crash dialog or a debugger waiting for someone.
 void end_quietly_on_crash();

@@ -19,6 +19,7 @@ namespace {
 
 Progress* g_progress = nullptr;
 void (*g_keep_context)() = nullptr;
+void (*g_then)(unsigned long code) = nullptr;
 
 void copy_text(char* to, const char* from) {
   if (from == nullptr) from = "";
@@ -44,8 +45,10 @@ void record(const void* address) {
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous = nullptr;
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
+  if (g_progress == nullptr) return g_previous != nullptr ? g_previous(info) : EXCEPTION_CONTINUE_SEARCH;
   if (g_keep_context != nullptr) g_keep_context();
   record(info->ExceptionRecord->ExceptionAddress);
+  if (g_then != nullptr) g_then(info->ExceptionRecord->ExceptionCode);
   return g_previous != nullptr ? g_previous(info) : EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -70,7 +73,8 @@ uintptr_t instruction_address(const void* context) {
 alignas(16) char g_stack[1 << 16];
 
 // The process is lost: dladdr may not be safe here in theory, but the place is worth the risk.
-void on_crash(int /*signal*/, siginfo_t* /*info*/, void* context) {
+void on_crash(int signal, siginfo_t* /*info*/, void* context) {
+  if (g_progress == nullptr) return;  // no longer recorded: the crash goes on as it would have
   if (g_keep_context != nullptr) g_keep_context();
   const uintptr_t address = instruction_address(context);
   Dl_info found{};
@@ -86,6 +90,7 @@ void on_crash(int /*signal*/, siginfo_t* /*info*/, void* context) {
   }
   g_progress->memory_left = memory_left();
   g_progress->crashed = 1;
+  if (g_then != nullptr) g_then(static_cast<unsigned long>(signal));
   // SA_RESETHAND: on return the instruction runs again and ends the process with the signal.
 }
 
@@ -93,9 +98,10 @@ void on_crash(int /*signal*/, siginfo_t* /*info*/, void* context) {
 
 }  // namespace
 
-void record_crashes(Progress* progress, void (*keep_context)()) {
+void record_crashes(Progress* progress, void (*keep_context)(), void (*then)(unsigned long code)) {
   g_progress = progress;
   g_keep_context = keep_context;
+  g_then = then;
   if (progress == nullptr) return;
 #ifdef _WIN32
   g_previous = SetUnhandledExceptionFilter(on_crash);

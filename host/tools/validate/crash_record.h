@@ -9,9 +9,10 @@
 namespace tamrel_validate {
 
 // From now on a crash of this process (POSIX: SIGSEGV, SIGBUS, SIGILL, SIGFPE; Windows: an
-// unhandled exception) records its place in `progress` first, after `keep_context` (when given)
-// has kept what else the validator is to know. Nothing when `progress` is null.
-void record_crashes(Progress* progress, void (*keep_context)() = nullptr);
+// unhandled exception) records its place in `progress` first, after `keep_context` (when
+// given) has kept what else the validator is to know; then `then` (when given) runs with the
+// signal or the exception code, in the thread that crashed. Nothing when `progress` is null.
+void record_crashes(Progress* progress, void (*keep_context)() = nullptr, void (*then)(unsigned long code) = nullptr);
 
 }  // namespace tamrel_validate
 

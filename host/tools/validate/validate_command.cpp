@@ -36,6 +36,7 @@
 #include "crash_place.h"
 #include "crash_record.h"
 #include "fuzz_command.h"
+#include "in_process_guard.h"
 #include "junit_report.h"
 #include "library_file.h"
 #include "memory_left.h"
@@ -261,10 +262,25 @@ std::string seconds_arg(double seconds) {
   return text;
 }
 
+// A case as --only names it: CHECK/CASE, or CHECK for a check of one case.
+std::string case_label(const Check& check, const std::string& name) {
+  return check.name + (name.empty() ? "" : "/" + name);
+}
+
+// Why what came after a case that ended the process in process did not run: the crashed one of
+// `cases`, or the listing of the check's cases.
+std::string ended_by(const Check& check, const std::vector<CaseResult>& cases) {
+  for (const CaseResult& c : cases) {
+    if (c.outcome == Outcome::Crashed)
+      return "the case " + case_label(check, c.name) + " ended the process (--in-process)";
+  }
+  return "listing the cases of " + check.name + " ended the process (--in-process)";
+}
+
 // The command that runs one case again as it ran: from the same folder, on the same file, with
 // the same seed and depth, in a child process or in process as it did.
 std::string replay_command(const Settings& s, const Check& check, const std::string& name) {
-  std::string pattern = check.name + (name.empty() ? "" : "/" + name);
+  std::string pattern = case_label(check, name);
 #ifdef _WIN32
   std::string line = "cd /d " + shell_quoted(s.start_dir) + " && ";
 #else
@@ -307,8 +323,14 @@ class Validator {
     if (check.cases) {
       if (s_.in_process || check.need == Need::File) {
         try {
+          running_ = Running{&check, nullptr, {}, Clock::now(), Clock::now()};
+          if (guard_ != nullptr) guard_->started();
           all = check.cases(s_);
+          if (guard_ != nullptr) guard_->ended();
+          running_ = Running{};
         } catch (const NoCases& none) {
+          if (guard_ != nullptr) guard_->ended();
+          running_ = Running{};
           *why = none.what();
           return Outcome::Failed;
         }
@@ -372,23 +394,86 @@ class Validator {
     not_loadable_ = why;
   }
 
+  // With --in-process: the guard that ends the run when a case crashes or runs too long.
+  void guard_with(InProcessGuard* guard) { guard_ = guard; }
+
+  // The check that was running in process when a case (or the listing of its cases) ended the
+  // process `how`: the cases before it, that case crashed, the ones after it not run.
+  CheckResult interrupted(const std::string& how) const {
+    CheckResult result;
+    result.check = running_.check;
+    result.seconds = seconds_since(running_.start);
+    result.outcome = Outcome::Crashed;
+    if (running_.names == nullptr) {
+      result.details = "listing the cases " + how;
+      return result;
+    }
+    result.cases = running_.results;
+    const std::vector<std::string>& names = *running_.names;
+    const Check& check = *running_.check;
+    const size_t at = result.cases.size();
+    result.cases.push_back({names[at], Outcome::Crashed, seconds_since(running_.case_start),
+                            crash_details(check, names[at], how, guard_->progress()), ""});
+    for (size_t k = at + 1; k < names.size(); ++k) {
+      result.cases.push_back({names[k], Outcome::Skipped, 0, "not run: " + ended_by(check, result.cases), ""});
+    }
+    add_replays(check, &result.cases);
+    result.outcome = combined(result.cases);
+    return result;
+  }
+
  private:
   std::string work_file(const std::string& name) const {
     return system_path(std::filesystem::path(s_.out_dir) / ".work" / name);
   }
 
+  // The cases one after another in this process, under the guard: a case that crashes or runs
+  // too long ends the run (see interrupted()).
   std::vector<CaseResult> in_process(const Check& check, const std::vector<std::string>& names) {
-    std::vector<CaseResult> results;
+    running_ = Running{&check, &names, {}, Clock::now(), Clock::now()};
+    std::vector<CaseResult>& results = running_.results;
+    CaseProgress ring(guard_ != nullptr ? guard_->progress() : nullptr);
     for (size_t i = 0; i < names.size(); ++i) {
-      CaseRun run(s_, i, names[i], nullptr);
-      const Clock::time_point start = Clock::now();
+      CaseRun run(s_, i, names[i], &ring);
+      running_.case_start = Clock::now();
+      running_case = &run;
+      if (guard_ != nullptr) guard_->started();
       check.run(run);
+      if (guard_ != nullptr) guard_->ended();
+      running_case = nullptr;
       run.tidy();
-      results.push_back({names[i], run.outcome(), seconds_since(start), run.details(), ""});
+      results.push_back({names[i], run.outcome(), seconds_since(running_.case_start), run.details(), ""});
       tick(check, results.size(), names.size());
     }
-    add_replays(check, &results);
-    return results;
+    std::vector<CaseResult> ran = std::move(results);
+    running_ = Running{};
+    add_replays(check, &ran);
+    return ran;
+  }
+
+  // The check running in process, and its cases so far.
+  struct Running {
+    const Check* check = nullptr;
+    const std::vector<std::string>* names = nullptr;  // null while its cases are listed
+    std::vector<CaseResult> results;
+    Clock::time_point start, case_start;
+  };
+
+  // What the report tells of a case that ended its process `how`: where it crashed, when the
+  // crash was recorded, and the last host calls.
+  std::string crash_details(const Check& check, const std::string& name, const std::string& how,
+                            Progress* progress) const {
+    std::string details = "the case " + case_label(check, name) + " " + how + " (seed " + seed_arg(s_) + ")";
+    if (progress != nullptr && progress->crashed != 0) {
+      details +=
+          "\n" + crash_place_line(s_.plugin, progress->crash_module, progress->crash_offset, progress->crash_symbol);
+      const std::string used_up = memory_left_line(progress->memory_left);
+      if (!used_up.empty()) details += "\n" + used_up;
+    }
+    const std::vector<std::string> calls = CaseProgress(progress).last_calls();
+    details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
+    for (const std::string& call : calls) details += "\n  " + call;
+    return details;
   }
 
   // The cases in child processes, up to --jobs at once: a child a case on POSIX systems, a child
@@ -495,18 +580,7 @@ class Validator {
       crashed.name = names[at];
       crashed.outcome = Outcome::Crashed;
       crashed.seconds = seconds_since(batch.start);
-      crashed.details = "the case " + (check.name + (crashed.name.empty() ? "" : "/" + crashed.name)) + " " + end.how +
-                        " (seed " + seed_arg(s_) + ")";
-      const Progress* progress = batch.progress.get();
-      if (progress != nullptr && progress->crashed != 0) {
-        crashed.details +=
-            "\n" + crash_place_line(s_.plugin, progress->crash_module, progress->crash_offset, progress->crash_symbol);
-        const std::string used_up = memory_left_line(progress->memory_left);
-        if (!used_up.empty()) crashed.details += "\n" + used_up;
-      }
-      const std::vector<std::string> calls = CaseProgress(batch.progress.get()).last_calls();
-      crashed.details += calls.empty() ? "\nno host call before it" : "\nthe last host calls:";
-      for (const std::string& call : calls) crashed.details += "\n  " + call;
+      crashed.details = crash_details(check, crashed.name, end.how, batch.progress.get());
       (*results)[at] = std::move(crashed);
     }
     // The last case the child ran: the one left processes and output are told with.
@@ -547,6 +621,8 @@ class Validator {
 
   const Options& o_;
   const Settings& s_;
+  InProcessGuard* guard_ = nullptr;
+  Running running_;
   bool loadable_ = false;
   std::string not_loadable_;
   Clock::time_point last_tick_ = Clock::now();
@@ -575,7 +651,8 @@ void define_options(CLI::App& app, Options* o) {
   app.add_option("--timeout", s.timeout, "seconds a case may run before it counts as crashed (default 60)")
       ->type_name("S")
       ->check(decimal_seconds());
-  app.add_flag("--in-process", s.in_process, "runs every case in this process, without a timeout");
+  app.add_flag("--in-process", s.in_process,
+               "runs every case in this process; a case that crashes or runs past --timeout ends the run");
   app.add_option("-j,--jobs", o->jobs, "runs the cases in N child processes at once (default 1)")
       ->type_name("N")
       ->check(whole_number(1, kMostJobs));
@@ -594,6 +671,32 @@ void define_options(CLI::App& app, Options* o) {
   app.add_option("--to", o->to)->group(child);
   app.add_option("--result", o->result_file)->group(child);
   app.add_option("--progress", o->progress)->group(child);
+}
+
+// The end of a run: the time, the seed and the verdict, then the reports; the exit status.
+int end_of_run(const Options& o, const std::vector<CheckResult>& results, double seconds, bool own_out_dir) {
+  const Settings& s = o.settings;
+  char took[64];
+  std::snprintf(took, sizeof took, "validate: %.1f s, seed %llu\n", seconds, static_cast<unsigned long long>(s.seed));
+  std::cout << took << summary_line(results) << "\n";
+  std::cout.flush();
+  bool written = true;
+  std::string write_error;
+  if (!o.json.empty() && !write_json(o.json, s, results, &write_error)) {
+    std::cerr << "tamrel-host validate: cannot write " << o.json << ": " << write_error << "\n";
+    written = false;
+  }
+  if (!o.junit.empty() && !write_junit(o.junit, s, results, &write_error)) {
+    std::cerr << "tamrel-host validate: cannot write " << o.junit << ": " << write_error << "\n";
+    written = false;
+  }
+  if (!written) return 1;
+  bool failed = false;
+  for (const CheckResult& r : results) failed = failed || r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed;
+  // The files of a run that found nothing are of no use; those of a failed one are kept.
+  std::error_code ignored;
+  if (own_out_dir && !failed) std::filesystem::remove_all(s.out_dir, ignored);
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -671,34 +774,39 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
   const bool loadable = loadable_here(s.plugin, &why);
   validator.set_loadable(loadable, why);
 
+  std::vector<const Check*> selected;
+  for (const Check& check : checks()) {
+    if (selected_check(o, check.name)) selected.push_back(&check);
+  }
   std::vector<CheckResult> results;
   const Clock::time_point start = Clock::now();
-  for (const Check& check : checks()) {
-    if (!selected_check(o, check.name)) continue;
-    results.push_back(validator.run(check));
+  std::unique_ptr<InProcessGuard> guard;
+  if (s.in_process) {
+    // A case that crashes or runs too long in this process ends the run as it is, with the
+    // checks after it not run, and the verdict and the reports of what it found.
+    guard = std::make_unique<InProcessGuard>(s.timeout, keep_last_calls_of_running_case, [&](const std::string& how) {
+      std::vector<CheckResult> all = results;
+      all.push_back(validator.interrupted(how));
+      print_check(std::cout, all.back());
+      const CheckResult& ended = all.back();
+      for (size_t k = all.size(); k < selected.size(); ++k) {
+        CheckResult rest;
+        rest.check = selected[k];
+        rest.outcome = Outcome::Skipped;
+        rest.details = "not run: " + ended_by(*ended.check, ended.cases);
+        all.push_back(rest);
+        print_check(std::cout, all.back());
+      }
+      return end_of_run(o, all, seconds_since(start), own_out_dir);
+    });
+    validator.guard_with(guard.get());
+  }
+  for (const Check* check : selected) {
+    results.push_back(validator.run(*check));
     print_check(std::cout, results.back());
   }
-  char took[64];
-  std::snprintf(took, sizeof took, "validate: %.1f s, seed %llu\n", seconds_since(start),
-                static_cast<unsigned long long>(s.seed));
-  std::cout << took << summary_line(results) << "\n";
-  std::cout.flush();
-  bool written = true;
-  std::string write_error;
-  if (!o.json.empty() && !write_json(o.json, s, results, &write_error)) {
-    std::cerr << "tamrel-host validate: cannot write " << o.json << ": " << write_error << "\n";
-    written = false;
-  }
-  if (!o.junit.empty() && !write_junit(o.junit, s, results, &write_error)) {
-    std::cerr << "tamrel-host validate: cannot write " << o.junit << ": " << write_error << "\n";
-    written = false;
-  }
-  if (!written) return 1;
-  bool failed = false;
-  for (const CheckResult& r : results) failed = failed || r.outcome == Outcome::Failed || r.outcome == Outcome::Crashed;
-  // The files of a run that found nothing are of no use; those of a failed one are kept.
-  if (own_out_dir && !failed) std::filesystem::remove_all(s.out_dir, ignored);
-  return failed ? 1 : 0;
+  guard.reset();
+  return end_of_run(o, results, seconds_since(start), own_out_dir);
 }
 
 }  // namespace tamrel_validate
