@@ -44,7 +44,7 @@ struct Fixture {
   Fixture() {
     settings.plugin = kPluginName;
     settings.seed = 42;
-    results.push_back({&exports, Outcome::Passed, 0.25, "", {{"", Outcome::Passed, 0.25, "", ""}}});
+    results.push_back({&exports, Outcome::Passed, 0.25, "", {{"", Outcome::Passed, 0.25, "", ""}}, ""});
     // The details a plug-in's texts reach: markup, control bytes, bytes that are not UTF-8, a
     // surrogate and an overlong form written as UTF-8, and a character beyond the BMP.
     const std::string hostile = "expected \"Tamrel\" & <none>\n\x01\x1F\xFF\xFE\xED\xA0\x80\xC0\xAF \xF0\x9F\x98\x80";
@@ -55,9 +55,10 @@ struct Fixture {
                        {{"session-1", Outcome::Passed, 0.5, "", ""},
                         {"session-2", Outcome::Failed, 0.5, hostile, "cd /x && tamrel-host validate 'a b'"},
                         {"session-3", Outcome::Crashed, 0.25, "killed by signal 11\nthe last host calls:", ""},
-                        {"session-4", Outcome::Skipped, 0.25, "needs the stand-in host's dialog", ""}}});
+                        {"session-4", Outcome::Skipped, 0.25, "needs the stand-in host's dialog", ""}},
+                       ""});
     // Skipped as a whole: no case ran.
-    results.push_back({&version, Outcome::Skipped, 0, "only a Windows DLL carries a version resource", {}});
+    results.push_back({&version, Outcome::Skipped, 0, "only a Windows DLL carries a version resource", {}, ""});
   }
 };
 

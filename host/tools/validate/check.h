@@ -54,7 +54,11 @@ using CaseHost = std::unique_ptr<tamrel_host::Host, CaseHostEnd>;
 // failed one kept with its message), or the reason it cannot run here.
 class CaseRun {
  public:
+  // Without a ring, a run made while a check's cases are listed keeps its calls in the listing's.
   CaseRun(const Settings& settings, size_t index, std::string name, CaseProgress* ring);
+  ~CaseRun();
+  CaseRun(const CaseRun&) = delete;
+  CaseRun& operator=(const CaseRun&) = delete;
 
   const Settings& settings;
   const size_t index;
@@ -128,6 +132,13 @@ void add_time_budget_checks(std::vector<Check>* table);
 void add_scene_checks(std::vector<Check>* table);
 
 const char* need_text(Need need);
+
+// While a check's cases are listed (in a child, or in process): the ring the runs the listing
+// makes keep their last host calls in; null when the listing ends.
+void set_listing_ring(CaseProgress* ring);
+// The last host calls of the latest run of the listing still alive, into that ring (when the
+// listing crashes or runs too long).
+void keep_listing_calls();
 
 }  // namespace tamrel_validate
 

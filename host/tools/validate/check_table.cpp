@@ -1,5 +1,6 @@
 // The one table of checks, and what every case shares: its expectations and its stand-in host.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <utility>
 
@@ -37,8 +38,31 @@ const char* need_text(Need need) {
   return "?";
 }
 
+namespace {
+
+CaseProgress* listing_ring = nullptr;
+std::atomic<CaseRun*> listing_run{nullptr};
+
+}  // namespace
+
 CaseRun::CaseRun(const Settings& s, size_t i, std::string n, CaseProgress* ring)
-    : settings(s), index(i), name(std::move(n)), ring_(ring) {}
+    : settings(s), index(i), name(std::move(n)), ring_(ring != nullptr ? ring : listing_ring) {
+  if (ring == nullptr && listing_ring != nullptr) listing_run = this;
+}
+
+CaseRun::~CaseRun() {
+  CaseRun* self = this;
+  listing_run.compare_exchange_strong(self, nullptr);
+}
+
+void set_listing_ring(CaseProgress* ring) {
+  listing_ring = ring;
+  listing_run = nullptr;
+}
+
+void keep_listing_calls() {
+  if (CaseRun* run = listing_run.load()) run->keep_last_calls();
+}
 
 bool CaseRun::expect(bool holds, const std::string& message) {
   if (!holds) failures_.push_back(message);

@@ -8,7 +8,7 @@
 
 namespace tamrel_validate {
 
-// From now on a crash of this process (POSIX: SIGSEGV, SIGBUS, SIGILL, SIGFPE; Windows: an
+// From now on a crash of this process (POSIX: SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT; Windows: an
 // unhandled exception) records its place in `progress` first, after `keep_context` (when
 // given) has kept what else the validator is to know; then `then` (when given) runs with the
 // signal or the exception code, in the thread that crashed. Nothing when `progress` is null.

@@ -129,7 +129,7 @@ std::string junit_text(const Settings& settings, const std::vector<CheckResult>&
   double seconds = 0;
   for (const CheckResult& r : results) {
     std::vector<CaseResult> cases = r.cases;
-    if (cases.empty()) cases.push_back({"", r.outcome, r.seconds, r.details, ""});
+    if (cases.empty()) cases.push_back({"", r.outcome, r.seconds, r.details, r.replay});
     Tally tally;
     for (const CaseResult& c : cases) {
       tally.add(c.outcome);

@@ -85,6 +85,7 @@ void print_check(std::ostream& out, const CheckResult& result) {
   }
   out << ")\n";
   if (!result.details.empty()) indented(out, result.details, "    ");
+  if (!result.replay.empty()) out << "    replay: " << result.replay << "\n";
   const bool single = result.cases.size() == 1 && result.cases[0].name.empty();
   for (const CaseResult& c : result.cases) {
     if (c.outcome == Outcome::Passed) continue;
@@ -126,8 +127,9 @@ bool write_json(const std::string& path, const Settings& settings, const std::ve
                       {"description", utf8_from_system(r.check->description)},
                       {"result", outcome_name(r.outcome)},
                       {"seconds", hundredths(r.seconds)},
-                      {"details", utf8_from_system(r.details)},
-                      {"cases", std::move(cases)}});
+                      {"details", utf8_from_system(r.details)}});
+    if (!r.replay.empty()) checks.back()["replay"] = utf8_from_system(r.replay);
+    checks.back()["cases"] = std::move(cases);
   }
   const json report = {{"plugin", utf8_from_system(settings.plugin)},
                        {"seed", settings.seed},

@@ -23,8 +23,9 @@ struct CheckResult {
   const Check* check = nullptr;
   Outcome outcome = Outcome::Passed;
   double seconds = 0;
-  std::string details;  // why it was skipped as a whole
+  std::string details;  // why it ended as a whole, without running a case
   std::vector<CaseResult> cases;
+  std::string replay;  // with details, when it failed or crashed: the command that lists its cases again
 };
 
 // Crashed above failed above warning above passed; skipped only when every case was; failed when

@@ -142,15 +142,35 @@ std::atomic<CaseRun*> running_case{nullptr};  // the case this child runs now
 // The case's last host calls into the shared block: when the child crashes, and by the watchdog
 // when the case runs into its timeout (best effort: the case's own thread is stuck then).
 void keep_last_calls_of_running_case() {
-  if (CaseRun* run = running_case.load()) run->keep_last_calls();
+  if (CaseRun* run = running_case.load()) {
+    run->keep_last_calls();
+  } else {
+    keep_listing_calls();
+  }
 }
 
-// Keeps the last host calls of a case that is about to time out, before the validator kills it.
+// A crash's last host calls, kept by the watchdog's thread while the thread that crashed waits:
+// the crash may be the heap's own check aborting (a heap the plug-in damaged), and the next
+// allocation of that thread, as formatting the calls makes, would end the process first.
+std::atomic<bool> watchdog_watches{false};
+std::atomic<int> calls_at_crash{0};  // 1 asked for, 2 kept
+constexpr int kAskedForCalls = 1, kKeptCalls = 2;
+
+void keep_last_calls_at_crash() {
+  if (!watchdog_watches) return keep_last_calls_of_running_case();
+  calls_at_crash = kAskedForCalls;
+  for (int waited = 0; waited < 200 && calls_at_crash != kKeptCalls; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Keeps the last host calls of a case that is about to time out, before the validator kills it,
+// and those of a case that crashed (see keep_last_calls_at_crash).
 class Watchdog {
  public:
   explicit Watchdog(double timeout)
       : before_(std::chrono::duration<double>(std::max(timeout - 0.5, timeout * 0.5))), thread_([this] { watch(); }) {}
   ~Watchdog() {
+    watchdog_watches = false;
     done_ = true;
     thread_.join();
   }
@@ -162,8 +182,13 @@ class Watchdog {
     CaseRun* seen = nullptr;
     Clock::time_point since = Clock::now();
     bool kept = false;
+    watchdog_watches = true;
     while (!done_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (calls_at_crash == kAskedForCalls) {
+        keep_last_calls_of_running_case();
+        calls_at_crash = kKeptCalls;
+      }
       CaseRun* now = running_case.load();
       if (now != seen) {
         seen = now;
@@ -211,7 +236,7 @@ int run_cases(const Settings& settings, const Check& check, const std::vector<st
   pthread_atfork(forked_in_case, nullptr, end_forked_copy);
 #endif
   CaseProgress ring(progress);
-  record_crashes(progress, keep_last_calls_of_running_case);
+  record_crashes(progress, keep_last_calls_at_crash);
   const Watchdog watchdog(settings.timeout);
   std::ofstream out(result_file, std::ios::binary | std::ios::app);
   for (size_t i = from; i < to; ++i) {
@@ -237,8 +262,11 @@ namespace {
 constexpr int kNoCasesStatus = 3;  // a child's exit status when the check's cases cannot be had
 
 // The names of a check's cases, written to `result_file`; or why there are none, with
-// kNoCasesStatus.
-int list_cases(const Settings& settings, const Check& check, const std::string& result_file) {
+// kNoCasesStatus. A crash while they are listed is recorded in `progress` as a case's is.
+int list_cases(const Settings& settings, const Check& check, const std::string& result_file, Progress* progress) {
+  CaseProgress ring(progress);
+  set_listing_ring(progress != nullptr ? &ring : nullptr);
+  record_crashes(progress, keep_last_calls_of_running_case);
   std::ofstream out(result_file, std::ios::binary | std::ios::trunc);
   try {
     for (const std::string& name : check.cases(settings)) out << name << '\n';
@@ -324,12 +352,17 @@ class Validator {
       if (s_.in_process || check.need == Need::File) {
         try {
           running_ = Running{&check, nullptr, {}, Clock::now(), Clock::now()};
-          if (guard_ != nullptr) guard_->started();
+          if (guard_ != nullptr) {
+            set_listing_ring(&listing_ring);
+            guard_->started();
+          }
           all = check.cases(s_);
           if (guard_ != nullptr) guard_->ended();
+          set_listing_ring(nullptr);
           running_ = Running{};
         } catch (const NoCases& none) {
           if (guard_ != nullptr) guard_->ended();
+          set_listing_ring(nullptr);
           running_ = Running{};
           *why = none.what();
           return Outcome::Failed;
@@ -339,7 +372,7 @@ class Validator {
         std::remove(file.c_str());
         SharedProgress progress;
         ChildWork work;
-        work.body = [&] { return list_cases(s_, check, file); };
+        work.body = [&] { return list_cases(s_, check, file, progress.get()); };
         work.argv = child_argv(s_, {"--list-cases", check.name, "--result", file, "--progress", progress.name()});
         work.timeout = s_.timeout;
         const ChildEnd end = run_child(work, progress);
@@ -349,7 +382,7 @@ class Validator {
           return Outcome::Failed;
         }
         if (!end.exited || end.exit_code != 0) {
-          *why = "listing the cases " + end.how;
+          *why = listing_crash_details(end.how, progress.get());
           return Outcome::Crashed;
         }
         all = read_lines(file);
@@ -381,6 +414,7 @@ class Validator {
     } else if (const std::optional<Outcome> without = cases_of(check, &names, &why)) {
       result.outcome = *without;
       result.details = why;
+      if (*without != Outcome::Skipped) result.replay = replay_command(s_, check, "");
     } else {
       result.cases = s_.in_process ? in_process(check, names) : out_of_process(check, names);
       result.outcome = combined(result.cases);
@@ -395,7 +429,10 @@ class Validator {
   }
 
   // With --in-process: the guard that ends the run when a case crashes or runs too long.
-  void guard_with(InProcessGuard* guard) { guard_ = guard; }
+  void guard_with(InProcessGuard* guard) {
+    guard_ = guard;
+    listing_ring = CaseProgress(guard->progress());
+  }
 
   // The check that was running in process when a case (or the listing of its cases) ended the
   // process `how`: the cases before it, that case crashed, the ones after it not run.
@@ -405,7 +442,8 @@ class Validator {
     result.seconds = seconds_since(running_.start);
     result.outcome = Outcome::Crashed;
     if (running_.names == nullptr) {
-      result.details = "listing the cases " + how;
+      result.details = listing_crash_details(how, guard_->progress());
+      result.replay = replay_command(s_, *running_.check, "");
       return result;
     }
     result.cases = running_.results;
@@ -463,7 +501,13 @@ class Validator {
   // crash was recorded, and the last host calls.
   std::string crash_details(const Check& check, const std::string& name, const std::string& how,
                             Progress* progress) const {
-    std::string details = "the case " + case_label(check, name) + " " + how + " (seed " + seed_arg(s_) + ")";
+    return crash_report("the case " + case_label(check, name) + " " + how + " (seed " + seed_arg(s_) + ")", progress);
+  }
+  // The same of the listing of a check's cases.
+  std::string listing_crash_details(const std::string& how, Progress* progress) const {
+    return crash_report("listing the cases " + how + " (seed " + seed_arg(s_) + ")", progress);
+  }
+  std::string crash_report(std::string details, Progress* progress) const {
     if (progress != nullptr && progress->crashed != 0) {
       details +=
           "\n" + crash_place_line(s_.plugin, progress->crash_module, progress->crash_offset, progress->crash_symbol);
@@ -622,6 +666,7 @@ class Validator {
   const Options& o_;
   const Settings& s_;
   InProcessGuard* guard_ = nullptr;
+  CaseProgress listing_ring{nullptr};  // in process: where the listing's last host calls are kept
   Running running_;
   bool loadable_ = false;
   std::string not_loadable_;
@@ -728,7 +773,7 @@ int validate_command(const std::vector<std::string>& words, const std::string& s
     const Check* check = find_check(o.child);
     if (check == nullptr) return 2;
     SharedProgress progress(o.progress);
-    if (o.list) return list_cases(s, *check, o.result_file);
+    if (o.list) return list_cases(s, *check, o.result_file, progress.get());
     const std::vector<std::string> names = read_lines(o.cases_file);
     return run_cases(s, *check, names, o.from, std::min(o.to, names.size()), o.result_file, progress.get());
   }
