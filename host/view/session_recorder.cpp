@@ -104,6 +104,10 @@ bool SessionRecorder::setup_line(const std::string& text, const std::string& set
   return action(rebase(*parsed));
 }
 
+std::string SessionRecorder::file_name() const {
+  return path_.empty() ? std::string() : std::filesystem::path(path_).filename().string();
+}
+
 std::string SessionRecorder::path(const std::string& file) const {
   std::error_code ec;
   std::string absolute = std::filesystem::absolute(file, ec).lexically_normal().generic_string();

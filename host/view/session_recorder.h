@@ -40,6 +40,8 @@ class SessionRecorder {
   std::string path(const std::string& file) const;
   // The recording's folder, absolute, with a trailing separator; empty without a recording.
   const std::string& folder() const { return folder_; }
+  // The recording's file name, without its folder; empty without a recording.
+  std::string file_name() const;
 
  private:
   std::FILE* file_ = nullptr;

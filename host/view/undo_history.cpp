@@ -96,10 +96,11 @@ void UndoHistory::stroke_ends(bool painted) {
 std::string UndoHistory::folder() {
   if (!folder_.empty()) return folder_;
   std::error_code ec;
-  // Beside the recording, for its replay; else a scratch folder of this process.
+  // Beside the recording and named after it (a.session.undo/), for its replay, so that each
+  // recording in a folder keeps its own scenes; else a scratch folder of this process.
   const std::filesystem::path base =
       recorder_.recording()
-          ? std::filesystem::path(recorder_.folder()) / "undo"
+          ? std::filesystem::path(recorder_.folder()) / (recorder_.file_name() + ".undo")
           : std::filesystem::temp_directory_path(ec) / ("tamrel-view-undo-" + std::to_string(tamrel_getpid()));
   std::filesystem::create_directories(base, ec);
   folder_ = base.string();

@@ -4,7 +4,8 @@
 // scene is saved, the saved file's weights of the map are set to the level's, that file is
 // loaded, and edit mode is taken up again on the object it was on. Each of these is a user
 // action, recorded as such, so that tamrel-host replays an undo to the same weights; the scene
-// files go into a folder beside the recording (or a scratch folder without one).
+// files go into a folder beside the recording and named after it, `NAME.undo` for the recording
+// NAME (or a scratch folder without one).
 #ifndef TAMREL_VIEW_UNDO_HISTORY_H
 #define TAMREL_VIEW_UNDO_HISTORY_H
 

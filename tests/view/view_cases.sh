@@ -26,6 +26,8 @@
 #                            and "Load from ASCII" read back
 #   undo_restores_weights    Ctrl+Z takes a stroke back and Ctrl+Shift+Z does it again, bit for
 #                            bit, and tamrel-host replays both to the same weights
+#   recordings_keep_their_undo two recordings that undo, of two setups in one folder, each
+#                            replay to their own weights
 #   recording_fails          (native: a limit on the file's size) a recording that cannot be
 #                            written on is shown, ends the view with 1 and ends on a whole line
 set -euo pipefail
@@ -53,6 +55,31 @@ toggle "Edit weightmap" on
 SESSION
   start_view --setup setup.session --record record.session
   poll 10 shown "handle/${4:-12}" || die "edit mode shows no handles"
+}
+# export_map NAME [OBJECT]: "Export weights..." of OBJECT's map (Grid's) into NAME.
+export_map() {
+  click Export_weights
+  poll 10 shown File_name || die "the dialog did not open"
+  xdotool key ctrl+a
+  xdotool type --delay 15 "$1"
+  sleep 0.2
+  hold Return
+  poll 10 recorded "export-wt ${2:-Grid} $1" || die "the export to $1 was not recorded"
+}
+# undo_key KEYS: Ctrl+Z or Ctrl+Shift+Z over the window.
+undo_key() {
+  timeout 10 xdotool windowfocus --sync "$window" || true
+  xdotool mousemove --window "$window" 400 580
+  hold "$1"
+}
+# replay RECORDING: tamrel-host replays it, run from the current folder.
+replay() {
+  if [ "$mode" = wine ]; then
+    "$wine_run" --prefix "$wine_prefix" "$host" "$(winpath "$plugin")" "$1" >replay.out 2>&1 ||
+      die "the replay of $1 failed: $(tail -n5 replay.out)"
+  else
+    "$host" "$plugin" "$1" >replay.out 2>&1 || die "the replay of $1 failed: $(tail -n5 replay.out)"
+  fi
 }
 # The sum of the recorded drags of a handle, across and down.
 drag_sum() { awk -v h="$1" '$1 == "drag" && $3 == h { x += $4; y += $5 } END { print x + 0, y + 0 }' record.session; }
@@ -318,49 +345,56 @@ SESSION
     ;;
   undo_restores_weights)
     grid_in_edit_mode
-    # export NAME: "Export weights..." into NAME.
-    export() {
-      click Export_weights
-      poll 10 shown File_name || die "the dialog did not open"
-      xdotool key ctrl+a
-      xdotool type --delay 15 "$1"
-      sleep 0.2
-      hold Return
-      poll 10 recorded "export-wt Grid $1" || die "the export to $1 was not recorded"
-    }
-    undo_key() {
-      timeout 10 xdotool windowfocus --sync "$window" || true
-      xdotool mousemove --window "$window" 400 580
-      hold "$1"
-    }
     drag 12 40
-    export one.wt
+    export_map one.wt
     drag 12 30
-    export two.wt
+    export_map two.wt
     cmp -s one.wt two.wt && die "the second stroke changed nothing"
     undo_key ctrl+z
     poll 20 shown "undo=1/1" || die "Ctrl+Z did not undo: $(grep -a '^undo' layout.txt)"
     poll 10 shown "handle/12 " || die "edit mode did not come back"
     poll 10 shown "readout/brush=.*picked_-" || die "a point still shows as picked after the undo: $(grep -a '^readout/brush' layout.txt)"
-    export undone.wt
+    export_map undone.wt
     cmp -s one.wt undone.wt || die "the undo did not restore the weights before the stroke"
     undo_key ctrl+shift+z
     poll 20 shown "undo=2/0" || die "Ctrl+Shift+Z did not redo"
-    export redone.wt
+    export_map redone.wt
     cmp -s two.wt redone.wt || die "the redo did not restore the stroke's weights"
     quit_view
     mkdir ../replay
     cp record.session ../replay/
-    cp -r undo ../replay/
+    cp -r record.session.undo ../replay/
     cd ../replay
-    if [ "$mode" = wine ]; then
-      "$wine_run" --prefix "$wine_prefix" "$host" "$(winpath "$plugin")" record.session >replay.out 2>&1 ||
-        die "the replay failed: $(tail -n5 replay.out)"
-    else
-      "$host" "$plugin" record.session >replay.out 2>&1 || die "the replay failed: $(tail -n5 replay.out)"
-    fi
+    replay record.session
     for table in one two undone redone; do
       cmp -s "$table.wt" "../live/$table.wt" || die "the replay's $table.wt differs from the view's"
+    done
+    ;;
+  recordings_keep_their_undo)
+    # Each: a stroke kept and a stroke undone, exported as NAME.wt; the second recording's setup
+    # holds another object, on a grid of another size.
+    for run in "a Grid 5" "b Other 6"; do
+      read -r name object columns <<<"$run"
+      printf 'object %s grid %s 4 0.5\nadd-effect %s\nchoose "Obj" %s\npress "Create weightmap"\ntoggle "Edit weightmap" on\n' \
+        "$object" "$columns" "$object" "$object" >"$name-setup.session"
+      recording=$name.session
+      start_view --setup "$name-setup.session" --record "$recording"
+      poll 10 shown "handle/12" || die "edit mode shows no handles"
+      drag 12 40
+      export_map "$name-kept.wt" "$object"
+      drag 12 30
+      undo_key ctrl+z
+      poll 20 shown "undo=1/1" || die "Ctrl+Z did not undo in $name: $(grep -a '^undo' layout.txt)"
+      export_map "$name.wt" "$object"
+      cmp -s "$name-kept.wt" "$name.wt" || die "the undo in $name did not restore the kept stroke"
+      quit_view
+    done
+    # Replayed from another folder, each to the weights the view exported.
+    cp -r . ../replay
+    cd ..
+    for name in a b; do
+      replay "replay/$name.session"
+      cmp -s "replay/$name.wt" "live/$name.wt" || die "the replay of $name.session gave other weights than its view"
     done
     ;;
   recording_fails)

@@ -53,7 +53,8 @@ poll() {
   done
   return 1
 }
-recorded() { grep -qxF "$1" record.session; }
+# recorded LINE: the recording ($recording, record.session by default) holds this line.
+recorded() { grep -qxF "$1" "${recording:-record.session}"; }
 shown() { grep -q "^$1" layout.txt 2>/dev/null; }
 
 # at NAME: the centre of a widget (or handle) the layout file names.
