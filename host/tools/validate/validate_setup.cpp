@@ -15,6 +15,7 @@
 
 #include "command_line.h"
 #include "library_file.h"
+#include "new_folder.h"
 #include "system_path.h"
 #include "tamrel_host/whole_file.h"
 
@@ -96,25 +97,36 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 namespace {
-std::string default_out_dir() {
-  std::error_code ignored;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
+// The stem of the work folder's name: this process's number, which may well have been another
+// run's (Wine gives the first process of each start the same one).
+std::string default_out_stem() {
 #ifdef _WIN32
   const unsigned long id = GetCurrentProcessId();
 #else
   const unsigned long id = static_cast<unsigned long>(getpid());
 #endif
-  return system_path(base / ("tamrel-validate-" + std::to_string(id)));
+  return "tamrel-validate-" + std::to_string(id);
 }
 }  // namespace
 
 std::optional<int> set_up_work_folder(const std::string& program, std::string* out_dir, bool* own) {
   *own = out_dir->empty();
-  if (*own) *out_dir = default_out_dir();
+  if (*own) {
+    std::error_code ignored;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
+    std::string why;
+    const std::filesystem::path made = make_new_folder(base, default_out_stem(), &why);
+    if (made.empty()) {
+      std::cerr << program << ": cannot make a work folder in " << system_path(base) << ": " << why << "\n";
+      return 1;
+    }
+    *out_dir = system_path(made);
+  }
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(*out_dir) / ".work", ignored);
   if (const std::string why = work_folder_problem(*out_dir); !why.empty()) {
     std::cerr << program << ": cannot write in the work folder " << *out_dir << ": " << why << "\n";
+    if (*own) std::filesystem::remove_all(*out_dir, ignored);
     return *own ? 1 : tamrel_host::kUsageExitCode;
   }
   return std::nullopt;

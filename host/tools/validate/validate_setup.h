@@ -32,10 +32,10 @@ std::string work_folder_problem(const std::string& dir);
 uint64_t fresh_seed();
 // Seconds of the steady clock since `start`.
 double seconds_since(std::chrono::steady_clock::time_point start);
-// The work folder: `*out_dir` (--out's), or a new one in the system's temporary folder, named
-// after this process, when it is empty (`*own` then true); made with its .work folder and
-// checked. When files cannot be written in it, gives the exit status (1 for a folder of its own,
-// the usage error's for --out's) after `program` said why on standard error.
+// The work folder: `*out_dir` (--out's), or when it is empty a new one in the system's
+// temporary folder, named after this process and made afresh (never one that was there;
+// `*own` then true); made with its .work folder and checked. When files cannot be written in it, gives the exit status
+// (1 for a folder of its own, the usage error's for --out's) after `program` said why on standard error.
 std::optional<int> set_up_work_folder(const std::string& program, std::string* out_dir, bool* own);
 // Whether this program can load the file: its own kind of library; why not otherwise.
 bool loadable_here(const std::string& plugin, std::string* why);
