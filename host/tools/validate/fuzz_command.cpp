@@ -20,6 +20,7 @@
 #include "system_path.h"
 #include "tamrel_host/regular_file.h"
 #include "tamrel_host/whole_file.h"
+#include "user_action.h"
 #include "validate_setup.h"
 
 namespace tamrel_validate {
@@ -207,7 +208,7 @@ class Fuzzer {
     const std::string trace = system_path(std::filesystem::path(s_.out_dir) / (base + ".trace"));
     std::string why;
     if (!write_grid_table(s_.out_dir) ||
-        !tamrel_host::write_whole_file(session, header(f, steps.size(), session, same) + joined(steps), &why)) {
+        !tamrel_host::write_whole_file(session, header(f, steps, session, same) + joined(steps), &why)) {
       return stop("cannot write " + session + (why.empty() ? "" : ": " + why));
     }
     // Once more with the trace, from where the file is: what --reproduce shows.
@@ -237,14 +238,20 @@ class Fuzzer {
            shell_quoted(session);
   }
 
-  std::string header(const Found& f, size_t kept, const std::string& session, bool shrunk) const {
+  std::string header(const Found& f, const Steps& kept, const std::string& session, bool shrunk) const {
     std::string text = "# Found by tamrel-host validate fuzz: seed " + std::to_string(s_.seed) + ", random session " +
-                       std::to_string(f.number) + ", " + std::to_string(kept) + " of its " +
+                       std::to_string(f.number) + ", " + std::to_string(kept.size()) + " of its " +
                        std::to_string(f.steps.size()) + " steps" +
                        (shrunk ? ", none of which can be taken out with the failure kept.\n"
                                : " (not shrunk: this file did not fail as the session did).\n");
     text += "# The failure: " + f.verdict.failure + "\n";
-    text += "# Run it (from any folder; grid.wt and random.scene are beside this file):\n";
+    // Only grid.wt is written with the file; a scene the session saves is written when it runs.
+    const std::string save = tamrel_host::action_line(tamrel_host::act::SaveScene{"random.scene"});
+    const bool saves = std::find(kept.begin(), kept.end(), save) != kept.end();
+    text +=
+        saves
+            ? "# Run it (from any folder; grid.wt is beside this file, and the session saves random.scene beside it):\n"
+            : "# Run it (from any folder; grid.wt is beside this file):\n";
     text += "#   " + shell_quoted(s_.self) + " " + shell_quoted(s_.plugin) + " " + shell_quoted(session) + "\n";
     text += "# Its host-call trace and verdict:\n";
     text += "#   " + reproduce_command(session) + "\n";
