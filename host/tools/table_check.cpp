@@ -70,6 +70,66 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+// The count line as the plug-in's line reader gives it, read on its own: the plug-in keeps only
+// the count it converts.
+struct CountLine {
+  bool over_buffer = false;  // `text` is then the count's short form
+  bool rest = false;         // of a line longer than the buffer: something other than blanks after the count
+  std::string text;
+};
+
+CountLine read_count_line(const std::string& path) {
+  CountLine count_line;
+  auto reader = std::make_unique<TableLineReader>();
+  if (!open_table_lines(reader.get(), path.c_str())) return count_line;
+  TableLine line;
+  if (next_table_line_view(reader.get(), &line) && next_whole_table_line(reader.get(), &line, 1)) {
+    count_line.over_buffer = line.over_buffer != 0;
+    count_line.rest = line.rest != 0;
+    count_line.text.assign(line.text, static_cast<size_t>(line.length));
+  }
+  close_table_lines(reader.get());
+  return count_line;
+}
+
+// Names a count line that is not wholly a count, [sign] digits between blanks: what the plug-in
+// read of it and what it ignored. True when it is not.
+bool note_count_line(const CountLine& count_line, int line_number, int32_t count, std::ostream& out) {
+  if (count_line.over_buffer) {
+    if (!count_line.rest) return false;
+    out << "line " << line_number << ": a count line of more than " << TABLE_READ_BYTES
+        << " characters is not wholly a number: read as " << count << "\n";
+    return true;
+  }
+  const std::string number = trimmed(count_line.text);
+  size_t stop = 0;
+  if (stop < number.size() && (number[stop] == '+' || number[stop] == '-')) ++stop;
+  const size_t digits_begin = stop;
+  while (stop < number.size() && number[stop] >= '0' && number[stop] <= '9') ++stop;
+  if (stop == digits_begin) stop = 0;
+  if (stop == number.size()) return false;
+  const std::string ignored = trimmed(number.substr(stop));
+  if (stop == 0) {
+    out << "line " << line_number << ": no count, read as 0, ignored \"" << escaped(ignored) << "\"\n";
+  } else {
+    out << "line " << line_number << ": the count \"" << escaped(number) << "\" is not wholly a number: read \""
+        << escaped(number.substr(0, stop)) << "\" as " << count << ", ignored \"" << escaped(ignored) << "\"\n";
+  }
+  return true;
+}
+
+// 1st, 2nd, 3rd, 4th, 11th, 21st.
+std::string ordinal(uint32_t n) {
+  const uint32_t tens = n % 100;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
 // What the value lines tell, line by line, as the plug-in's reading meets them.
 struct ValueLines {
   std::ostream& out;
@@ -175,9 +235,12 @@ int check_weight_table(const std::string& path, std::ostream& out) {
 
   int32_t count = 0;
   int digits = 0;
+  bool count_partial = false;  // the count line is not wholly a number
+  int count_line_number = 0;
   if (read_table_count(reader.get(), &count, &digits)) {
-    ++line_number;
-    if (!digits) out << "line " << line_number << ": no count, read as 0\n";
+    count_line_number = ++line_number;
+    count_partial = note_count_line(read_count_line(path), line_number, count, out);
+    if (!digits && !count_partial) out << "line " << line_number << ": no count, read as 0\n";
   }
   const auto declared = static_cast<uint32_t>(count);
   out << "declared: " << count;
@@ -205,6 +268,12 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   int unread = 0;
   while (next_table_line(reader.get(), line, &cut)) ++unread;
   close_table_lines(reader.get());
+  if (count_partial && unread > 0) {
+    out << "line " << count_line_number << ": the count reads as " << count << ": the " << unread
+        << (unread == 1 ? " line" : " lines") << " after "
+        << (found == 0 ? std::string("it") : "the " + ordinal(found) + " value line") << (unread == 1 ? " is" : " are")
+        << " not read\n";
+  }
 
   // A value line that a Ctrl-Z cuts short is read only up to it.
   int changed = values.partial + values.unfit;
@@ -228,8 +297,10 @@ int check_weight_table(const std::string& path, std::ostream& out) {
   char report[LOAD_REPORT_SIZE];
   const bool loaded = load_report_text(declared, found, report, sizeof report);
   out << (loaded ? "the plug-in would show: \"" : "the plug-in would warn: \"") << report << "\"\n";
+  if (loaded && count_partial) out << "but the count is not what the file says: it reads as " << count << "\n";
   if (loaded && changed > 0) {
-    out << "but the weights are not what the file says: " << changed << " value lines do not read as they stand\n";
+    out << "but the weights are not what the file says: " << changed
+        << (changed == 1 ? " value line does not read as it stands\n" : " value lines do not read as they stand\n");
   }
   if (unsure) {
     // Warned of whatever the values: in a 32-bit host the table may not be had at all.
@@ -239,5 +310,5 @@ int check_weight_table(const std::string& path, std::ostream& out) {
     return 1;
   }
   if (!loaded) return 1;
-  return changed == 0 ? 0 : 3;
+  return changed == 0 && !count_partial ? 0 : 3;
 }
