@@ -93,7 +93,7 @@ mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 expected_files=$(printf '%s\n' "$name/CHANGELOG.txt" "$name/Tamrel.mp" "$name/USER-GUIDE.txt" \
   "$name/examples/grid.wt" "$name/examples/skin.lwo" "$name/examples/spider.wt" "$name/examples/spider.obj" "$name/examples/spider-LICENSE.txt" \
-  "$name/tamrel-host.exe" | LC_ALL=C sort)
+  "$name/tamrel-host.exe" "$name/view.png" | LC_ALL=C sort)
 actual_files=$(cd "$unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual_files" = "$expected_files" ] ||
   fail "the zip holds other files than expected: $(diff <(echo "$expected_files") <(echo "$actual_files") | tr '\n' ' ')"

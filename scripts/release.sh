@@ -5,7 +5,8 @@
 # the user guide, the change log and the example tables:
 #
 #   OUT_DIR/Tamrel-<version>-win32.zip    Tamrel-<version>/Tamrel.mp, tamrel-host.exe,
-#                                          USER-GUIDE.txt, CHANGELOG.txt, examples/*.wt,
+#                                          USER-GUIDE.txt (with view.png, its picture),
+#                                          CHANGELOG.txt, examples/*.wt,
 #                                          examples/spider.obj (the validator's spider mesh) and
 #                                          examples/spider-LICENSE.txt
 #   OUT_DIR/Tamrel-<version>-win32-debug.zip  Tamrel-<version>/Tamrel.map, the DLL's linker map
@@ -82,6 +83,8 @@ SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip -o "$stage/tamrel-host.exe" "$runner/
 crlf() { sed 's/\r*$/\r/' "$1"; }
 crlf "$tree/docs/user-guide.md" >"$stage/USER-GUIDE.txt"
 crlf "$tree/CHANGELOG.md" >"$stage/CHANGELOG.txt"
+# The guide's picture of the view, beside it as the guide names it.
+cp "$tree/docs/view.png" "$stage/view.png"
 cp "$tree/examples/grid.wt" "$tree/examples/spider.wt" "$tree/examples/skin.lwo" "$spider_mesh" "$stage/examples/"
 # The mesh's licence: the package's copyright of its files and the text of their licence.
 {
