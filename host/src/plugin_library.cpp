@@ -2,29 +2,23 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
+#include "plugin_copies.h"
 #include "tamrel_host/regular_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
 namespace tamrel_host {
 
 namespace {
 std::atomic<unsigned> copies{0};
-
-unsigned long process_id() {
-#if defined(_WIN32)
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
+std::once_flag orphans_removed;
 }  // namespace
 
 bool PluginLibrary::open(const std::string& path, std::string* error) {
@@ -36,8 +30,9 @@ bool PluginLibrary::open(const std::string& path, std::string* error) {
     if (error) *error = "no plug-in file at " + path + " (" + why + ")";
     return false;
   }
-  const fs::path copy = fs::temp_directory_path(ec) / ("tamrel-host-" + std::to_string(process_id()) + "-" +
-                                                       std::to_string(copies++) + "-" + source.filename().string());
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (!ec) std::call_once(orphans_removed, [&] { remove_orphaned_plugin_copies(folder); });
+  const fs::path copy = folder / plugin_copy_name(copies++, source.filename().string());
   if (ec || !fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec)) {
     if (error) *error = "cannot copy " + path + " to a temporary file: " + ec.message();
     return false;
@@ -59,6 +54,9 @@ bool PluginLibrary::open(const std::string& path, std::string* error) {
     close();
     return false;
   }
+  // The mapping outlives the name: removed now, the copy is gone however this process ends.
+  std::filesystem::remove(copy_, ec);
+  copy_.clear();
 #endif
   return true;
 }
