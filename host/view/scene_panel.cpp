@@ -71,14 +71,25 @@ void ScenePanel::draw(tamrel_host::Host& host, UserActions& actions, const Defer
     }
     layout.item(label);
   };
-  // Room beside the field for both of its buttons.
-  ImGui::SetNextItemWidth(ImGui::CalcItemWidth() - 70);
+  // Room beside the field for both of its buttons and the layer's field.
+  ImGui::SetNextItemWidth(ImGui::CalcItemWidth() - 160);
   path_field("##obj", &obj_path_);
   layout.item("obj-path");
   ImGui::SameLine();
   file_button("Add OBJ", obj_path_, &UserActions::add_obj_object, "added ");
   ImGui::SameLine();
-  file_button("Add LWO", obj_path_, &UserActions::add_lwo_object, "added ");
+  // An LWO object of several layers takes its layer's number from the field beside the button.
+  if (ImGui::Button("Add LWO")) {
+    defer([this, &actions, path = obj_path_, layer = lwo_layer_] {
+      std::string error;
+      status_ = actions.add_lwo_object(from_start(path), layer, &error) ? "added " + path : error;
+    });
+  }
+  layout.item("Add LWO");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(50);
+  path_field("layer##lwo", &lwo_layer_);
+  layout.item("lwo-layer");
   path_field("##scene", &scene_path_);
   layout.item("scene-path");
   ImGui::SameLine();

@@ -23,6 +23,7 @@ class ScenePanel {
   std::string from_start(const std::string& path) const;
 
   std::string start_folder_, obj_path_, scene_path_, status_;
+  std::string lwo_layer_;  // the layer "Add LWO" takes: its number, or empty for the file's only one
 };
 
 }  // namespace tamrel_view

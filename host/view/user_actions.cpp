@@ -1,7 +1,10 @@
 // The user's actions, recorded and delivered: see user_actions.h.
 #include "user_actions.h"
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -130,8 +133,19 @@ bool UserActions::add_obj_object(const std::string& path, std::string* error) {
   return add_file_object(act::AddObjObject{name_for_file(path), recorder_.path(path)}, error);
 }
 
-bool UserActions::add_lwo_object(const std::string& path, std::string* error) {
-  return add_file_object(act::AddLwoObject{name_for_file(path), recorder_.path(path), std::nullopt}, error);
+bool UserActions::add_lwo_object(const std::string& path, const std::string& layer, std::string* error) {
+  std::optional<int32_t> number;
+  if (!layer.empty()) {
+    int32_t value = 0;
+    const char* end = layer.data() + layer.size();
+    const auto [stop, failed] = std::from_chars(layer.data(), end, value);
+    if (failed != std::errc() || stop != end || value < 0 || value > 65535) {
+      *error = "the layer \"" + layer + "\" is not a layer's number (0 to 65535)";
+      return false;
+    }
+    number = value;
+  }
+  return add_file_object(act::AddLwoObject{name_for_file(path), recorder_.path(path), number}, error);
 }
 
 bool UserActions::save(const std::string& path, std::string* error) {

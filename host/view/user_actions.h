@@ -38,7 +38,8 @@ class UserActions {
   // file cannot be read or written.
   bool add_obj_object(const std::string& path, std::string* error);
   // A LightWave object's only layer (one of several is named in the session language).
-  bool add_lwo_object(const std::string& path, std::string* error);
+  // LAYER: the layer's number as text, or empty for the file's only layer.
+  bool add_lwo_object(const std::string& path, const std::string& layer, std::string* error);
   bool save(const std::string& path, std::string* error);
   // A load that worked opens the panel again, so that it shows the loaded state.
   bool load(const std::string& path, std::string* error);

@@ -397,6 +397,28 @@ SESSION
       cmp -s "replay/$name.wt" "live/$name.wt" || die "the replay of $name.session gave other weights than its view"
     done
     ;;
+  lwo_layer_chosen)
+    # An object of four layers: refused without a layer, added with the one typed beside the button.
+    lwo=/usr/share/assimp/models/LWO/LWO2/hierarchy.lwo
+    [ -f "$lwo" ] || die "no $lwo (Debian's assimp-testmodels)"
+    : >setup.session
+    start_view --setup setup.session --record record.session
+    click obj-path
+    xdotool key ctrl+a
+    xdotool type --delay 15 "$lwo"
+    sleep 0.2
+    click Add_LWO
+    sleep 0.5
+    shown effect/hierarchy && die "the object of four layers was added without a layer"
+    click lwo-layer
+    xdotool type --delay 15 4
+    sleep 0.2
+    click Add_LWO
+    poll 10 shown effect/hierarchy || die "the layer typed beside Add LWO added no object"
+    poll 10 recorded "object hierarchy lwo $lwo 4" || die "the recording holds: $(cat record.session)"
+    [ "$(grep -c '^object' record.session)" = 1 ] || die "the refused add was recorded: $(cat record.session)"
+    quit_view
+    ;;
   recording_fails)
     grid_in_edit_mode 2 2 1 1
     # A limit on the size of the view's files: the layout file stays below it, the recording of a
